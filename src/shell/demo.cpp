@@ -1,0 +1,3 @@
+#include "shell/demo.h"
+
+int runDemo(int, char**) { return 0; }

@@ -1,0 +1,37 @@
+#include "platform/message.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+std::vector<std::string> seen;
+bool record(const char* caption, const char* text, MessageButtons)
+{
+    seen.push_back(std::string(caption) + "|" + text);
+    return false;
+}
+} // namespace
+
+TEST(Message, ShowMessageUsesTheShowsCaption)
+{
+    seen.clear();
+    setMessageHook(record);
+    showMessage("rar error!\n");
+    setMessageHook(nullptr);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "qv2ooo|rar error!\n");
+}
+
+TEST(Message, BatchModeWritesOneLineAndAnswersYes)
+{
+    setBatchMode(true);
+    testing::internal::CaptureStderr();
+    bool answer = showMessageBox("qv2001", "fullscreen not available, use windowed mode?", MessageYesNo,
+                                 IconWarning);
+    std::string err = testing::internal::GetCapturedStderr();
+    setBatchMode(false);
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(err, "qv2001: fullscreen not available, use windowed mode?\n");
+}

@@ -1,0 +1,35 @@
+// rovoza-tool: the demo maker's commands, dispatched by the first argument.
+#include "commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+struct ToolCommand {
+    const char* name;
+    const char* usage;
+    int (*run)(int argc, char** argv); // argv[0] is the command name
+};
+
+static const ToolCommand commands[] = {
+    {nullptr, nullptr, nullptr},
+};
+
+static void printUsage(FILE* out)
+{
+    std::fprintf(out, "usage: rovoza-tool COMMAND ...\ncommands:\n");
+    for (const ToolCommand& c : commands)
+        if (c.name) std::fprintf(out, "  %s\n", c.usage);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        printUsage(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    for (const ToolCommand& c : commands)
+        if (c.name && !std::strcmp(c.name, argv[1])) return c.run(argc - 1, argv + 1);
+    std::fprintf(stderr, "rovoza-tool: unknown command '%s'\n", argv[1]);
+    printUsage(stderr);
+    return 2;
+}

@@ -1,0 +1,135 @@
+#include "assets/textures.h"
+
+#include "assets/archive.h"
+#include "platform/message.h"
+
+#include <GL/glu.h>
+#include <turbojpeg.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+GLuint TextureTable[textureSlotCount] = {};
+int nextTextureSlot = 0;
+
+// Pictures larger than this per side are refused before any pixel memory is taken: the
+// header's sizes come from archive data.
+constexpr int maxPictureSide = 16384;
+
+Image* allocImage(int width, int height, int channels)
+{
+    Image* image = new (std::nothrow) Image;
+    if (!image) {
+        showMessageBox("IMAGE STRUCTURE ERROR", "Could Not Allocate An Image Structure", MessageOk,
+                       IconInformation);
+        return nullptr;
+    }
+    size_t bytes = size_t(width) * size_t(height) * size_t(channels);
+    image->pixels = width > 0 && height > 0 && channels > 0
+                        ? static_cast<unsigned char*>(std::malloc(bytes))
+                        : nullptr;
+    if (!image->pixels) {
+        showMessageBox("BUFFER ERROR", "Could Not Allocate Memory For A Texture Buffer", MessageOk,
+                       IconInformation);
+        delete image;
+        return nullptr;
+    }
+    image->width = width;
+    image->height = height;
+    image->channels = channels;
+    return image;
+}
+
+void freeImage(Image* image)
+{
+    if (!image) return;
+    std::free(image->pixels);
+    delete image;
+}
+
+static bool readWholeFile(const char* fileName, std::vector<unsigned char>& bytes)
+{
+    FILE* file = std::fopen(fileName, "rb");
+    if (!file) return false;
+    unsigned char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(file);
+    return true;
+}
+
+bool decodeJpegFile(const char* fileName, int* width, int* height, unsigned char** rgb)
+{
+    *width = *height = 0;
+    *rgb = nullptr;
+    std::vector<unsigned char> jpeg;
+    if (!readWholeFile(fileName, jpeg) || jpeg.empty()) return false;
+
+    tjhandle decoder = tjInitDecompress();
+    if (!decoder) return false;
+    int w = 0, h = 0, subsampling = 0, colourspace = 0;
+    bool ok = tjDecompressHeader3(decoder, jpeg.data(), jpeg.size(), &w, &h, &subsampling, &colourspace) == 0 &&
+              w > 0 && h > 0 && w <= maxPictureSide && h <= maxPictureSide;
+    unsigned char* pixels = ok ? static_cast<unsigned char*>(std::malloc(size_t(w) * h * 3)) : nullptr;
+    // Grey and colour pictures both come out as RGB (grey as equal components); TJFLAG_BOTTOMUP
+    // puts the picture's bottom row first, which becomes texture coordinate t = 0.
+    ok = pixels && tjDecompress2(decoder, jpeg.data(), jpeg.size(), pixels, w, 0, h, TJPF_RGB,
+                                 TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT) == 0;
+    tjDestroy(decoder);
+    if (!ok) {
+        std::free(pixels);
+        return false;
+    }
+    *width = w;
+    *height = h;
+    *rgb = pixels;
+    return true;
+}
+
+void uploadTexture(int slot, const Image* image)
+{
+    if (slot < 0 || slot >= textureSlotCount) return;
+    // A texture already in the slot is replaced, not deleted: its name may be compiled into
+    // display lists.
+    glGenTextures(1, &TextureTable[slot]);
+    glBindTexture(GL_TEXTURE_2D, TextureTable[slot]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    if (image && image->pixels)
+        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, image->width, image->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                          image->pixels);
+}
+
+void loadTexture(int slot, const char* memberName)
+{
+    if (slot < 0 || slot >= textureSlotCount) {
+        ++nextTextureSlot;
+        return;
+    }
+    extractMember(memberName);
+    std::string path = memberPath(memberName);
+    int width = 0, height = 0;
+    unsigned char* rgb = nullptr;
+    if (decodeJpegFile(path.c_str(), &width, &height, &rgb)) {
+        if (Image* image = allocImage(width, height, 4)) {
+            const size_t count = size_t(width) * height;
+            for (size_t i = 0; i < count; ++i) {
+                image->pixels[i * 4 + 0] = rgb[i * 3 + 0];
+                image->pixels[i * 4 + 1] = rgb[i * 3 + 1];
+                image->pixels[i * 4 + 2] = rgb[i * 3 + 2];
+                image->pixels[i * 4 + 3] = 255;
+            }
+            uploadTexture(slot, image);
+            freeImage(image);
+        }
+    } else {
+        // Missing or undecodable picture: an empty texture, so the slot binds something
+        // harmless rather than whatever was bound last.
+        uploadTexture(slot, nullptr);
+    }
+    ++nextTextureSlot;
+    std::free(rgb);
+    std::remove(path.c_str());
+}

@@ -1,0 +1,38 @@
+// Textures and the texture slot table.
+//
+// Every picture of the show is a JPEG member of the data archive that becomes a GL texture at
+// start-up. Textures are addressed by a slot, 0 to 150, indexing TextureTable; nextTextureSlot
+// hands out slots to pictures loaded in sequence. Everything here except decodeJpegFile,
+// allocImage and freeImage needs the current GL context. Main thread, start-up only.
+#pragma once
+
+#include <GL/gl.h>
+
+constexpr int textureSlotCount = 151;              // slots 0 to 150
+extern GLuint TextureTable[textureSlotCount];      // 0: no texture (binds GL's default)
+extern int nextTextureSlot;                        // next slot a sequential load uses
+
+// An owned pixel buffer: width x height x channels bytes, rows packed one after another.
+struct Image {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* pixels = nullptr;
+};
+
+// Allocates an image (pixels uninitialised); none (with a message box) when memory runs out.
+Image* allocImage(int width, int height, int channels);
+void freeImage(Image* image);
+
+// Decodes a JPEG file into RGB, 3 bytes per pixel, the picture's bottom row first; grey
+// pictures give equal components. The caller frees *rgb with free(). False when the file is
+// missing or does not decode (then *rgb is null and the sizes 0).
+bool decodeJpegFile(const char* fileName, int* width, int* height, unsigned char** rgb);
+
+// Creates the GL texture of a slot from a 4-channel image, with all mipmap levels (internal
+// format RGB, linear filters). Slots outside 0..150 are refused. The texture stays bound.
+void uploadTexture(int slot, const Image* image);
+
+// Extracts a JPEG member, decodes it and uploads it into slot; advances nextTextureSlot.
+// A member that is missing or does not decode gives an empty (1 x 1 black) texture.
+void loadTexture(int slot, const char* memberName);

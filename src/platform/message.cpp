@@ -1,6 +1,6 @@
 #include "platform/message.h"
 
-#include <SDL2/SDL.h>
+#include "platform/window.h"
 
 #include <cstdio>
 #include <string>
@@ -23,41 +23,16 @@ static void printBatchLine(const char* caption, const char* text)
     std::fflush(stderr);
 }
 
-static Uint32 sdlIconFlag(MessageIcon icon)
-{
-    switch (icon) {
-    case IconError: return SDL_MESSAGEBOX_ERROR;
-    case IconWarning: return SDL_MESSAGEBOX_WARNING;
-    case IconInformation: return SDL_MESSAGEBOX_INFORMATION;
-    default: return 0;
-    }
-}
-
-bool showMessageBox(const char* caption, const char* text, MessageButtons buttons, MessageIcon icon)
+bool showMessageBox(const char* caption, const char* text, MessageButtons buttons, MessageIcon)
 {
     if (hook) return hook(caption, text, buttons);
-    if (batch) {
-        printBatchLine(caption, text);
-        return true;
+    if (!batch) {
+        int answer = platformShowMessageBox(caption, text, buttons == MessageYesNo);
+        if (answer >= 0) return answer == 1;
     }
-    SDL_MessageBoxButtonData okButton[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"}};
-    SDL_MessageBoxButtonData yesNoButtons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"}};
-    SDL_MessageBoxData box = {};
-    box.flags = sdlIconFlag(icon);
-    box.title = caption;
-    box.message = text;
-    box.numbuttons = buttons == MessageYesNo ? 2 : 1;
-    box.buttons = buttons == MessageYesNo ? yesNoButtons : okButton;
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        // No way to show a box (no display): fall back to the batch line.
-        printBatchLine(caption, text);
-        return true;
-    }
-    return pressed == 1;
+    // Batch mode, or no way to show a box (no display): one line on standard error.
+    printBatchLine(caption, text);
+    return true;
 }
 
 void showMessage(const char* text) { showMessageBox("qv2ooo", text, MessageOk, IconNone); }

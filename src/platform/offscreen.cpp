@@ -46,7 +46,6 @@ std::vector<unsigned char> readFrameRgb(int width, int height)
 {
     std::vector<unsigned char> bottomUp(size_t(width) * height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
     std::vector<unsigned char> topDown(bottomUp.size());
     const size_t row = size_t(width) * 3;

@@ -1,3 +1,154 @@
+// [SECTION] start-up: dialog, window, loading bar, sound, assets, soundtrack
+// [SECTION] frame loops: the interactive one and the capture one
+// [SECTION] exit: statistics, teardown
 #include "shell/demo.h"
 
-int runDemo(int, char**) { return 0; }
+#include "assets/archive.h"
+#include "assets/load_assets.h"
+#include "director/director.h"
+#include "platform/message.h"
+#include "platform/window.h"
+#include "shell/capture.h"
+#include "shell/options.h"
+#include "shell/show.h"
+#include "shell/window.h"
+#include "sound/soundtrack.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+static const char* const soundtrackFile = "vell-misty_orchards.mp3";
+
+// The interactive frame loop. Returns the exit code: 0 for the close box and for Escape.
+static int runFrameLoop(int* frameCount)
+{
+    KeyLatches latches;
+    for (;;) {
+        PlatformEvent event;
+        if (platformPollEvent(&event)) {
+            if (!handleWindowEvent(event)) return 0;
+            continue;
+        }
+        if (windowActive && !drawFrame()) return 0;
+        if (keys[27]) return 0;
+        platformSleepMs(1);
+        platformSwapBuffers();
+        ++*frameCount;
+        handleShowKeys(latches);
+    }
+}
+
+// The capture loop: the offline clock steps exactly one frame per pass, every frame is read
+// back before the swap. Keys are ignored; the close box still ends it.
+static int runCaptureLoop(const ShowOptions& options, int* frameCount)
+{
+    const int frames = int(std::lround((options.to - options.from) * options.fps));
+    for (int i = 0; i < frames; ++i) {
+        PlatformEvent event;
+        while (platformPollEvent(&event))
+            if (event.kind == EventQuit) return 0;
+        drawFrame();
+        if (!captureFrame()) {
+            std::fprintf(stderr, "\ncapture: cannot write frame %d to %s\n", i, options.capture.c_str());
+            return 1;
+        }
+        platformSwapBuffers();
+        advanceOfflineClock();
+        ++*frameCount;
+        if (i % 10 == 9 || i + 1 == frames)
+            std::fprintf(stderr, "\rcapture: frame %d/%d (%.1f s)", i + 1, frames, options.from + (i + 1) / options.fps);
+    }
+    std::fprintf(stderr, "\n");
+    return closeCapture() ? 0 : 1;
+}
+
+static int startShow(const ShowOptions& options)
+{
+    const bool capturing = !options.capture.empty();
+    bool dialogWanted = !options.batch && !capturing && options.width == 0;
+    if (options.width > 0) {
+        screenWidth = options.width;
+        screenHeight = options.height;
+    }
+    if (capturing) platformUseOffscreenVideo();
+    if (!platformInitVideo()) {
+        // No display at all: every box becomes a line on standard error.
+        setBatchMode(true);
+        dialogWanted = false;
+    }
+    if (dialogWanted && runStartDialog() == 0) std::exit(0);
+
+    const bool wantFullscreen = !options.windowed && !capturing;
+    if (!createWindow("rovoza2", screenWidth, screenHeight, colourBits, wantFullscreen)) return 0;
+    drawLoadingBar();
+
+    if (capturing) useOfflineClock(options.fps, int(std::lround(options.from * 1000)));
+    if (!startSound()) {
+        char text[256];
+        std::snprintf(text, sizeof text, "%s", soundErrorText(soundLastError()));
+        showMessage(text);
+        std::exit(1);
+    }
+    drawLoadingBar();
+    loadAssets();
+    if (!startSoundtrack()) return 1;
+    drawLoadingBar();
+    platformSleepMs(200);
+
+    int frameCount = 0;
+    int exitCode;
+    if (capturing) {
+        std::error_code error;
+        std::string soundtrack = std::filesystem::absolute(soundtrackFile, error).string();
+        if (!openCapture(options.capture, screenWidth, screenHeight, options.fps, options.from,
+                         options.to - options.from, soundtrack)) {
+            std::fprintf(stderr, "capture: cannot open %s\n", options.capture.c_str());
+            destroyWindow();
+            return 1;
+        }
+        exitCode = runCaptureLoop(options, &frameCount);
+    } else {
+        exitCode = runFrameLoop(&frameCount);
+    }
+
+    demoEndTime = float(streamTimeMs()) * 0.001f;
+    destroyWindow();
+    char statistics[256];
+    formatStatistics(statistics, sizeof statistics, buildStamp(), frameCount, demoEndTime);
+    if (showStatistics) showMessage(statistics);
+    return exitCode;
+}
+
+int runDemo(int argc, char** argv)
+{
+    ShowOptions options;
+    std::string error;
+    if (!parseShowOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "rovoza: %s\n%s", error.c_str(), showUsage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(showUsage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("rovoza %s (built %s)\n", ROVOZA_VERSION, buildStamp());
+        return 0;
+    }
+    if (!options.capture.empty()) {
+        // The output is named relative to where the user started us, not to the data directory.
+        std::error_code fsError;
+        options.capture = std::filesystem::absolute(options.capture, fsError).string();
+        options.batch = true;
+    }
+    if (options.batch) setBatchMode(true);
+    if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
+        std::fprintf(stderr, "rovoza: cannot enter the data directory %s\n", options.dataDir.c_str());
+        return 1;
+    }
+    std::atexit(removeMemberDirectory);
+    return startShow(options);
+}

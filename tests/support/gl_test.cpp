@@ -19,7 +19,6 @@ Rgb pixelAt(int x, int y)
 {
     unsigned char px[3] = {};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
     glReadPixels(x, contextHeight - 1 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, px);
     return {px[0], px[1], px[2]};
 }

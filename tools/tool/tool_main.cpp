@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/message.h"
+
 struct ToolCommand {
     const char* name;
     const char* usage;
@@ -23,6 +25,7 @@ static void printUsage(FILE* out)
 
 int main(int argc, char** argv)
 {
+    setBatchMode(true); // a command-line tool reports on standard error, never in a window
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         printUsage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;

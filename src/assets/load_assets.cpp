@@ -1,0 +1,3 @@
+#include "assets/load_assets.h"
+
+void loadAssets() {}

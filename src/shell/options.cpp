@@ -1,0 +1,88 @@
+#include "shell/options.h"
+
+#include "assets/archive.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+const char* showUsage()
+{
+    return "usage: rovoza [options]\n"
+           "  --data DIR          directory holding demo.dat and the soundtrack (default: .)\n"
+           "  --resolution WxH    start at this size without the start dialog\n"
+           "  --windowed          run in a window instead of full-screen\n"
+           "  --password PW       archive password (or ROVOZA_ARCHIVE_PASSWORD)\n"
+           "  --batch             no dialog; message boxes go to standard error\n"
+           "  --capture OUT       render off-screen with the offline clock into OUT\n"
+           "                      (a directory of frame-NNNNNN.png, or a .mp4 file via ffmpeg)\n"
+           "  --fps N             capture frame rate (default 30)\n"
+           "  --from S, --to S    capture this stretch of the show in seconds (default 0 to 240)\n"
+           "  --help, --version\n"
+           "keys: Escape quits, C overlay on/off, R next scene change, 1 statistics at exit\n";
+}
+
+static bool parseNumber(const char* text, double* out)
+{
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (end == text || *end != 0) return false;
+    *out = value;
+    return true;
+}
+
+bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* error)
+{
+    if (const char* password = std::getenv("ROVOZA_ARCHIVE_PASSWORD")) archivePassword = password;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        auto value = [&](const char** out) {
+            if (i + 1 >= argc) {
+                *error = std::string(arg) + " needs a value";
+                return false;
+            }
+            *out = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) options->help = true;
+        else if (!std::strcmp(arg, "--version")) options->version = true;
+        else if (!std::strcmp(arg, "--windowed")) options->windowed = true;
+        else if (!std::strcmp(arg, "--batch")) options->batch = true;
+        else if (!std::strcmp(arg, "--data")) {
+            if (!value(&v)) return false;
+            options->dataDir = v;
+        } else if (!std::strcmp(arg, "--password")) {
+            if (!value(&v)) return false;
+            archivePassword = v;
+        } else if (!std::strcmp(arg, "--capture")) {
+            if (!value(&v)) return false;
+            options->capture = v;
+        } else if (!std::strcmp(arg, "--resolution")) {
+            if (!value(&v)) return false;
+            char tail = 0;
+            if (std::sscanf(v, "%dx%d%c", &options->width, &options->height, &tail) != 2 || options->width < 16 ||
+                options->height < 16 || options->width > 8192 || options->height > 8192) {
+                *error = "--resolution wants WxH, for example 800x600";
+                return false;
+            }
+        } else if (!std::strcmp(arg, "--fps") || !std::strcmp(arg, "--from") || !std::strcmp(arg, "--to")) {
+            double number = 0;
+            if (!value(&v) || !parseNumber(v, &number)) {
+                *error = std::string(arg) + " wants a number";
+                return false;
+            }
+            if (arg[2] == 'f' && arg[3] == 'p') options->fps = number;
+            else if (arg[2] == 'f') options->from = number;
+            else options->to = number;
+        } else {
+            *error = std::string("unknown option ") + arg;
+            return false;
+        }
+    }
+    if (options->fps <= 0 || options->fps > 1000 || options->from < 0 || options->to < options->from) {
+        *error = "capture wants 0 < fps <= 1000 and 0 <= from <= to";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,19 @@
+// The show's command line.
+#pragma once
+
+#include <string>
+
+struct ShowOptions {
+    std::string dataDir;          // where demo.dat and the soundtrack are; "" = working directory
+    int width = 0, height = 0;    // --resolution; 0 = ask with the start dialog
+    bool windowed = false;
+    bool batch = false;           // no dialog; message boxes become lines on standard error
+    std::string capture;          // --capture OUT: a directory of PNG frames or an .mp4 file
+    double fps = 30;
+    double from = 0, to = 240;    // seconds of the show to capture
+    bool help = false, version = false;
+};
+
+// Parses argv into options; false (with a message in *error) on a bad command line.
+bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* error);
+const char* showUsage();

@@ -1,0 +1,28 @@
+// The display window, the start dialog and the GL state every scene starts from.
+//
+// Owns the window globals below. createWindow opens the window (full-screen with a display
+// mode change by default, windowed when the user accepts the fallback), makes its GL context
+// current and sets the initial GL state; destroyWindow tears it down and gives the desktop its
+// display mode back. handleWindowEvent is the window procedure: it feeds keys and
+// windowActive and resizes the view. Main thread only.
+#pragma once
+
+#include "platform/window.h"
+
+extern int screenWidth;            // chosen resolution, default 640 x 480
+extern int screenHeight;
+extern int colourBits;             // 32, never changed
+extern bool fullscreen;            // cleared when the user accepts the windowed fallback
+extern bool windowActive;          // false while minimised: no frames are drawn
+extern bool keys[256];             // by virtual-key code; true between key-down and key-up
+extern float light1Position[4];    // (0, -0.01, 0.01, 0): a direction
+extern float fogColour[4];         // (1, 1, 1, 0.1)
+
+// The start dialog: 1 to start (screenWidth/screenHeight set), 0 cancelled, -1 not shown.
+int runStartDialog();
+bool createWindow(const char* title, int width, int height, int bits, bool fullscreenFlag);
+void destroyWindow();
+// Applies one window event; returns false for the quit request.
+bool handleWindowEvent(const PlatformEvent& event);
+void resizeView(int width, int height);
+bool initGlState();

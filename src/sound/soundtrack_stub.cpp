@@ -1,6 +1,8 @@
 // Placeholder until the soundtrack player lands: a silent clock.
 #include "sound/soundtrack.h"
 
+#include "platform/message.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -15,7 +17,10 @@ bool startSound() { return true; }
 bool startSoundtrack()
 {
     FILE* f = std::fopen("vell-misty_orchards.mp3", "rb");
-    if (!f) return false;
+    if (!f) {
+        showMessage("da musi was not found\n");
+        return false;
+    }
     std::fclose(f);
     startTicks = SDL_GetTicks();
     return true;

@@ -8,7 +8,7 @@ cd "$WORK"
 "$ROVOZA" --data data >"$WORK/esc.log" 2>&1 &
 pid=$!
 press "$(wait_window gROOVYB0X)" Escape
-rc=$(exit_code_of $pid)
+rc=0; wait $pid || rc=$?
 [[ $rc == 0 ]] || fail "Escape in the dialog gave exit code $rc"
 grep -q . "$WORK/esc.log" && fail "Escape in the dialog printed: $(cat "$WORK/esc.log")"
 
@@ -21,7 +21,7 @@ sleep 1
 geometry=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}')
 [[ $geometry == 640x480 ]] || fail "the show window is $geometry, not 640x480"
 press "$win" c r Escape
-rc=$(exit_code_of $pid)
+rc=0; wait $pid || rc=$?
 [[ $rc == 0 ]] || fail "Escape during the show gave exit code $rc"
 
 # Key 1 then Escape shows the statistics at exit (batch: as a line on standard error).
@@ -30,7 +30,7 @@ pid=$!
 win=$(wait_window rovoza2)
 sleep 1
 press "$win" 1 Escape
-rc=$(exit_code_of $pid)
+rc=0; wait $pid || rc=$?
 [[ $rc == 0 ]] || fail "exit code $rc after key 1 and Escape"
 frames=$(sed -n 's/.* \([0-9][0-9]*\) frames .*/\1/p' "$WORK/stats.log")
 grep -q '^qv2ooo: compiled: ' "$WORK/stats.log" || fail "no statistics line: $(cat "$WORK/stats.log")"

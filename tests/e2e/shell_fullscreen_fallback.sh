@@ -13,14 +13,14 @@ sleep 1
 geometry=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}')
 [[ $geometry == 800x600 ]] || fail "the windowed show is $geometry, not 800x600"
 press "$win" Escape
-rc=$(exit_code_of $pid)
+rc=0; wait $pid || rc=$?
 [[ $rc == 0 ]] || fail "exit code $rc after Yes and Escape"
 
 "$ROVOZA" --data data --resolution 800x600 >"$WORK/no.log" 2>&1 &
 pid=$!
 press "$(wait_window qv2001)" Escape          # Escape answers No
 press "$(wait_window ERROR)" Return           # the "closing" box
-rc=$(exit_code_of $pid)
+rc=0; wait $pid || rc=$?
 [[ $rc == 0 ]] || fail "exit code $rc after No"
 xdotool search --name '^rovoza2$' >/dev/null 2>&1 && fail "a show window exists after No"
 echo "ok: fallback question, Yes windowed at 800x600, No closes"

@@ -6,7 +6,11 @@ ROVOZA="$ROVOZA_BIN/rovoza"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$WORK"/*.log; do [[ -s $log ]] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }; done
+  exit 1
+}
 
 # A data directory holding only a soundtrack of SECONDS seconds (no archive: nothing to load).
 make_data_dir() {
@@ -16,10 +20,11 @@ make_data_dir() {
     -b:a 64k "$dir/vell-misty_orchards.mp3"
 }
 
-# Prints the id of the first window whose name is NAME, waiting up to 15 s; fails if none.
+# Prints the id of the first window whose name is NAME, waiting up to 60 s (sanitizer builds on a
+# busy machine start slowly); fails if none.
 wait_window() {
   local name=$1 id=""
-  for _ in $(seq 75); do
+  for _ in $(seq 300); do
     id=$(xdotool search --name "^$name\$" 2>/dev/null | head -n 1 || true)
     [[ -n $id ]] && { echo "$id"; return 0; }
     sleep 0.2
@@ -35,17 +40,10 @@ press() {
   xdotool key --delay 120 "$@"
 }
 
-# Waits for a background process; prints its exit code.
-exit_code_of() {
-  local pid=$1 rc=0
-  wait "$pid" || rc=$?
-  echo "$rc"
-}
-
 # Runs the rest of the script under a fresh Xvfb with the given screen size, once.
 run_under_xvfb() {
   local size=$1; shift
   if [[ -z ${ROVOZA_IN_XVFB:-} ]]; then
-    ROVOZA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$@"
+    ROVOZA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 ${size}x24" bash ${ROVOZA_TRACE:+-x} "$0" "$@"
   fi
 }

@@ -23,7 +23,7 @@
 static const char* const soundtrackFile = "vell-misty_orchards.mp3";
 
 // The interactive frame loop. Returns the exit code: 0 for the close box and for Escape.
-static int runFrameLoop(int* frameCount)
+static int runFrameLoop(int quitAfterFrames, int* frameCount)
 {
     KeyLatches latches;
     for (;;) {
@@ -38,6 +38,7 @@ static int runFrameLoop(int* frameCount)
         platformSwapBuffers();
         ++*frameCount;
         handleShowKeys(latches);
+        if (quitAfterFrames > 0 && *frameCount >= quitAfterFrames) return 0;
     }
 }
 
@@ -111,7 +112,7 @@ static int startShow(const ShowOptions& options)
         }
         exitCode = runCaptureLoop(options, &frameCount);
     } else {
-        exitCode = runFrameLoop(&frameCount);
+        exitCode = runFrameLoop(options.quitAfterFrames, &frameCount);
     }
 
     demoEndTime = float(streamTimeMs()) * 0.001f;

@@ -18,6 +18,7 @@ const char* showUsage()
            "                      (a directory of frame-NNNNNN.png, or a .mp4 file via ffmpeg)\n"
            "  --fps N             capture frame rate (default 30)\n"
            "  --from S, --to S    capture this stretch of the show in seconds (default 0 to 240)\n"
+           "  --quit-after N      end after N frames (for measuring start-up)\n"
            "  --help, --version\n"
            "keys: Escape quits, C overlay on/off, R next scene change, 1 statistics at exit\n";
 }
@@ -58,6 +59,13 @@ bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* 
         } else if (!std::strcmp(arg, "--capture")) {
             if (!value(&v)) return false;
             options->capture = v;
+        } else if (!std::strcmp(arg, "--quit-after")) {
+            double frames = 0;
+            if (!value(&v) || !parseNumber(v, &frames) || frames < 1) {
+                *error = "--quit-after wants a frame count of at least 1";
+                return false;
+            }
+            options->quitAfterFrames = int(frames);
         } else if (!std::strcmp(arg, "--resolution")) {
             if (!value(&v)) return false;
             char tail = 0;

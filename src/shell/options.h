@@ -11,6 +11,7 @@ struct ShowOptions {
     std::string capture;          // --capture OUT: a directory of PNG frames or an .mp4 file
     double fps = 30;
     double from = 0, to = 240;    // seconds of the show to capture
+    int quitAfterFrames = 0;      // --quit-after N: end after N drawn frames (measuring start-up)
     bool help = false, version = false;
 };
 

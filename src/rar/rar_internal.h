@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace rarimpl {
@@ -82,8 +83,11 @@ struct HuffCode {
 };
 
 // ---- Decoder state carried through a solid run ----
-constexpr uint32_t WindowSize = 1u << 22;  // 4 MiB ring; the farthest distance is 1 MiB + a bit
+// Ring window. The farthest distance is exactly 1 MiB; decoded bytes move out to the member's
+// output every FlushSize bytes, so a ring of twice the distance never overwrites unmoved bytes.
+constexpr uint32_t WindowSize = 1u << 21;
 constexpr uint32_t WindowMask = WindowSize - 1;
+constexpr uint32_t FlushSize = 1u << 18;
 
 struct AudioVar {
     int k[5];
@@ -95,7 +99,9 @@ struct AudioVar {
 };
 
 struct Unpack {
-    std::vector<unsigned char> window;
+    // Not zeroed: only bytes already written are ever read (distances are checked against
+    // `written`).
+    std::unique_ptr<unsigned char[]> window;
     uint32_t pos = 0;         // write position in the ring
     uint64_t written = 0;     // bytes produced by the whole solid run
     uint32_t oldDist[4] = {}; // distance ring
@@ -122,6 +128,63 @@ struct Unpack {
 
     void reset(); // state of a non-solid start
 };
+
+// ---- Window helpers shared by both decoders ----
+
+inline void putByte(Unpack& u, unsigned char b)
+{
+    u.window[u.pos] = b;
+    u.pos = (u.pos + 1) & WindowMask;
+    u.written++;
+}
+
+// Copies `length` bytes from `dist` back; overlapping copies repeat the pattern. False for a
+// distance that reaches before the first byte of the run.
+inline bool copyString(Unpack& u, uint32_t length, uint32_t dist)
+{
+    if (!length) return true;
+    if (dist == 0 || dist > u.written || dist > WindowSize) return false;
+    uint32_t src = (u.pos - dist) & WindowMask;
+    unsigned char* w = u.window.get();
+    if (src + length <= WindowSize && u.pos + length <= WindowSize && dist >= length) {
+        std::memcpy(w + u.pos, w + src, length);
+        u.pos = (u.pos + length) & WindowMask;
+    } else {
+        uint32_t p = u.pos;
+        for (uint32_t i = 0; i < length; i++) {
+            w[p] = w[src];
+            p = (p + 1) & WindowMask;
+            src = (src + 1) & WindowMask;
+        }
+        u.pos = p;
+    }
+    u.written += length;
+    return true;
+}
+
+// Records a match in the distance ring and as the last match.
+inline void pushMatch(Unpack& u, uint32_t length, uint32_t dist)
+{
+    u.oldDist[u.oldDistPtr] = dist;
+    u.oldDistPtr = (u.oldDistPtr + 1) & 3;
+    u.lastDist = dist;
+    u.lastLength = length;
+}
+
+// Appends the bytes written since run position `from` to `out`.
+inline void flushWindow(const Unpack& u, uint64_t from, std::vector<unsigned char>& out)
+{
+    uint64_t n = u.written - from;
+    if (!n) return;
+    uint32_t start = uint32_t((u.pos - n) & WindowMask);
+    const unsigned char* w = u.window.get();
+    if (start + n <= WindowSize) {
+        out.insert(out.end(), w + start, w + start + n);
+    } else {
+        out.insert(out.end(), w + start, w + WindowSize);
+        out.insert(out.end(), w, w + (n - (WindowSize - start)));
+    }
+}
 
 // Decodes `unpSize` bytes from the packed stream `in` (already decrypted) into `out`.
 // `solid` keeps the state of the member before. Returns false on corrupt data.

@@ -82,36 +82,10 @@ static void init15(Unpack& u)
     u.init15 = true;
 }
 
-static void putByte(Unpack& u, unsigned char b)
+// A match cut to the bytes still missing from the member.
+static bool copyMatch(Unpack& u, uint32_t length, uint32_t dist, uint64_t room)
 {
-    u.window[u.pos] = b;
-    u.pos = (u.pos + 1) & WindowMask;
-    u.written++;
-}
-
-static bool copyString(Unpack& u, uint32_t length, uint32_t dist, uint64_t room)
-{
-    if (length > room) length = uint32_t(room);
-    if (!length) return true;
-    if (dist == 0 || dist > u.written || dist > WindowSize) return false;
-    uint32_t src = (u.pos - dist) & WindowMask, p = u.pos;
-    unsigned char* w = u.window.data();
-    for (uint32_t i = 0; i < length; i++) {
-        w[p] = w[src];
-        p = (p + 1) & WindowMask;
-        src = (src + 1) & WindowMask;
-    }
-    u.pos = p;
-    u.written += length;
-    return true;
-}
-
-static void pushMatch(Unpack& u, uint32_t length, uint32_t dist)
-{
-    u.oldDist[u.oldDistPtr] = dist;
-    u.oldDistPtr = (u.oldDistPtr + 1) & 3;
-    u.lastDist = dist;
-    u.lastLength = length;
+    return copyString(u, length > room ? uint32_t(room) : length, dist);
 }
 
 static void getFlags(Unpack& u, BitInput& in)
@@ -151,7 +125,7 @@ static bool literal(Unpack& u, BitInput& in, uint64_t room)
             int h = fixed.hf[2].decode(in);
             if (h < 0) return false;
             uint32_t dist = (uint32_t(h) << 5) | in.bits(5);
-            return copyString(u, length, dist, room);
+            return copyMatch(u, length, dist, room);
         }
     } else {
         p = s & 0xFF;
@@ -184,7 +158,7 @@ static bool shortLz(Unpack& u, BitInput& in, uint64_t room)
 {
     u.numHuf = 0;
     if (u.lCount == 2) {
-        if (in.bits(1)) return copyString(u, u.lastLength, u.lastDist, room);
+        if (in.bits(1)) return copyMatch(u, u.lastLength, u.lastDist, room);
         u.lCount = 0;
     }
     const ShortCode* table = u.avrLn1 < 37 ? shortTable1 : shortTable2;
@@ -216,11 +190,11 @@ static bool shortLz(Unpack& u, BitInput& in, uint64_t room)
         }
         uint32_t length = uint32_t(idx) + 2, dist = d + 1;
         pushMatch(u, length, dist);
-        return copyString(u, length, dist, room);
+        return copyMatch(u, length, dist, room);
     }
     if (idx == 9) {
         u.lCount++;
-        return copyString(u, u.lastLength, u.lastDist, room);
+        return copyMatch(u, u.lastLength, u.lastDist, room);
     }
     if (idx == 14) {
         u.lCount = 0;
@@ -230,7 +204,7 @@ static bool shortLz(Unpack& u, BitInput& in, uint64_t room)
         uint32_t dist = 0x8000 | in.bits(15);
         u.lastLength = length;
         u.lastDist = dist;
-        return copyString(u, length, dist, room);
+        return copyMatch(u, length, dist, room);
     }
     u.lCount = 0;
     uint32_t dist = u.oldDist[(u.oldDistPtr - uint32_t(idx - 9)) & 3];
@@ -244,7 +218,7 @@ static bool shortLz(Unpack& u, BitInput& in, uint64_t room)
     if (dist > 256) length++;
     if (dist >= u.maxDist3) length++;
     pushMatch(u, length, dist);
-    return copyString(u, length, dist, room);
+    return copyMatch(u, length, dist, room);
 }
 
 static bool longLz(Unpack& u, BitInput& in, uint64_t room)
@@ -298,12 +272,12 @@ static bool longLz(Unpack& u, BitInput& in, uint64_t room)
     if (dist <= 256) length += 8;
     u.maxDist3 = (oldAvr3 > 0xB0 || (u.avrPlc >= 0x2A00 && oldAvr2 < 0x40)) ? 0x7F00 : 0x2001;
     pushMatch(u, length, dist);
-    return copyString(u, length, dist, room);
+    return copyMatch(u, length, dist, room);
 }
 
 bool unpack15(Unpack& u, BitInput& in, uint64_t unpSize, bool solid, std::vector<unsigned char>& out)
 {
-    if (!solid || u.window.empty()) u.reset();
+    if (!solid || !u.window) u.reset();
     if (!u.init15) {
         init15(u);
     }
@@ -319,10 +293,8 @@ bool unpack15(Unpack& u, BitInput& in, uint64_t unpSize, bool solid, std::vector
     }
     while (u.written < end) {
         if (in.overrun()) return false;
-        if (u.written - flushed >= (1u << 20)) {
-            uint64_t n = u.written - flushed;
-            uint32_t s = uint32_t((u.pos - n) & WindowMask);
-            for (uint64_t i = 0; i < n; i++) out.push_back(u.window[(s + i) & WindowMask]);
+        if (u.written - flushed >= FlushSize) {
+            flushWindow(u, flushed, out);
             flushed = u.written;
         }
         uint64_t room = end - u.written;
@@ -339,11 +311,7 @@ bool unpack15(Unpack& u, BitInput& in, uint64_t unpSize, bool solid, std::vector
         if (!ok) return false;
     }
     if (in.overrun()) return false;
-    uint64_t n = u.written - flushed;
-    uint32_t s = uint32_t((u.pos - n) & WindowMask);
-    size_t base = out.size();
-    out.resize(base + n);
-    for (uint64_t i = 0; i < n; i++) out[base + i] = u.window[(s + i) & WindowMask];
+    flushWindow(u, flushed, out);
     return true;
 }
 

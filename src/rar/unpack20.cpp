@@ -66,65 +66,9 @@ int HuffCode::decodeSlow(BitInput& in, uint32_t bitsv) const
     return -1;
 }
 
-// ---- Shared window helpers ----
-
-static void putByte(Unpack& u, unsigned char b)
-{
-    u.window[u.pos] = b;
-    u.pos = (u.pos + 1) & WindowMask;
-    u.written++;
-}
-
-// Copies `length` bytes from `dist` back; overlapping copies repeat the pattern.
-static bool copyString(Unpack& u, uint32_t length, uint32_t dist)
-{
-    if (!length) return true;
-    if (dist == 0 || dist > u.written || dist > WindowSize) return false;
-    uint32_t src = (u.pos - dist) & WindowMask;
-    unsigned char* w = u.window.data();
-    if (src + length <= WindowSize && u.pos + length <= WindowSize && dist >= length) {
-        std::memcpy(w + u.pos, w + src, length);
-        u.pos += length;
-        u.pos &= WindowMask;
-    } else {
-        uint32_t p = u.pos;
-        for (uint32_t i = 0; i < length; i++) {
-            w[p] = w[src];
-            p = (p + 1) & WindowMask;
-            src = (src + 1) & WindowMask;
-        }
-        u.pos = p;
-    }
-    u.written += length;
-    return true;
-}
-
-static void pushMatch(Unpack& u, uint32_t length, uint32_t dist)
-{
-    u.oldDist[u.oldDistPtr] = dist;
-    u.oldDistPtr = (u.oldDistPtr + 1) & 3;
-    u.lastDist = dist;
-    u.lastLength = length;
-}
-
-// Moves the bytes written since `from` (a run position) to the output vector.
-static void flushTo(const Unpack& u, uint64_t from, std::vector<unsigned char>& out)
-{
-    uint64_t n = u.written - from;
-    if (!n) return;
-    uint32_t start = uint32_t((u.pos - n) & WindowMask);
-    const unsigned char* w = u.window.data();
-    if (start + n <= WindowSize) {
-        out.insert(out.end(), w + start, w + start + n);
-    } else {
-        out.insert(out.end(), w + start, w + WindowSize);
-        out.insert(out.end(), w, w + (n - (WindowSize - start)));
-    }
-}
-
 void Unpack::reset()
 {
-    if (window.size() != WindowSize) window.assign(WindowSize, 0);
+    if (!window) window.reset(new unsigned char[WindowSize]);
     pos = 0;
     written = 0;
     std::memset(oldDist, 0, sizeof oldDist);
@@ -267,15 +211,15 @@ static unsigned char decodeAudio(Unpack& u, int delta)
 bool unpack20(Unpack& u, BitInput& in, uint64_t unpSize, bool solid, bool solidArchive,
               std::vector<unsigned char>& out)
 {
-    if (!solid || u.window.empty()) u.reset();
+    if (!solid || !u.window) u.reset();
     if (!u.tablesRead && !readTables20(u, in)) return false;
     const uint64_t start = u.written, end = start + unpSize;
     uint64_t flushed = start;
     const Tables20& t = tables20;
     while (u.written < end) {
         if (in.overrun()) return false;
-        if (u.written - flushed >= (1u << 20)) {
-            flushTo(u, flushed, out);
+        if (u.written - flushed >= FlushSize) {
+            flushWindow(u, flushed, out);
             flushed = u.written;
         }
         uint64_t room = end - u.written;
@@ -328,15 +272,15 @@ bool unpack20(Unpack& u, BitInput& in, uint64_t unpSize, bool solid, bool solidA
         if (!copyString(u, uint32_t(std::min<uint64_t>(length, room)), dist)) return false;
     }
     if (in.overrun()) return false;
-    flushTo(u, flushed, out);
+    flushWindow(u, flushed, out);
     // In a solid archive the packer may end a member with a table switch that belongs to the
     // next member; it is only there when a few bytes of this member's data are left.
     if (solidArchive && in.bitPos + 5 * 8 <= in.size * 8) {
         BitInput probe = in;
         int s = u.audioMode ? u.audioCode[u.curChannel].decode(probe) : u.mainCode.decode(probe);
         if (s == (u.audioMode ? 256 : 269)) {
-            Unpack saved = u;
-            if (!readTables20(u, probe) || probe.overrun()) u = saved;
+            // A broken trailing table is left for the next member to trip over.
+            if (!readTables20(u, probe) || probe.overrun()) u.tablesRead = false;
         }
     }
     return true;

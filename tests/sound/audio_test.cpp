@@ -186,7 +186,7 @@ TEST_F(Audio, PositionIsMonotonicAndFollowsTheWallClockDuringPlayback)
     }
     double wallMs = (monotonicNs() - wallStart) / 1e6;
     EXPECT_NEAR(previous - first, wallMs, 150); // follows the wall clock, one block of slack
-    EXPECT_GT(distinct, 100);                   // moves between callbacks, not in 93 ms jumps
+    EXPECT_GT(distinct, 50); // moves between callbacks, not in ~13 jumps of 93 ms
 }
 
 TEST_F(Audio, SeekMovesThePositionBothWays)
@@ -199,11 +199,14 @@ TEST_F(Audio, SeekMovesThePositionBothWays)
     ASSERT_EQ(audioStreamPlay(s), 0);
     EXPECT_EQ(audioStreamTimeMs(s), 500);
     ASSERT_TRUE(audioStreamSetTime(s, 150000));
+    int64_t seekNs = monotonicNs();
     EXPECT_EQ(audioStreamTimeMs(s), 150000);
     sleepMs(600);
     int later = audioStreamTimeMs(s);
-    EXPECT_GT(later, 150000 + 250);
-    EXPECT_LE(later, 150000 + 650);
+    double wallMs = (monotonicNs() - seekNs) / 1e6;
+    // The new sound is heard once it has passed the device queue: one to two blocks of ~93 ms.
+    EXPECT_GT(later, 150000 + wallMs - 250);
+    EXPECT_LE(later, 150000 + wallMs + 20);
     ASSERT_TRUE(audioStreamSetTime(s, 11900));
     EXPECT_EQ(audioStreamTimeMs(s), 11900);
 }

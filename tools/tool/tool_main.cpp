@@ -11,6 +11,7 @@ struct ToolCommand {
 };
 
 static const ToolCommand commands[] = {
+    {"timing", "timing FILE            check a timing script: its events, objects and messages as JSON", timingCommand},
     {nullptr, nullptr, nullptr},
 };
 

@@ -11,6 +11,7 @@
 using namespace rarimpl;
 
 uint64_t rarMemberSizeLimit = uint64_t(1) << 30;
+uint64_t rarArchiveSizeLimit = uint64_t(4) << 30;
 
 const char* rarStatusText(RarStatus status)
 {
@@ -358,11 +359,21 @@ RarStatus rarOpenFile(RarArchive& archive, const char* path)
         archive.reason = std::string("cannot open ") + path;
         return RarStatus::OpenFailed;
     }
+    // The whole archive is held in memory; the show's archives are a few megabytes.
     std::vector<unsigned char> bytes;
     unsigned char buffer[1 << 16];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    bool tooLarge = false;
+    while (!tooLarge && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        tooLarge = bytes.size() > rarArchiveSizeLimit;
+    }
     bool bad = std::ferror(f);
+    if (tooLarge) {
+        std::fclose(f);
+        archive.reason = std::string(path) + " is larger than the archive size limit";
+        return RarStatus::TooLarge;
+    }
     std::fclose(f);
     if (bad) {
         archive.reason = std::string("cannot read ") + path;

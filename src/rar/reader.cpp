@@ -325,7 +325,9 @@ static RarStatus parseArchive(RarArchive& a)
                 if (type == 0x7A && (flags & 0x100) && headSize >= 36) add |= uint64_t(get32(block + 32)) << 32;
             }
             bool unreliable = type == 0x76 || type == 0x79 || (type == 0x77 && headSize >= 13 && get16(block + 11) == 0x101);
-            if (!unreliable && !headerCrcMatches(block, headSize)) {
+            // A comment block's CRC ends before its text, like the embedded ones.
+            size_t covered = type == 0x75 ? std::min<size_t>(headSize, 13) : headSize;
+            if (!unreliable && !headerCrcMatches(block, covered)) {
                 a.reason = "block header CRC mismatch";
                 return RarStatus::Damaged;
             }

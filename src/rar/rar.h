@@ -1,10 +1,10 @@
-// RAR 1.5-2.x archive library: reads archives made by RAR 1.5 to 2.9x (unpack versions 15, 20
+// RAR 1.5-2.x archive library: reads archives made by RAR 1.5 to 2.x (unpack versions 15, 20
 // and 26, stored or compressed, including the 2.0 multimedia mode and solid archives, optionally
 // encrypted with the 1.5 or 2.0 cipher) and writes version-2.0 archives of stored members.
 //
-// Stand-alone: depends on nothing of the show, only on zlib for CRC-32. No globals are written
-// except the size limit below, which callers set before use. Not thread-safe for the limit;
-// everything else works on the caller's objects only and may run on any thread.
+// Stand-alone: depends on nothing of the show, only on zlib for CRC-32. The library writes no
+// globals; callers may set the two size limits below before use. Everything else works on the
+// caller's objects only, so calls on different objects may run on any threads.
 //
 // Reading: rarOpenFile / rarOpenMemory parse the block headers of a whole archive held in memory
 // (header CRCs checked) into a RarArchive; rarExtract produces one member's bytes, checked against
@@ -43,6 +43,8 @@ const char* rarStatusText(RarStatus status);
 // Largest member the reader will produce, in bytes (default 1 GiB). Hostile headers may claim
 // any size; output memory is only taken as data is decoded, and never past this limit.
 extern uint64_t rarMemberSizeLimit;
+// Largest archive file rarOpenFile reads into memory (default 4 GiB).
+extern uint64_t rarArchiveSizeLimit;
 
 struct RarMember {
     std::string name;   // as stored; '\' separators of DOS/Windows hosts shown as '/'; Unicode names as UTF-8

@@ -43,9 +43,10 @@ struct BitInput {
     uint32_t peek16() const
     {
         size_t p = bitPos >> 3;
-        if (p >= size + 1) return 0;
-        uint32_t v = (uint32_t(data[p]) << 16) | (uint32_t(data[p + 1]) << 8) | data[p + 2];
-        return (v >> (8 - (bitPos & 7))) & 0xFFFF;
+        if (p > size) return 0;
+        uint32_t v;
+        std::memcpy(&v, data + p, 4);
+        return ((__builtin_bswap32(v) << (bitPos & 7)) >> 16) & 0xFFFF;
     }
     void skip(unsigned n) { bitPos += n; }
     uint32_t bits(unsigned n) // n <= 16

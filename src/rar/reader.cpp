@@ -11,6 +11,7 @@
 using namespace rarimpl;
 
 uint64_t rarMemberSizeLimit = uint64_t(1) << 30;
+uint64_t rarArchiveSizeLimit = uint64_t(4) << 30;
 
 const char* rarStatusText(RarStatus status)
 {
@@ -324,7 +325,9 @@ static RarStatus parseArchive(RarArchive& a)
                 if (type == 0x7A && (flags & 0x100) && headSize >= 36) add |= uint64_t(get32(block + 32)) << 32;
             }
             bool unreliable = type == 0x76 || type == 0x79 || (type == 0x77 && headSize >= 13 && get16(block + 11) == 0x101);
-            if (!unreliable && !headerCrcMatches(block, headSize)) {
+            // A comment block's CRC ends before its text, like the embedded ones.
+            size_t covered = type == 0x75 ? std::min<size_t>(headSize, 13) : headSize;
+            if (!unreliable && !headerCrcMatches(block, covered)) {
                 a.reason = "block header CRC mismatch";
                 return RarStatus::Damaged;
             }
@@ -358,11 +361,21 @@ RarStatus rarOpenFile(RarArchive& archive, const char* path)
         archive.reason = std::string("cannot open ") + path;
         return RarStatus::OpenFailed;
     }
+    // The whole archive is held in memory; the show's archives are a few megabytes.
     std::vector<unsigned char> bytes;
     unsigned char buffer[1 << 16];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    bool tooLarge = false;
+    while (!tooLarge && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        tooLarge = bytes.size() > rarArchiveSizeLimit;
+    }
     bool bad = std::ferror(f);
+    if (tooLarge) {
+        std::fclose(f);
+        archive.reason = std::string(path) + " is larger than the archive size limit";
+        return RarStatus::TooLarge;
+    }
     std::fclose(f);
     if (bad) {
         archive.reason = std::string("cannot read ") + path;

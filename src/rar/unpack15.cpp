@@ -162,11 +162,11 @@ static bool shortLz(Unpack& u, BitInput& in, uint64_t room)
         u.lCount = 0;
     }
     const ShortCode* table = u.avrLn1 < 37 ? shortTable1 : shortTable2;
-    int special = u.avrLn1 < 37 ? 1 : 3;
+    int longerIndex = u.avrLn1 < 37 ? 1 : 3;
     uint32_t top = in.peek16() >> 8;
     int idx = -1;
     for (int i = 0; i < 15; i++) {
-        unsigned length = table[i].length + ((u.buf60 && i == special) ? 1 : 0);
+        unsigned length = table[i].length + ((u.buf60 && i == longerIndex) ? 1 : 0);
         unsigned mask = (0xFF00u >> length) & 0xFF;
         if ((top & mask) == table[i].code) {
             idx = i;

@@ -216,61 +216,101 @@ bool unpack20(Unpack& u, BitInput& in, uint64_t unpSize, bool solid, bool solidA
     const uint64_t start = u.written, end = start + unpSize;
     uint64_t flushed = start;
     const Tables20& t = tables20;
-    while (u.written < end) {
-        if (in.overrun()) return false;
-        if (u.written - flushed >= FlushSize) {
+    // The hot loop works on local copies of the window position and the bit reader: stores into
+    // the window (unsigned char) would otherwise force the compiler to reload them every byte.
+    unsigned char* const w = u.window.get();
+    uint32_t pos = u.pos;
+    uint64_t written = u.written;
+    BitInput bits = in;
+    auto sync = [&] {
+        u.pos = pos;
+        u.written = written;
+        in = bits;
+    };
+    auto reload = [&] {
+        pos = u.pos;
+        written = u.written;
+        bits = in;
+    };
+    while (written < end) {
+        if (bits.overrun()) return false;
+        if (written - flushed >= FlushSize) {
+            sync();
             flushWindow(u, flushed, out);
-            flushed = u.written;
+            flushed = written;
         }
-        uint64_t room = end - u.written;
         if (u.audioMode) {
-            int s = u.audioCode[u.curChannel].decode(in);
+            int s = u.audioCode[u.curChannel].decode(bits);
             if (s < 0) return false;
             if (s == 256) {
+                sync();
                 if (!readTables20(u, in)) return false;
+                reload();
                 continue;
             }
-            putByte(u, decodeAudio(u, s));
+            w[pos] = decodeAudio(u, s);
+            pos = (pos + 1) & WindowMask;
+            written++;
             if (++u.curChannel == u.channels) u.curChannel = 0;
             continue;
         }
-        int s = u.mainCode.decode(in);
-        if (s < 0) return false;
+        int s = u.mainCode.decode(bits);
         if (s < 256) {
-            putByte(u, uint8_t(s));
+            if (s < 0) return false;
+            w[pos] = uint8_t(s);
+            pos = (pos + 1) & WindowMask;
+            written++;
             continue;
         }
         uint32_t length, dist;
         if (s > 269) {
             int j = s - 270;
-            length = t.lengthBase[j] + 3 + in.bits(lengthBits[j]);
-            int d = u.distCode.decode(in);
+            length = t.lengthBase[j] + 3 + bits.bits(lengthBits[j]);
+            int d = u.distCode.decode(bits);
             if (d < 0) return false;
-            dist = t.distBase[d] + 1 + in.bits(t.distBits[d]);
+            dist = t.distBase[d] + 1 + bits.bits(t.distBits[d]);
             if (dist >= 0x2000) length++;
             if (dist >= 0x40000) length++;
         } else if (s == 269) {
+            sync();
             if (!readTables20(u, in)) return false;
+            reload();
             continue;
         } else if (s == 256) {
             length = u.lastLength;
             dist = u.lastDist;
         } else if (s < 261) {
             dist = u.oldDist[(u.oldDistPtr - uint32_t(s - 256)) & 3];
-            int r = u.repCode.decode(in);
+            int r = u.repCode.decode(bits);
             if (r < 0) return false;
-            length = t.lengthBase[r] + 2 + in.bits(lengthBits[r]);
+            length = t.lengthBase[r] + 2 + bits.bits(lengthBits[r]);
             if (dist >= 0x101) length++;
             if (dist >= 0x2000) length++;
             if (dist >= 0x40000) length++;
         } else {
             int j = s - 261;
-            dist = shortBases[j] + 1 + in.bits(shortBits[j]);
+            dist = shortBases[j] + 1 + bits.bits(shortBits[j]);
             length = 2;
         }
         pushMatch(u, length, dist);
-        if (!copyString(u, uint32_t(std::min<uint64_t>(length, room)), dist)) return false;
+        uint64_t room = end - written;
+        if (length > room) length = uint32_t(room);
+        if (dist == 0 || dist > written) return false;
+        uint32_t src = (pos - dist) & WindowMask;
+        if (src + length <= WindowSize && pos + length <= WindowSize && dist >= length) {
+            std::memcpy(w + pos, w + src, length);
+            pos += length;
+        } else {
+            for (uint32_t i = 0; i < length; i++) {
+                w[pos] = w[src];
+                pos = (pos + 1) & WindowMask;
+                src = (src + 1) & WindowMask;
+            }
+        }
+        pos &= WindowMask;
+        written += length;
     }
+    sync();
     if (in.overrun()) return false;
     flushWindow(u, flushed, out);
     // In a solid archive the packer may end a member with a table switch that belongs to the

@@ -24,6 +24,7 @@ for size in 0 1 15 16 17 4095 65536 100003 1048579; do
   head -c "$size" /dev/urandom > "in/random-$size.bin"
 done
 cp "$ROVOZA_FIXTURES/rar-more/BoatModernEnglish.wav" "$ROVOZA_FIXTURES/README.md" in/
+printf "a name outside ASCII\n" > "in/naïve café.txt"
 files=(in/*)
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }

@@ -466,3 +466,90 @@ TEST(RarBadInput, NamesWithPathPartsAreKeptAsStoredAndFoundOnlyExactly)
     EXPECT_EQ(rarFindMember(a, "x.txt"), -1);
     EXPECT_EQ(rarFindMember(a, "abs"), -1);
 }
+
+namespace {
+
+// MSB-first bit writer for hand-made version-20 streams.
+struct BitWriter {
+    std::vector<unsigned char> bytes;
+    int used = 8;
+    void put(uint32_t value, int count)
+    {
+        for (int i = count - 1; i >= 0; i--) {
+            if (used == 8) bytes.push_back(0), used = 0;
+            if ((value >> i) & 1) bytes.back() |= uint8_t(0x80 >> used);
+            used++;
+        }
+    }
+};
+
+// A table block giving every main symbol 9 bits, every distance symbol 6 and every length
+// symbol 5, so symbol k's code is simply k in that many bits.
+void putFlatTables(BitWriter& w)
+{
+    w.put(0, 2); // LZ mode, old lengths not kept
+    for (int i = 0; i < 19; i++) w.put(5, 4); // level code: symbol i = code i, 5 bits
+    for (int i = 0; i < 298; i++) w.put(9, 5);
+    for (int i = 0; i < 48; i++) w.put(6, 5);
+    for (int i = 0; i < 28; i++) w.put(5, 5);
+}
+
+// Turns member `index` of an archive of our writer into a packed (method 0x33) member of
+// `unpSize` bytes with the given CRC, solid or not.
+void makePacked(std::vector<unsigned char>& v, size_t headerAt, uint32_t unpSize, uint32_t crc, bool solid)
+{
+    for (int i = 0; i < 4; i++) v[headerAt + 11 + i] = uint8_t(unpSize >> (8 * i));
+    for (int i = 0; i < 4; i++) v[headerAt + 16 + i] = uint8_t(crc >> (8 * i));
+    v[headerAt + 25] = 0x33;
+    if (solid) v[headerAt + 3] |= 0x10;
+    size_t headSize = v[headerAt + 5] | (v[headerAt + 6] << 8);
+    resealHeader(v, headerAt, headSize);
+}
+
+} // namespace
+
+// A solid member starts from the window, codes and distances its predecessor left; decoding it
+// alone decodes the member before it first. Without the solid flag its match reaches before the
+// start of its data, which is refused.
+TEST(RarSolid, SecondMemberUsesTheFirstMembersWindowAndTables)
+{
+    const std::string first = "hello world";
+    BitWriter a;
+    putFlatTables(a);
+    for (char c : first) a.put(uint8_t(c), 9);
+    BitWriter b; // no table block: a solid member keeps the tables
+    b.put(270 + 2, 9); // length base 2 + 3 = 5, no extra bits
+    b.put(6, 6);       // distance base 8 + 1, 2 extra bits
+    b.put(2, 2);       // = 11: back to the 'h'
+    b.put('!', 9);
+    const std::string second = "hello!";
+
+    std::string packedA(a.bytes.begin(), a.bytes.end()), packedB(b.bytes.begin(), b.bytes.end());
+    for (bool solid : {true, false}) {
+        SCOPED_TRACE(solid ? "solid" : "not solid");
+        std::vector<unsigned char> v = writtenArchive({{"a.txt", packedA}, {"b.txt", packedB}});
+        size_t headerB = 20 + 32 + 5 + packedA.size();
+        makePacked(v, 20, uint32_t(first.size()), rarimpl::crc32Of(bytesOf(first).data(), first.size()), false);
+        makePacked(v, headerB, uint32_t(second.size()), rarimpl::crc32Of(bytesOf(second).data(), second.size()), solid);
+        RarArchive arc;
+        ASSERT_EQ(rarOpenMemory(arc, v.data(), v.size()), RarStatus::Ok) << arc.reason;
+        ASSERT_EQ(arc.members.size(), 2u);
+        EXPECT_EQ(arc.members[1].solid, solid);
+        std::vector<unsigned char> out;
+        ASSERT_EQ(rarExtract(arc, 0, nullptr, out), RarStatus::Ok);
+        EXPECT_EQ(out, bytesOf(first));
+        if (solid) {
+            ASSERT_EQ(rarExtract(arc, 1, nullptr, out), RarStatus::Ok);
+            EXPECT_EQ(out, bytesOf(second));
+            std::vector<std::string> seen;
+            rarExtractAll(arc, nullptr, [&](size_t, RarStatus st, const std::vector<unsigned char>& bytes) {
+                EXPECT_EQ(st, RarStatus::Ok);
+                seen.emplace_back(bytes.begin(), bytes.end());
+                return true;
+            });
+            EXPECT_EQ(seen, (std::vector<std::string>{first, second}));
+        } else {
+            EXPECT_EQ(rarExtract(arc, 1, nullptr, out), RarStatus::BadData);
+        }
+    }
+}

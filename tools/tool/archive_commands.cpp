@@ -88,7 +88,7 @@ int runArchiveExtract(int argc, char** argv)
         std::fprintf(stderr, "rovoza-tool: cannot create %s\n", a.output);
         return 2;
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     ok = (a.output ? std::fclose(out) : std::fflush(out)) == 0 && ok;
     if (!ok) {
         std::fprintf(stderr, "rovoza-tool: cannot write %s\n", a.output ? a.output : "standard output");

@@ -11,6 +11,7 @@ struct ToolCommand {
 };
 
 static const ToolCommand commands[] = {
+    {"scene", "scene FILE            print what the show reads from an ASE scene, as JSON", sceneCommand},
     {nullptr, nullptr, nullptr},
 };
 

@@ -165,12 +165,13 @@ struct Scratch {
     }
     bool has(int index) const { return index >= 0 && index < limit; }
     Point3 at(int index) const { return size_t(index) < points.size() ? points[index] : Point3{}; }
-    void set(int index, const Point3& p)
+    // False when the entry is dropped (outside the count, or too far past the stored ones).
+    bool set(int index, const Point3& p)
     {
-        if (!has(index)) return;
-        if (size_t(index) >= points.size())
-            points.resize(std::min(std::max(points.size() * 2, size_t(index) + 1), size_t(limit)));
+        if (!has(index) || size_t(index) >= points.size() + indexGrowthSlack) return false;
+        if (size_t(index) >= points.size()) points.resize(size_t(index) + 1); // capacity doubles
         points[index] = p;
+        return true;
     }
 };
 
@@ -399,20 +400,18 @@ void AseReader::runKeyword(int id, const char* text)
         break;
     case 19: // *MESH_VERTEX i x y z, relative to the object's pivot
         scanFields(text, "%s\t%i\t%f\t%f\t%f", {{&i}, {nullptr, &a}, {nullptr, &b}, {nullptr, &c}});
-        if (SceneObject* o = object(); o && vertices.has(i)) {
+        if (SceneObject* o = object()) {
             const Point3& pivot = o->position;
             Point3 v{a - pivot.x, c - pivot.y, b - pivot.z};
-            vertices.set(i, v);
-            noteCoords(v);
+            if (vertices.set(i, v)) noteCoords(v);
         }
         break;
     case 20: // *SHAPE_VERTEX_KNOT / _INTERP i x y z, relative to the shape's pivot
         scanFields(text, "%s\t%i\t%f\t%f\t%f", {{&i}, {nullptr, &a}, {nullptr, &b}, {nullptr, &c}});
-        if (Shape* s = shape(); s && i >= 0 && i < s->vertexLimit) {
+        if (Shape* s = shape()) {
             const Point3& pivot = s->position;
             Point3 v{a - pivot.x, c - pivot.y, b - pivot.z};
-            setShapeVertex(*s, i, v);
-            noteCoords(v);
+            if (setShapeVertex(*s, i, v)) noteCoords(v);
         }
         break;
     case 21: { // *MESH_FACE n: A: p B: q C: r (the face number is not used)

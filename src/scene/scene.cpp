@@ -80,12 +80,16 @@ void setShapeVertexCount(Shape& shape, int n)
     shape.vertexCount = int(shape.vertices.size());
 }
 
-void setShapeVertex(Shape& shape, int index, const Point3& p)
+bool setShapeVertex(Shape& shape, int index, const Point3& p)
 {
     const size_t before = shape.vertices.size();
-    if (!growFor(shape.vertices, index, shape.vertexLimit)) return;
-    if (shape.vertices.size() != before) shape.vertexCount = int(shape.vertices.size());
+    if (index < 0 || index >= shape.vertexLimit || size_t(index) >= before + indexGrowthSlack) return false;
+    if (size_t(index) >= before) {
+        shape.vertices.resize(size_t(index) + 1); // capacity doubles
+        shape.vertexCount = int(shape.vertices.size());
+    }
     shape.vertices[index] = p;
+    return true;
 }
 
 void setObjectPosition(SceneObject& object, float x, float y, float z) { object.position = {x, y, z}; }

@@ -137,7 +137,8 @@ void addFace(SceneObject& object, const Point3& a, const Point3& b, const Point3
 void addTextureFace(SceneObject& object, const Point3& a, const Point3& b, const Point3& c);
 void addFaceMapVertex(Face& face, float u, float v, float w);
 void setShapeVertexCount(Shape& shape, int n);
-void setShapeVertex(Shape& shape, int index, const Point3& p); // ignored outside the announced count
+// Ignored outside the announced count and further than indexGrowthSlack past the stored ones.
+bool setShapeVertex(Shape& shape, int index, const Point3& p); // false when dropped
 void setObjectPosition(SceneObject& object, float x, float y, float z);
 void setShapePosition(Shape& shape, float x, float y, float z);
 void setLightPosition(Light& light, float x, float y, float z);
@@ -150,5 +151,9 @@ int storedFaceCount(const SceneObject& object);
 int storedVertexCount(const Shape& shape);
 // Up-front allocation bound for announced counts.
 constexpr int eagerRecordCount = 4096;
+// Entries addressed by an index from the file (vertices) may extend their array only this far
+// past its current end: exporters list them in order, and a stray huge index must not claim
+// memory for everything below it. Such an entry is dropped.
+constexpr int indexGrowthSlack = 64;
 // Materials beyond this count are not kept (a material record is a few hundred bytes).
 constexpr int maxMaterials = 1024;

@@ -274,18 +274,47 @@ const Keyword keywords[] = {
     KEYWORD("*MESH_FACEMAPVERT"),      // 29
 };
 #undef KEYWORD
+static_assert(std::size(keywords) < 256);
 
 } // namespace
 
 // >>line handling
 
+// Every keyword is at least 7 characters long, so characters 1 and 6 of a line pick the few
+// keywords it can begin with; the buckets keep the order of the table.
+constexpr int bucketCount = 256;
+constexpr int bucketDepth = int(std::size(keywords)); // never overflows
+struct KeywordBuckets {
+    unsigned char size[bucketCount] = {};
+    unsigned char ids[bucketCount][bucketDepth] = {};
+};
+
+static int bucketOf(const char* text) { return (static_cast<unsigned char>(text[1]) * 31 + static_cast<unsigned char>(text[6])) & (bucketCount - 1); }
+
+static const KeywordBuckets& keywordBuckets()
+{
+    static const KeywordBuckets buckets = [] {
+        KeywordBuckets b;
+        for (int id = 0; id < int(std::size(keywords)); ++id) {
+            const int key = bucketOf(keywords[id].text);
+            b.ids[key][b.size[key]++] = static_cast<unsigned char>(id);
+        }
+        return b;
+    }();
+    return buckets;
+}
+
 void AseReader::processLine(const char* line)
 {
     const char* text = line;
     while (*text == ' ' || *text == '\t') ++text;
-    if (*text != '*') return; // every keyword starts with '*'
-    for (int id = 0; id < int(std::size(keywords)); ++id)
-        if (std::strncmp(text, keywords[id].text, keywords[id].length) == 0) runKeyword(id, text);
+    if (*text != '*' || strnlen(text, 7) < 7) return; // every keyword starts with '*'
+    const KeywordBuckets& buckets = keywordBuckets();
+    const int key = bucketOf(text);
+    for (int n = 0; n < buckets.size[key]; ++n) {
+        const Keyword& keyword = keywords[buckets.ids[key][n]];
+        if (std::strncmp(text, keyword.text, keyword.length) == 0) runKeyword(buckets.ids[key][n], text);
+    }
 }
 
 void AseReader::runKeyword(int id, const char* text)
@@ -506,11 +535,41 @@ void AseReader::finish()
 
 constexpr int lineBufferSize = 400; // a line longer than 399 characters arrives in pieces
 
+// Splits bytes into the lines fgets would give with a 400-byte buffer: up to 399 bytes, ending
+// after the first newline. Returns how many bytes were consumed.
+static size_t processLines(AseReader& reader, const char* data, size_t size, bool atEnd)
+{
+    char line[lineBufferSize];
+    size_t pos = 0;
+    while (pos < size) {
+        size_t n = std::min(size - pos, size_t(lineBufferSize - 1));
+        if (const void* newline = std::memchr(data + pos, '\n', n))
+            n = static_cast<const char*>(newline) - (data + pos) + 1;
+        else if (!atEnd && n < size_t(lineBufferSize - 1))
+            break; // the rest of this line is still to come
+        std::memcpy(line, data + pos, n);
+        line[n] = 0;
+        pos += n;
+        reader.processLine(line);
+    }
+    return pos;
+}
+
 float readAseScene(Scene& scene, FILE* file)
 {
     AseReader reader(scene);
-    char line[lineBufferSize];
-    while (std::fgets(line, sizeof line, file)) reader.processLine(line);
+    // Large blocks instead of a library call per line; the pieces are the same.
+    std::vector<char> buffer(1 << 16);
+    size_t held = 0;
+    for (;;) {
+        const size_t got = std::fread(buffer.data() + held, 1, buffer.size() - held, file);
+        held += got;
+        const bool atEnd = got == 0;
+        const size_t used = processLines(reader, buffer.data(), held, atEnd);
+        std::memmove(buffer.data(), buffer.data() + used, held - used);
+        held -= used;
+        if (atEnd) break;
+    }
     reader.finish();
     return reader.maxCoord;
 }
@@ -518,18 +577,7 @@ float readAseScene(Scene& scene, FILE* file)
 float readAseSceneFromMemory(Scene& scene, const char* data, size_t size)
 {
     AseReader reader(scene);
-    char line[lineBufferSize];
-    size_t pos = 0;
-    while (pos < size) {
-        // What fgets would give: up to 399 bytes, ending after the first newline.
-        size_t n = std::min(size - pos, size_t(lineBufferSize - 1));
-        if (const void* newline = std::memchr(data + pos, '\n', n))
-            n = static_cast<const char*>(newline) - (data + pos) + 1;
-        std::memcpy(line, data + pos, n);
-        line[n] = 0;
-        pos += n;
-        reader.processLine(line);
-    }
+    processLines(reader, data, size, true);
     reader.finish();
     return reader.maxCoord;
 }

@@ -308,7 +308,9 @@ void AseReader::processLine(const char* line)
 {
     const char* text = line;
     while (*text == ' ' || *text == '\t') ++text;
-    if (*text != '*' || strnlen(text, 7) < 7) return; // every keyword starts with '*'
+    if (*text != '*') return; // every keyword starts with '*'
+    for (int n = 1; n < 7; ++n)
+        if (!text[n]) return; // shorter than any keyword
     const KeywordBuckets& buckets = keywordBuckets();
     const int key = bucketOf(text);
     for (int n = 0; n < buckets.size[key]; ++n) {

@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build asan run data test test-asan test-plain bench fuzz clean
+.PHONY: all deps build asan run data test test-asan test-plain bench fuzz contact-sheet clean
 
 all: build
 
@@ -38,8 +38,12 @@ test: build asan
 	@scripts/run-tests $(ASAN_BUILD) asan
 	@scripts/run-tests $(BUILD) plain
 
-bench: build
+bench: build data
 	@scripts/run-bench $(BUILD)
+
+# One frame every 2 s of the whole show, tiled with their times.
+contact-sheet: build data
+	@scripts/contact-sheet $(BUILD)
 
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVOZA_FUZZ=ON \

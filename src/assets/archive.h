@@ -1,23 +1,42 @@
-// Members of the data archive as files: the loaders read ordinary files, so each member they
-// need is written to a file of its own name, read, and deleted by its caller.
+// Data archive access: turns one member of the show's password-protected archive demo.dat into
+// a file that the loaders (scenes, textures, timing script) open like any other file.
 //
-// Members land in a private directory made for this run (mode 0700), never in the working
-// directory, so a user's file of the same name is never overwritten or deleted. Member names
-// must be plain file names; anything with a path part is refused. Main thread, start-up only.
+// Members are written into a private directory of this run (mode 0700, made on first use, under
+// $TMPDIR or /tmp), never into the working directory, so no file of the user's is overwritten or
+// deleted. memberPath tells where a member went; the caller reads and deletes that file.
+// removeMemberDirectory removes the directory with whatever is left in it; the shell calls it at
+// exit, and it is also registered with atexit so an early exit cleans up.
+//
+// Owns: the private directory. Writes the globals archivePassword (a setting, never printed).
+// Failures: "rar error!\n" in the common message box, or a line on standard output when the file
+// cannot be written. Main thread only, start-up only. Sizes in bytes.
 #pragma once
 
 #include <string>
 
-extern std::string archivePassword;        // setting; default "mapletrunk42"; never printed
-extern const char* const archiveFileName;  // "demo.dat", in the working directory
+extern std::string archivePassword;        // password of the archive's members; default "mapletrunk42"
+extern const char* const archiveFileName;  // "demo.dat", opened from the working directory
 
-// 1 and a malloc'ed block (release with free) on success; 0, no block and size 0 on failure.
+// Reads one member of a RAR archive. On success returns 1, *block is a malloc'ed copy of the
+// member's bytes (release with free) and *size its length. On failure (no archive, no member,
+// wrong password, damaged data, unsupported version) returns 0 with *block null and *size 0.
 int readArchiveMember(unsigned char** block, unsigned int* size, const char* memberName,
                       const char* archiveName, const char* password);
-// Writes the member to memberPath(memberName); shows "rar error!\n" when it cannot be read.
+
+// Extracts a member of demo.dat to memberPath(memberName). On any failure, including a member
+// name that is not a plain file name, shows "rar error!\n" once and writes no file.
 void extractMember(const char* memberName);
+
+// Writes a block to memberPath(fileName) and reports on standard output:
+// "  o writing N bytes to 'NAME'...OK.\n\n", or "  o Error creating binary output file!\n\n".
 void writeMemberFile(const char* fileName, const unsigned char* block, unsigned int size);
-// Where extractMember puts the file of a member.
+
+// Where extractMember puts (or put) the member of this name; empty if the private directory
+// cannot be created or the name is not a plain file name.
 std::string memberPath(const char* memberName);
-// Removes the private directory and whatever is left in it (at exit).
+
+// Removes the private directory and everything in it. Safe to call more than once.
 void removeMemberDirectory();
+
+// True for a plain file name: not empty, not "." or "..", no '/', '\' or "..".
+bool isPlainMemberName(const char* name);

@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+int sceneNumber = 0;
+
 bool drawFrame()
 {
     glDisable(GL_LIGHTING);

@@ -2,5 +2,9 @@
 // then the picture overlay. Main thread, GL context current.
 #pragma once
 
+// The scene number whose recipe runs: 0 until the first scene change; written only by the
+// timeline pass.
+extern int sceneNumber;
+
 // Draws one frame; always true.
 bool drawFrame();

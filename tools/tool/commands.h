@@ -1,2 +1,6 @@
 // The commands of rovoza-tool. Each returns the process exit code; argv[0] is the command name.
 #pragma once
+int runArchiveList(int argc, char** argv);    // archive_commands.cpp
+int runArchiveExtract(int argc, char** argv); // archive_commands.cpp
+int runArchivePack(int argc, char** argv);    // archive_commands.cpp
+int timingCommand(int argc, char** argv);     // timing_command.cpp

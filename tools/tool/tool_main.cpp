@@ -13,6 +13,10 @@ struct ToolCommand {
 };
 
 static const ToolCommand commands[] = {
+    {"list", "list ARCHIVE [--password PW]", runArchiveList},
+    {"extract", "extract ARCHIVE MEMBER [--password PW] [-o FILE]", runArchiveExtract},
+    {"pack", "pack ARCHIVE FILE... [--password PW]", runArchivePack},
+    {"timing", "timing FILE", timingCommand},
     {nullptr, nullptr, nullptr},
 };
 

@@ -4,7 +4,14 @@ set -euo pipefail
 : "${ROVOZA_BIN:?}"
 ROVOZA="$ROVOZA_BIN/rovoza"
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+# Whatever the script started in the background ends with it, passed or failed.
+cleanup() {
+  local children
+  children=$(jobs -p)
+  [[ -n $children ]] && kill $children 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -25,7 +32,7 @@ make_data_dir() {
 wait_window() {
   local name=$1 id=""
   for _ in $(seq 300); do
-    id=$(xdotool search --name "^$name\$" 2>/dev/null | head -n 1 || true)
+    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1 || true)
     [[ -n $id ]] && { echo "$id"; return 0; }
     sleep 0.2
   done

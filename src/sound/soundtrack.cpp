@@ -1,0 +1,164 @@
+#include "sound/soundtrack.h"
+
+#include "platform/message.h"
+
+#include <cstdio>
+#include <vector>
+
+float demoTime = 0;
+std::atomic<int> soundtrackChannel{-1};
+AudioStream soundtrackStream = 0;
+
+namespace {
+
+const char* const soundtrackFile = "vell-misty_orchards.mp3";
+constexpr int mixRate = 44100;
+constexpr int channelCount = 32;
+constexpr int bufferMs = 100;
+constexpr float closeAfterSeconds = 238.0f;
+
+std::vector<unsigned char> soundtrackBytes; // the whole MP3; the stream reads it in place
+bool soundtrackClosed = false;
+int heldTimeMs = 0;   // position read at the close, returned from then on
+int offlineStartMs = 0;
+
+// Reads the whole file into the block. Reading to the end instead of trusting a seek to the
+// end keeps a file that is not a regular one (a directory reports a huge size) from asking
+// for an absurd block: it simply reads as empty.
+void readWhole(std::FILE* file, std::vector<unsigned char>& block)
+{
+    block.clear();
+    unsigned char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        block.insert(block.end(), chunk, chunk + got);
+}
+
+bool failStart()
+{
+    audioClose();
+    return false;
+}
+
+} // namespace
+
+bool startSound()
+{
+    audioSetBufferSize(bufferMs);
+    return audioInit(mixRate, channelCount);
+}
+
+bool startSoundtrack()
+{
+    // The driver count is passed as the driver number; with the sound system already started
+    // the call is refused, and its result does not matter.
+    audioSetDriver(audioNumDrivers());
+    if (!audioInit(mixRate, channelCount)) {
+        showMessage(soundErrorText(audioLastError()));
+        return failStart();
+    }
+    std::FILE* file = std::fopen(soundtrackFile, "rb");
+    if (!file) {
+        showMessage("da musi was not found\n");
+        return failStart();
+    }
+    // A stream left from an earlier start reads the old block: close it before the block goes.
+    if (soundtrackStream != 0)
+        audioStreamClose(soundtrackStream);
+    readWhole(file, soundtrackBytes);
+    std::fclose(file);
+    soundtrackClosed = false;
+    heldTimeMs = 0;
+
+    // Not tested here: a stream that failed to open fails to play below.
+    soundtrackStream = audioStreamOpenMemory(soundtrackBytes.data(), soundtrackBytes.size());
+    audioStreamSetEndCallback(soundtrackStream, soundtrackEnded);
+    soundtrackChannel = audioStreamPlay(soundtrackStream);
+    if (soundtrackChannel == -1) {
+        std::printf("Error!\n");
+        std::printf("%s\n", soundErrorText(audioLastError()));
+        std::fflush(stdout);
+        return failStart();
+    }
+    audioSetPan(soundtrackChannel, AudioPanStereo);
+    if (audioOfflineClock() && offlineStartMs > 0)
+        audioStreamSetTime(soundtrackStream, offlineStartMs);
+    return true;
+}
+
+bool soundtrackEnded(AudioStream stream)
+{
+    // The pan is not set again: a new channel starts in stereo anyway.
+    soundtrackChannel = audioStreamPlay(stream);
+    return true;
+}
+
+int streamTimeMs()
+{
+    if (soundtrackClosed)
+        return heldTimeMs;
+    return audioStreamTimeMs(soundtrackStream);
+}
+
+void updateDemoTime()
+{
+    // Single-precision product: from a position of 238000 ms on, demoTime is above 238.
+    demoTime = static_cast<float>(streamTimeMs()) * 0.001f;
+    if (demoTime > closeAfterSeconds)
+        closeSoundtrack();
+}
+
+void closeSoundtrack()
+{
+    if (soundtrackClosed)
+        return;
+    heldTimeMs = streamTimeMs();
+    audioStreamClose(soundtrackStream);
+    soundtrackClosed = true;
+}
+
+void seekSoundtrack(int ms)
+{
+    if (!soundtrackClosed)
+        audioStreamSetTime(soundtrackStream, ms);
+}
+
+const char* soundErrorText(int code)
+{
+    static const char* const texts[] = {
+        "No errors",
+        "Cannot call this command after FSOUND_Init.  Call FSOUND_Close first.",
+        "This command failed because FSOUND_Init was not called",
+        "Error initializing output device.",
+        "The output device is already in use and cannot be reused.",
+        "Playing the sound failed.",
+        "Soundcard does not support the features needed for this soundsystem (16bit stereo output)",
+        "Error setting cooperative level for hardware.",
+        "Error creating hardware sound buffer.",
+        "File not found",
+        "Unknown file format",
+        "Error loading file",
+        "Not enough memory ",
+        "The version number of this file format is not supported",
+        "An invalid parameter was passed to this function",
+        "Tried to use an EAX command on a non EAX enabled channel or output.",
+        "Tried to use an advanced EAX2 command on a non EAX2 enabled channel or output.",
+        "Failed to allocate a new channel",
+        "Recording not supported on this device",
+        "Required Mediaplayer codec is not installed",
+    };
+    constexpr int count = static_cast<int>(sizeof texts / sizeof texts[0]);
+    if (code < 0 || code >= count)
+        return "Unknown error";
+    return texts[code];
+}
+
+int soundLastError() { return audioLastError(); }
+
+void useOfflineClock(double fps, int startMs)
+{
+    audioUseOfflineClock(fps);
+    offlineStartMs = startMs;
+}
+
+void advanceOfflineClock() { audioAdvanceOfflineClock(); }

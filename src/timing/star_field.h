@@ -1,0 +1,61 @@
+// Star field: 90 soft light sprites flying out of the screen in time with the music.
+//
+// Each star is born on the view axis at a random depth, drifts towards the viewer at 0.5 units
+// per second and sideways at its own speed (times starSpeed), and is reborn when it comes nearer
+// than z = -0.5 or leaves |x|, |y| <= 2.5. Positions are computed from the soundtrack time since
+// the star's birth, never integrated, so frame-rate changes do not change the paths. Drawn
+// additively without depth testing, farthest star first, with the picture in texture slot 34.
+//
+// Owns the global `starField` (built before start-up: seeds the process-wide std::rand from the
+// calendar clock and gives every star its first birth at time 0) and `starSpeed` (set by the
+// tunnel scene, read here). The jitter of the timeline draws from the same generator.
+// drawStarField needs the GL context with the modelview matrix mode, the scene's perspective
+// projection and 2D texturing on; it leaves the depth test on and additive blending on.
+// Main thread only. Units: eye-space units, seconds of soundtrack time.
+#pragma once
+
+#include <vector>
+
+struct Star {
+    float x = 0.0f, y = 0.0f, z = 0.0f; // eye coordinates; the viewer looks down -z
+    float startZ = 0.0f;                // depth at birth, -5 to 84; born at (0, 0, startZ)
+    float birthTime = 0.0f;             // soundtrack time of the last birth, seconds
+    float vx = 0.0f, vy = 0.0f;         // sideways speeds, units per second before starSpeed
+};
+
+constexpr int starFieldSize = 90;
+constexpr int starSortCapacity = 500;
+constexpr int starTextureSlot = 34;     // "licht.jpg"
+constexpr float starDepthSpeed = 0.5f;  // units per second towards the viewer
+constexpr float starBoxHalfWidth = 2.5f;
+constexpr float starNearestDepth = -0.5f;
+constexpr float starHalfSize = 0.4f;
+
+struct StarField {
+    int count = starFieldSize;
+    std::vector<Star> stars;
+    int order[starSortCapacity] = {};        // drawing order: indexes into stars
+    float depthKey[starSortCapacity] = {};   // sort keys matching order
+
+    StarField();                             // seeds std::rand from the calendar clock
+    explicit StarField(unsigned seed);       // repeatable stars (tests)
+};
+
+extern StarField starField;
+extern float starSpeed; // multiplier of the sideways speeds, 1.0 at start
+
+// A new birth at soundtrack time now (seconds): new speeds and depth from std::rand, at the eye.
+void respawnStar(Star& star, float now);
+// Places the star for its age; with respawn set, a star outside the box is reborn at once (at
+// time now) and sits at the eye with opacity 0 until its next update.
+void updateStar(Star& star, float age, bool respawn, float now);
+void drawStar(const Star& star);
+// Quicksort of depthKey[lo..hi] (inclusive), ascending, moving order with the keys.
+void sortStarsByDepth(StarField& field, int lo, int hi);
+// One quad of half-height s and half-width s + w, texture row 0 along its lower edge.
+void drawCenteredQuad(float s, float w);
+
+// Moves and draws every star once, at the soundtrack position streamTimeMs.
+void drawStarField(StarField& field, bool respawn);
+// The same at an explicit soundtrack time in seconds.
+void drawStarFieldAt(StarField& field, bool respawn, float now);

@@ -1,0 +1,379 @@
+#include "timing/timing_script.h"
+
+#include "assets/archive.h"
+#include "assets/textures.h"
+#include "platform/message.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// ---------------------------------------------------------------------------------------------
+// Lines
+
+struct ScriptReader {
+    const char* text;
+    std::size_t size;
+    std::size_t pos;
+};
+
+// The next piece of the script as a 100-byte line buffer reads it: up to 99 characters,
+// ending after a line break; "\r\n" is read as "\n" (text mode). The piece is a C string, so a
+// NUL byte ends the line early, as it would for a line read into a buffer. False at the end.
+static bool readScriptLine(ScriptReader& reader, char (&line)[scriptLineBufferSize])
+{
+    if (reader.pos >= reader.size) return false;
+    int n = 0;
+    while (n < scriptLineBufferSize - 1 && reader.pos < reader.size) {
+        const char c = reader.text[reader.pos++];
+        if (c == '\r' && reader.pos < reader.size && reader.text[reader.pos] == '\n') continue;
+        line[n++] = c;
+        if (c == '\n') break;
+    }
+    line[n] = '\0';
+    return true;
+}
+
+// A line of length 0 or 1 (its line break counted) is empty for both passes.
+static bool emptyLine(const char* line) { return std::strlen(line) <= 1; }
+
+int countScriptLines(Timeline& tl, const char* text, std::size_t size)
+{
+    ScriptReader reader{text, size, 0};
+    char line[scriptLineBufferSize];
+    int eventLines = 0, objectLines = 0;
+    while (readScriptLine(reader, line)) {
+        if (emptyLine(line)) continue;
+        if (line[0] == '+')
+            ++objectLines;
+        else if (line[0] != '#')
+            ++eventLines;
+    }
+    tl.objectLineCount = objectLines;
+    tl.objects.assign(size_t(objectLines) + 1, PictureObject{});
+    return eventLines;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keywords
+
+enum class LineForm {
+    sceneChange,  // N : T
+    display,      // P : S : D
+    pictureRamp,  // P : S : D / F - T
+    jitter,       // P : S : D / I : V
+    starRamp,     // K : S : D / F - T
+    globalRamp,   // S : D / F - T
+    position,     // +  P : X / Y
+    create,       // +  N : file - M
+    createMasked, // +  N : fileA / fileB
+    copy,         // +  N : Q
+};
+
+struct Keyword {
+    const char* text;
+    LineForm form;
+    int kind;
+};
+
+// Tried in this order; matched as a prefix of the text after the leading blanks.
+static const Keyword keywords[] = {
+    {"changescene", LineForm::sceneChange, EventKind::sceneChange},
+    {"picdisplay", LineForm::display, EventKind::display},
+    {"picsize", LineForm::pictureRamp, EventKind::size},
+    {"picalpha", LineForm::pictureRamp, EventKind::alpha},
+    {"picrota", LineForm::pictureRamp, EventKind::rotation},
+    {"picblur", LineForm::pictureRamp, EventKind::blur},
+    {"picmovex", LineForm::pictureRamp, EventKind::moveX},
+    {"picmovey", LineForm::pictureRamp, EventKind::moveY},
+    {"picwackel", LineForm::jitter, EventKind::jitter},
+    {"starmove", LineForm::starRamp, EventKind::starMove},
+    {"dotsize", LineForm::globalRamp, EventKind::dotSize},
+    {"cameraschwingx", LineForm::globalRamp, EventKind::cameraSwingX},
+    {"+picpos", LineForm::position, 0},
+    {"+createobject", LineForm::create, 0},
+    {"+createmaskedobject", LineForm::createMasked, 0},
+    {"+copyobject", LineForm::copy, 0},
+};
+
+static const Keyword* matchKeyword(const char* line)
+{
+    const char* at = line;
+    while (*at == ' ' || *at == '\t') ++at;
+    for (const Keyword& k : keywords)
+        if (std::strncmp(at, k.text, std::strlen(k.text)) == 0) return &k;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parse pass
+
+// The scan values: one set for the whole parse. A scan that stops early leaves the rest as the
+// last line that filled them left them (zero before any line did). A word read by %s is at most
+// 98 characters, as a line piece holds at most 99, so the name buffers cannot overflow.
+struct ScanValues {
+    int index = 0;
+    float start = 0.0f;
+    float duration = 0.0f;
+    float from = 0.0f;
+    float to = 0.0f;
+    int trailing = 0; // mode of +createobject, source object of +copyobject
+    float posX = 0.0f, posY = 0.0f;
+    char fileA[scriptLineBufferSize] = "";
+    char fileB[scriptLineBufferSize] = "";
+};
+
+struct ParseState {
+    Timeline& tl;
+    PictureLoader loadPicture;
+    ScriptNotes* notes;
+    ScanValues values;
+    int creation = 1;    // object filled by the next creation line; object 0 keeps its defaults
+    int sceneChanges = 0; // next entry of sceneChangeTimes
+    const char* line = "";
+};
+
+static void report(ParseState& s, const char* what)
+{
+    char text[64 + scriptLineBufferSize];
+    std::snprintf(text, sizeof text, "%s\n >> %s", what, s.line);
+    if (s.notes)
+        s.notes->messages.push_back(text);
+    else
+        showMessage(text);
+}
+
+static bool objectInTable(const ParseState& s, int index)
+{
+    return index >= 0 && index < int(s.tl.objects.size());
+}
+
+static bool pictureIndexValid(ParseState& s, int index)
+{
+    if (objectInTable(s, index)) return true;
+    report(s, "picture number out of range in timing script!");
+    return false;
+}
+
+// The object the next creation line fills; null (reported) when the "+" lines counted in
+// column 1 left no room for it (creation lines whose "+" is indented are not counted).
+static PictureObject* nextCreatedObject(ParseState& s)
+{
+    if (objectInTable(s, s.creation)) return &s.tl.objects[size_t(s.creation)];
+    report(s, "too many objects in timing script!");
+    return nullptr;
+}
+
+static void stored(ParseState& s, bool ok)
+{
+    if (!ok) report(s, "too many events in timing script!");
+}
+
+// Loads one picture for the object being created and notes its name; reports tiles that fall
+// past the end of the texture table (they are not loaded and not drawn).
+static int loadObjectPicture(ParseState& s, const char* name)
+{
+    const int first = s.loadPicture(s.tl, name);
+    const long tiles = long(s.tl.lastTilesX) * long(s.tl.lastTilesY);
+    if (s.tl.lastTilesX > 0 && s.tl.lastTilesY > 0 && long(first) + tiles > textureSlotCount)
+        report(s, "too many picture tiles in timing script!");
+    if (s.notes && objectInTable(s, s.creation)) s.notes->objectPictures[size_t(s.creation)].push_back(name);
+    return first;
+}
+
+static void parseEventLine(ParseState& s, const Keyword& k)
+{
+    ScanValues& v = s.values;
+    Timeline& t = s.tl;
+    switch (k.form) {
+    case LineForm::sceneChange:
+        std::sscanf(s.line, "%*s %i : %f", &v.index, &v.start);
+        if (s.sceneChanges >= sceneChangeTimeCount) {
+            report(s, "too many scene changes in timing script!");
+            return;
+        }
+        if (addSceneChange(t, k.kind, v.start, v.index)) {
+            sceneChangeTimes[s.sceneChanges++] = v.start;
+            sceneChangeCount = s.sceneChanges;
+        } else
+            stored(s, false);
+        return;
+    case LineForm::display:
+        std::sscanf(s.line, "%*s %i : %f : %f", &v.index, &v.start, &v.duration);
+        if (pictureIndexValid(s, v.index)) stored(s, addDisplay(t, k.kind, v.index, v.start, v.start + v.duration));
+        return;
+    case LineForm::pictureRamp:
+    case LineForm::starRamp:
+        std::sscanf(s.line, "%*s %i : %f : %f / %f - %f", &v.index, &v.start, &v.duration, &v.from, &v.to);
+        if (k.form == LineForm::starRamp && (v.index < 0 || v.index > 2)) {
+            report(s, "starmove index out of range in timing script!");
+            return;
+        }
+        if (k.form == LineForm::pictureRamp && !pictureIndexValid(s, v.index)) return;
+        stored(s, addRamp(t, k.kind, v.index, v.start, v.start + v.duration, v.from, v.to));
+        return;
+    case LineForm::jitter:
+        std::sscanf(s.line, "%*s %i : %f : %f / %f : %f", &v.index, &v.start, &v.duration, &v.from, &v.to);
+        if (pictureIndexValid(s, v.index))
+            stored(s, addRamp(t, k.kind, v.index, v.start, v.start + v.duration, v.from, v.to));
+        return;
+    case LineForm::globalRamp:
+        std::sscanf(s.line, "%*s %f : %f / %f - %f", &v.start, &v.duration, &v.from, &v.to);
+        stored(s, addRamp(t, k.kind, 0, v.start, v.start + v.duration, v.from, v.to));
+        return;
+    default: return;
+    }
+}
+
+static void parseObjectLine(ParseState& s, const Keyword& k)
+{
+    ScanValues& v = s.values;
+    Timeline& t = s.tl;
+    switch (k.form) {
+    case LineForm::position:
+        std::sscanf(s.line, "%*s %i : %f / %f ", &v.index, &v.posX, &v.posY);
+        if (pictureIndexValid(s, v.index)) {
+            PictureObject& o = t.objects[size_t(v.index)];
+            o.x = o.baseX = v.posX;
+            o.y = o.baseY = v.posY;
+        }
+        return;
+    case LineForm::create:
+        // The number written on the line is read but does not choose the object.
+        std::sscanf(s.line, "%*s %i : %99s - %i", &v.index, v.fileA, &v.trailing);
+        if (PictureObject* o = nextCreatedObject(s)) {
+            o->mode = v.trailing;
+            o->textureSlot = loadObjectPicture(s, v.fileA);
+            o->tilesX = t.lastTilesX;
+            o->tilesY = t.lastTilesY;
+            ++s.creation;
+        }
+        return;
+    case LineForm::createMasked:
+        std::sscanf(s.line, "%*s %i : %99s / %99s", &v.index, v.fileA, v.fileB);
+        if (PictureObject* o = nextCreatedObject(s)) {
+            o->mode = PictureMode::masked;
+            o->textureSlot = loadObjectPicture(s, v.fileA);
+            o->tilesX = t.lastTilesX;
+            o->tilesY = t.lastTilesY;
+            o->secondSlot = loadObjectPicture(s, v.fileB);
+            ++s.creation;
+        }
+        return;
+    case LineForm::copy:
+        std::sscanf(s.line, "%*s %i : %i", &v.index, &v.trailing);
+        if (!pictureIndexValid(s, v.trailing)) return;
+        if (PictureObject* o = nextCreatedObject(s)) {
+            const PictureObject& q = t.objects[size_t(v.trailing)];
+            o->textureSlot = q.textureSlot;
+            o->mode = q.mode;
+            o->tilesY = q.tilesY;
+            o->tilesX = q.tilesX;
+            // The added picture too, so that a copy of a masked object looks like the original.
+            o->secondSlot = q.secondSlot;
+            if (s.notes) s.notes->objectPictures[size_t(s.creation)] = s.notes->objectPictures[size_t(v.trailing)];
+            ++s.creation;
+        }
+        return;
+    default: return;
+    }
+}
+
+static void parseLine(ParseState& s, const char* line)
+{
+    if (emptyLine(line)) return;
+    s.line = line;
+    const Keyword* k = matchKeyword(line);
+    if (!k) {
+        if (line[0] != '#') report(s, "error in timing script!");
+        return;
+    }
+    if (k->text[0] == '+')
+        parseObjectLine(s, *k);
+    else
+        parseEventLine(s, *k);
+}
+
+void parseTimingText(Timeline& tl, const char* text, std::size_t size, PictureLoader loadPicture,
+                     ScriptNotes* notes)
+{
+    allocateEvents(tl, countScriptLines(tl, text, size));
+    if (notes) notes->objectPictures.assign(tl.objects.size(), {});
+    ParseState s{tl, loadPicture ? loadPicture : skipPictureTiles, notes, {}, 1, 0, ""};
+    ScriptReader reader{text, size, 0};
+    char line[scriptLineBufferSize];
+    sceneChangeCount = 0;
+    while (readScriptLine(reader, line)) parseLine(s, line);
+}
+
+void parseTimingScript(Timeline& tl, const char* fileName)
+{
+    FILE* file = std::fopen(fileName, "rb");
+    if (!file) {
+        showMessage("timing script not found:");
+        std::exit(1);
+    }
+    std::string text;
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    std::fclose(file);
+    parseTimingText(tl, text.data(), text.size(), loadPictureTiles, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+int cutPictureTiles(Timeline& tl, int width, int height, const unsigned char* rgb)
+{
+    const int first = nextTextureSlot;
+    const bool usable = rgb && width > 0 && height > 0;
+    const int tilesX = usable ? width / pictureTileSide : 0;
+    const int tilesY = usable ? height / pictureTileSide : 0;
+    tl.lastTilesX = tilesX;
+    tl.lastTilesY = tilesY;
+    constexpr int stride = pictureTileSide - 1; // neighbouring tiles share one row or column
+    for (int col = 0; col < tilesX; ++col) {
+        for (int row = 0; row < tilesY; ++row) {
+            const int slot = nextTextureSlot++;
+            if (slot < 0 || slot >= textureSlotCount) continue;
+            // A tile that gets no memory keeps its slot (allocImage has said so).
+            Image* tile = allocImage(pictureTileSide, pictureTileSide, 4);
+            if (!tile) continue;
+            for (int y = 0; y < pictureTileSide; ++y) {
+                const unsigned char* src = rgb + (size_t(stride * row + y) * size_t(width) + size_t(stride * col)) * 3;
+                unsigned char* dst = tile->pixels + size_t(y) * pictureTileSide * 4;
+                for (int x = 0; x < pictureTileSide; ++x) {
+                    dst[x * 4 + 0] = src[x * 3 + 0];
+                    dst[x * 4 + 1] = src[x * 3 + 1];
+                    dst[x * 4 + 2] = src[x * 3 + 2];
+                    dst[x * 4 + 3] = 255;
+                }
+            }
+            uploadTexture(slot, tile);
+            freeImage(tile);
+        }
+    }
+    return first;
+}
+
+int loadPictureTiles(Timeline& tl, const char* memberName)
+{
+    extractMember(memberName);
+    const std::string path = memberPath(memberName);
+    int width = 0, height = 0;
+    unsigned char* rgb = nullptr;
+    // A missing or undecodable picture leaves 0 x 0: no tiles, the object draws nothing.
+    decodeJpegFile(path.c_str(), &width, &height, &rgb);
+    const int first = cutPictureTiles(tl, width, height, rgb);
+    std::free(rgb);
+    std::remove(path.c_str());
+    return first;
+}
+
+int skipPictureTiles(Timeline& tl, const char*)
+{
+    tl.lastTilesX = 0;
+    tl.lastTilesY = 0;
+    return nextTextureSlot;
+}

@@ -1,0 +1,68 @@
+// Timing script: the text file that times the show by data rather than by code.
+//
+// Line-oriented: "#" in column 1 is a comment, "+" in column 1 an object line (declares or places
+// a picture object), anything else an event line (scene changes, picture display, ramps of size,
+// opacity, rotation, blur and position, jitter, starmove, dotsize). Lines are read the way a
+// 100-byte line buffer reads them: at most 99 characters per read, a longer line in pieces that
+// count as lines of their own; "\r\n" reads as "\n". Keywords are matched after leading blanks
+// and tabs; each recognised line is scanned with its scanf format into one set of values shared
+// by the whole parse, so a line that stops early keeps the values of earlier lines.
+//
+// Two passes over the same text: countScriptLines sizes the event and object tables, the parse
+// pass fills them, loads each object's picture through a PictureLoader (loadPictureTiles in the
+// show: JPEG from the archive cut into 256-pixel tiles in texture slots from nextTextureSlot)
+// and writes every scene-change time to sceneChangeTimes in file order. Lines that cannot be
+// used (unknown keyword, a picture or starmove index outside its table, more than 30 scene
+// changes, more creation lines than the table has room for, tiles past slot 150) are reported
+// as "... in timing script!\n >> <line>" and dropped; parsing goes on.
+//
+// Writes: the Timeline given, sceneChangeTimes, nextTextureSlot and TextureTable (through the
+// loader). Main thread, start-up only; loadPictureTiles needs the GL context.
+#pragma once
+
+#include "timing/shell_globals.h"
+#include "timing/timeline.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+constexpr int scriptLineBufferSize = 100; // one read takes at most 99 characters
+constexpr int pictureTileSide = 256;      // tiles start 255 pixels apart, sharing an edge
+
+// Loads one picture for an object: returns the slot of its first tile and leaves its tile
+// counts in tl.lastTilesX / lastTilesY.
+using PictureLoader = int (*)(Timeline& tl, const char* memberName);
+
+// What a parse did, for callers that show it themselves (the tool, the fuzzer). When given to
+// parseTimingText, messages are collected here instead of shown in message boxes.
+struct ScriptNotes {
+    std::vector<std::string> messages;
+    std::vector<std::vector<std::string>> objectPictures; // member names, by object number
+};
+
+// Reads and parses the file with loadPictureTiles. Shows "timing script not found:" and ends
+// the process with exit code 1 when the file cannot be opened.
+void parseTimingScript(Timeline& tl, const char* fileName);
+
+// Both passes over a script held in memory. notes may be null (messages go to showMessage).
+void parseTimingText(Timeline& tl, const char* text, std::size_t size, PictureLoader loadPicture,
+                     ScriptNotes* notes);
+
+// Counting pass: returns the number of event lines, sets objectLineCount and allocates
+// objectLineCount + 1 default objects.
+int countScriptLines(Timeline& tl, const char* text, std::size_t size);
+
+// The show's loader: extracts the member, decodes it and cuts it into tiles (cutPictureTiles),
+// then deletes the extracted file. A missing or undecodable picture gets no tiles.
+int loadPictureTiles(Timeline& tl, const char* memberName);
+
+// Cuts an RGB picture (3 bytes per pixel, bottom row first) into width/256 x height/256 tiles,
+// column-major from nextTextureSlot, advancing it by one per tile. Tile (col, row) pixel (x, y)
+// is picture pixel (255 col + x, 255 row + y). Tiles whose slot lies past the texture table are
+// counted but not uploaded. Returns the first slot.
+int cutPictureTiles(Timeline& tl, int width, int height, const unsigned char* rgb);
+
+// A loader for checking scripts without GL or archive: no tiles (counts 0), returns
+// nextTextureSlot unchanged.
+int skipPictureTiles(Timeline& tl, const char* memberName);

@@ -1,0 +1,128 @@
+// rovoza-tool timing FILE: parses a timing script without GL or archive and prints what the show
+// would make of it as JSON, so a demo maker can check a script before packing it. Pictures are
+// recorded by name; their tile counts stay 0, as nothing is decoded.
+#include "commands.h"
+
+#include "assets/textures.h"
+#include "timing/timing_script.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+// JSON string: quotes, backslashes and control characters escaped; bytes above 127 are written
+// as \u00XX (read as Latin-1), so the output is valid JSON whatever the script's encoding.
+static void printJsonString(const std::string& text)
+{
+    std::putchar('"');
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\')
+            std::printf("\\%c", c);
+        else if (c == '\n')
+            std::printf("\\n");
+        else if (c == '\t')
+            std::printf("\\t");
+        else if (c < 0x20 || c >= 0x7f)
+            std::printf("\\u%04x", c);
+        else
+            std::putchar(c);
+    }
+    std::putchar('"');
+}
+
+// Floats with enough digits to read back the same value; null for values JSON cannot hold.
+static void printJsonFloat(float value)
+{
+    if (std::isfinite(value))
+        std::printf("%.9g", double(value));
+    else
+        std::printf("null");
+}
+
+static void printEvents(const Timeline& tl)
+{
+    std::printf("\"events\":[");
+    for (int i = 0; i < tl.eventCount; ++i) {
+        const TimelineEvent& e = tl.events[size_t(i)];
+        std::printf("%s\n{\"kind\":%d,\"start\":", i ? "," : "", e.kind);
+        printJsonFloat(e.start);
+        std::printf(",\"end\":");
+        printJsonFloat(e.end);
+        std::printf(",\"value\":%d,\"picture\":%d,\"from\":", e.value, e.picture);
+        printJsonFloat(e.from);
+        std::printf(",\"to\":");
+        printJsonFloat(e.to);
+        std::printf("}");
+    }
+    std::printf("]");
+}
+
+static void printObjects(const Timeline& tl, const ScriptNotes& notes)
+{
+    std::printf("\"objects\":[");
+    for (size_t i = 0; i < tl.objects.size(); ++i) {
+        const PictureObject& o = tl.objects[i];
+        std::printf("%s\n{\"mode\":%d,\"textureSlot\":%d,\"secondSlot\":%d,\"x\":", i ? "," : "", o.mode,
+                    o.textureSlot, o.secondSlot);
+        printJsonFloat(o.x);
+        std::printf(",\"y\":");
+        printJsonFloat(o.y);
+        std::printf(",\"baseX\":");
+        printJsonFloat(o.baseX);
+        std::printf(",\"baseY\":");
+        printJsonFloat(o.baseY);
+        std::printf(",\"pictures\":[");
+        if (i < notes.objectPictures.size()) {
+            const std::vector<std::string>& names = notes.objectPictures[i];
+            for (size_t n = 0; n < names.size(); ++n) {
+                if (n) std::putchar(',');
+                printJsonString(names[n]);
+            }
+        }
+        std::printf("]}");
+    }
+    std::printf("]");
+}
+
+int timingCommand(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: rovoza-tool timing FILE\n");
+        return 2;
+    }
+    FILE* file = std::fopen(argv[1], "rb");
+    if (!file) {
+        std::fprintf(stderr, "rovoza-tool timing: timing script not found: %s\n", argv[1]);
+        return 1;
+    }
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    std::fclose(file);
+
+    // As at start-up: the script's pictures take slots from 66 on.
+    nextTextureSlot = 66;
+    Timeline tl;
+    ScriptNotes notes;
+    parseTimingText(tl, text.data(), text.size(), skipPictureTiles, &notes);
+
+    std::printf("{");
+    printEvents(tl);
+    std::printf(",\n");
+    printObjects(tl, notes);
+    std::printf(",\n\"sceneChangeTimes\":[");
+    int written = 0;
+    for (int i = 0; i < tl.eventCount; ++i)
+        if (tl.events[size_t(i)].kind == EventKind::sceneChange && written < sceneChangeTimeCount) {
+            if (written) std::putchar(',');
+            printJsonFloat(sceneChangeTimes[written++]);
+        }
+    std::printf("],\n\"messages\":[");
+    for (size_t i = 0; i < notes.messages.size(); ++i) {
+        if (i) std::printf(",\n");
+        printJsonString(notes.messages[i]);
+    }
+    std::printf("]}\n");
+    return 0;
+}

@@ -1,4 +1,5 @@
 // rovoza-bake OUTDIR: bakes the show's data into OUTDIR.
+// rovoza-bake --stills OUTDIR STILLDIR: renders preview stills of the scenes baked into OUTDIR.
 //
 // Writes OUTDIR/demo.dat (every member the show reads, packed with the show's password),
 // OUTDIR/vell-misty_orchards.mp3 (the soundtrack) and OUTDIR/members/ (the same members as
@@ -12,6 +13,7 @@
 
 #include "ase.h"
 #include "bake.h"
+#include "stills.h"
 
 namespace fs = std::filesystem;
 
@@ -77,8 +79,10 @@ double secondsSince(std::chrono::steady_clock::time_point t0)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--stills")
+        return renderStills((fs::path(argv[2]) / "members").string(), argv[3]) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: rovoza-bake OUTDIR\n");
+        std::fprintf(stderr, "usage: rovoza-bake OUTDIR\n       rovoza-bake --stills OUTDIR STILLDIR\n");
         return 2;
     }
     fs::path out = argv[1];

@@ -43,8 +43,8 @@ Canvas leaves()
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float n = fbm(u, v, 4, 5, 11);
-        float cells = tileNoise(u, v, 24, 12);
-        float leaf = smooth(0.45f, 0.75f, cells * 0.6f + n * 0.6f);
+        float cells = fbm(u, v, 16, 3, 12);
+        float leaf = smooth(0.5f, 0.7f, cells * 0.7f + n * 0.5f);
         Rgb base = mix(hex(0x4E7A44), hex(0x9CC27E), n);
         return mix(base, hex(0xD8E8B8), leaf * 0.7f);
     });
@@ -370,7 +370,7 @@ Cutout branchFrame(int seed, const char* caption)
     branch(wood, fruit, -10, 500, 200, 440, seed + 2);
     cut.put(wood, bottle);
     cut.put(fruit, amber);
-    if (caption) outlinedText(cut, layerText(caption, Font::serifItalic, 30, 470, 475), cream, plum, 3);
+    if (caption) outlinedText(cut, layerText(caption, Font::serifItalic, 30, 400, 478), cream, plum, 3);
     return cut;
 }
 
@@ -440,7 +440,7 @@ Cutout orbitCutout(const char* caption)
     softDisc(dots, 40 + 190 * layerAspect * 0.5f, 470 - 190 * 0.87f, 11, 2, layerAspect);
     cut.put(dilate(dots, 2), plum);
     cut.put(dots, amber);
-    outlinedText(cut, layerText(caption, Font::serifItalic, 30, 400, 475), cream, plum, 3);
+    outlinedText(cut, layerText(caption, Font::serifItalic, 30, 400, 478), cream, plum, 3);
     return cut;
 }
 
@@ -522,8 +522,18 @@ void maskedText(Pictures& out, const char* name, const char* maskName, int w, co
                 Font font, int maxSize)
 {
     Canvas fg(w, 256), mask(w, 256, white);
-    int size = fitTextSize(text, font, maxSize, float(w) * 0.88f);
-    Mask m = textMask(w, 256, text, font, size, float(w) / 2, 128);
+    // A '|' splits the text into two lines.
+    size_t bar = text.find('|');
+    Mask m;
+    int size;
+    if (bar == std::string::npos) {
+        size = fitTextSize(text, font, maxSize, float(w) * 0.88f);
+        m = textMask(w, 256, text, font, size, float(w) / 2, 128);
+    } else {
+        std::string a = text.substr(0, bar), b = text.substr(bar + 1);
+        size = std::min({fitTextSize(a, font, maxSize, float(w) * 0.88f), fitTextSize(b, font, maxSize, float(w) * 0.88f), 84});
+        m = maxMask(textMask(w, 256, a, font, size, float(w) / 2, 78), textMask(w, 256, b, font, size, float(w) / 2, 178));
+    }
     Mask edge = dilate(m, std::max(3, size / 14));
     blendMask(fg, edge, plum);
     blendMask(fg, m, cream);
@@ -577,7 +587,7 @@ void timingPictures(Pictures& out)
     add(out, "tails.jpg", inkText(1024, "tails of light", Font::serifItalic, bottle));
     maskedText(out, "greet.jpg", "greetmask.jpg", 512, "greetings to", Font::serifItalic, 90);
     maskedText(out, "greet1.jpg", "greet1mask.jpg", 1024, "all demo makers", Font::sansBold, 110);
-    maskedText(out, "greet2.jpg", "greet2mask.jpg", 1024, "everyone who still writes their own tools",
+    maskedText(out, "greet2.jpg", "greet2mask.jpg", 1024, "everyone who still|writes their own tools",
                Font::sans, 90);
     maskedText(out, "greet3.jpg", "greet3mask.jpg", 1024, "every party, big and small", Font::sans, 100);
     maskedText(out, "greet4.jpg", "greet4mask.jpg", 1024, "the keepers of old machines", Font::sans, 100);
@@ -629,7 +639,7 @@ bool bakePictures(std::vector<Member>& out)
     Cutout five = branchFrame(231, "dawn");
     add(out, "po-5fg.jpg", five.fg);
     add(out, "po-5mask.jpg", five.mask());
-    Cutout four = hillCutout("tails of light over the orchard");
+    Cutout four = hillCutout("a comet passes over the orchard");
     add(out, "po4.jpg", four.fg);
     add(out, "po4mask.jpg", four.mask());
     add(out, "black256.jpg", Canvas(256, 256, black));

@@ -73,7 +73,7 @@ AseScene kripScene()
     s.objects.push_back(object("geo1", {0, 0, 0}, sphereMesh(1.0f, 32, 16, 4, 2), 0));
     s.objects.push_back(object("geo02", {0.0f, -0.02f, 0.05f},
                                transformed(torusMesh(0.34f, 0.11f, 48, 16, 6, 1), axisToZ), 1));
-    s.cameras.push_back(camera({0.12f, 0.1f, 0.78f}, {-0.06f, -0.04f, 0}));
+    s.cameras.push_back(camera({0.32f, 0.22f, 0.84f}, {-0.1f, -0.06f, 0}));
     s.lights.push_back({"Omni01", {0.3f, 0.6f, 0.4f}});
     return s;
 }

@@ -495,6 +495,9 @@ void applyReverb(Mix& m)
 // so that MP3 encoding stays below -1 dBFS.
 void master(Mix& m)
 {
+    float rawPeak = 0;
+    for (size_t i = 0; i < m.frames; ++i) rawPeak = std::max({rawPeak, std::fabs(m.l[i]), std::fabs(m.r[i])});
+    std::fprintf(stderr, "rovoza-bake: mix peak %.2f before the master\n", double(rawPeak));
     for (size_t i = 0; i < m.frames; ++i) {
         double t = double(i) / sampleRate;
         double fade = t < 222 ? 1 : t < 240 ? 0.5 + 0.5 * std::cos((t - 222) / 18 * 3.141592653589793) : 0;

@@ -368,8 +368,10 @@ void arrange(Mix& m)
 
         // Drums and bass.
         bool drums = s == partA || s == partB || s == climax || s == partC || s == greetings || (s == build);
-        int root = c.notes[0] - 24;
-        while (root > 45) root -= 12;
+        // Bass root between C2 and B2; its sub-oscillator an octave lower.
+        int root = c.notes[0] - 12;
+        while (root > 47) root -= 12;
+        while (root < 36) root += 12;
         if (s == partA || s == partB || s == climax || s == partC) {
             static const int octave[8] = {0, 0, 12, 0, 0, 12, 0, 7};
             for (int k = 0; k < 8; ++k) {

@@ -177,7 +177,7 @@ Canvas mistTexture()
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float n = fbm(u, v, 3, 5, 101);
-        return mix(hex(0xA8B8C8), hex(0xF4EEF2), smooth(0.3f, 0.75f, n));
+        return mix(hex(0x7A86A6), hex(0xD8D0E0), smooth(0.3f, 0.75f, n));
     });
     return c;
 }
@@ -209,7 +209,7 @@ Canvas halo()
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float n = fbm(u, v, 4, 4, 131);
-        return mix(hex(0x402010), peach, n) * 0.8f;
+        return mix(hex(0x201008), peach, n) * 0.45f;
     });
     return c;
 }

@@ -230,7 +230,7 @@ AseScene starsScene()
                    texturedMaterial("moon", "moon.jpg", 2, 1), texturedMaterial("halo", "halo.jpg", 2, 1, 0.45f)};
     V3 planet{-0.2f, 0.0f, -0.1f};
     s.objects.push_back(object("Kugel01", planet, sphereMesh(0.27f, 32, 16, 2, 1), 3));
-    s.objects.push_back(object("Kugel02", {0.08f, -0.1f, 0.3f}, sphereMesh(0.14f, 16, 8), 2));
+    s.objects.push_back(object("Kugel02", {0.12f, -0.08f, -0.32f}, sphereMesh(0.13f, 12, 6), 2));
     s.objects.push_back(object("Kugel03", {0.32f, 0.1f, 0.1f}, sphereMesh(0.11f, 24, 12, 2, 1), 2));
     s.objects.push_back(object("Kugel04", planet, sphereMesh(0.22f, 32, 16, 2, 1), 1));
     s.objects.push_back(object("Kugel05", {0, 0, 0}, sphereMesh(1.0f, 32, 16, 3, 2), 0));

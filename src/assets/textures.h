@@ -34,5 +34,6 @@ bool decodeJpegFile(const char* fileName, int* width, int* height, unsigned char
 void uploadTexture(int slot, const Image* image);
 
 // Extracts a JPEG member, decodes it and uploads it into slot; advances nextTextureSlot.
-// A member that is missing or does not decode gives an empty (1 x 1 black) texture.
+// A member that is missing or does not decode gives an empty texture (a name without an
+// image): GL then draws that slot as if texturing were off, never with stale pixels.
 void loadTexture(int slot, const char* memberName);

@@ -11,6 +11,9 @@
 static SDL_Window* window = nullptr;
 static SDL_GLContext context = nullptr;
 static bool offscreenVideo = false;
+// Set once the session asks the program to end (close box of a modal window, SIGTERM, logout):
+// later modal windows are not shown and the next event poll reports the quit.
+static bool quitRequested = false;
 
 // [SECTION] video and display modes
 void platformUseOffscreenVideo()
@@ -222,6 +225,12 @@ static bool translateEvent(const SDL_Event& in, PlatformEvent* out)
 
 bool platformPollEvent(PlatformEvent* event)
 {
+    if (quitRequested) {
+        quitRequested = false;
+        *event = PlatformEvent{};
+        event->kind = EventQuit;
+        return true;
+    }
     SDL_Event in;
     while (SDL_PollEvent(&in)) {
         *event = PlatformEvent{};
@@ -237,7 +246,7 @@ using ModalFrame = int (*)(void* user, SDL_Keycode key);
 
 static int runModalWindow(const char* title, int width, int height, ModalFrame frame, void* user)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    if (quitRequested || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* modal = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                          SDL_WINDOW_OPENGL | SDL_WINDOW_ALWAYS_ON_TOP);
@@ -268,7 +277,10 @@ static int runModalWindow(const char* title, int width, int height, ModalFrame f
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             ImGui_ImplSDL2_ProcessEvent(&event);
-            if (event.type == SDL_QUIT) key = SDLK_ESCAPE;
+            if (event.type == SDL_QUIT) {
+                quitRequested = true;
+                key = SDLK_ESCAPE;
+            }
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
                 event.window.windowID == modalId)
                 key = SDLK_ESCAPE; // the close box acts like Escape

@@ -120,6 +120,7 @@ static int startShow(const ShowOptions& options)
     char statistics[256];
     formatStatistics(statistics, sizeof statistics, buildStamp(), frameCount, demoEndTime);
     if (showStatistics) showMessage(statistics);
+    shutdownSound();
     return exitCode;
 }
 

@@ -162,3 +162,5 @@ void useOfflineClock(double fps, int startMs)
 }
 
 void advanceOfflineClock() { audioAdvanceOfflineClock(); }
+
+void shutdownSound() { audioClose(); }

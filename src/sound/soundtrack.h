@@ -53,6 +53,10 @@ void updateDemoTime();
 // Stops the music for good; later calls do nothing.
 void closeSoundtrack();
 
+// At process end, after the statistics: stops the sound system and releases its decoders, so
+// nothing of it outlives the run (and leak checks see only real leaks).
+void shutdownSound();
+
 // Moves the music to ms (ignored once the stream is closed or when ms lies outside the music).
 void seekSoundtrack(int ms);
 

@@ -1,12 +1,13 @@
 # Runs without a display: a missing soundtrack in batch mode, and frame capture off-screen.
 source "$(dirname "$0")/lib/common.bash"
 unset DISPLAY
-mkdir -p "$WORK/empty"
 make_data_dir "$WORK/data" 4
+make_data_dir "$WORK/nomusic" 1
+rm "$WORK/nomusic/vell-misty_orchards.mp3"
 
 # No soundtrack: the message on standard error and exit code 1.
 rc=0
-"$ROVOZA" --data "$WORK/empty" --capture "$WORK/none" --to 1 2>"$WORK/missing.log" || rc=$?
+"$ROVOZA" --data "$WORK/nomusic" --capture "$WORK/none" --to 1 2>"$WORK/missing.log" || rc=$?
 [[ $rc == 1 ]] || fail "missing soundtrack gave exit code $rc"
 grep -q '^qv2ooo: da musi was not found$' "$WORK/missing.log" || fail "no message: $(cat "$WORK/missing.log")"
 

@@ -1,13 +1,14 @@
 # The start dialog and the running show's keys, driven by real key presses under Xvfb.
 source "$(dirname "$0")/lib/common.bash"
-run_under_xvfb 640x480
+start_xvfb 640x480
 make_data_dir "$WORK/data" 30
 cd "$WORK"
 
 # Escape in the dialog ends the program with code 0 before any show window exists.
 "$ROVOZA" --data data >"$WORK/esc.log" 2>&1 &
 pid=$!
-press "$(wait_window gROOVYB0X)" Escape
+box=$(wait_window gROOVYB0X)
+press "$box" Escape
 rc=0; wait $pid || rc=$?
 [[ $rc == 0 ]] || fail "Escape in the dialog gave exit code $rc"
 grep -q . "$WORK/esc.log" && fail "Escape in the dialog printed: $(cat "$WORK/esc.log")"
@@ -15,7 +16,8 @@ grep -q . "$WORK/esc.log" && fail "Escape in the dialog printed: $(cat "$WORK/es
 # Enter starts at 640x480 (full-screen: this screen offers the mode); Escape ends with 0.
 "$ROVOZA" --data data >"$WORK/run.log" 2>&1 &
 pid=$!
-press "$(wait_window gROOVYB0X)" Return
+box=$(wait_window gROOVYB0X)
+press "$box" Return
 win=$(wait_window rovoza2)
 sleep 1
 geometry=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}')

@@ -17,6 +17,7 @@ static const ToolCommand commands[] = {
     {"extract", "extract ARCHIVE MEMBER [--password PW] [-o FILE]", runArchiveExtract},
     {"pack", "pack ARCHIVE FILE... [--password PW]", runArchivePack},
     {"timing", "timing FILE", timingCommand},
+    {"scene", "scene FILE", sceneCommand},
     {nullptr, nullptr, nullptr},
 };
 

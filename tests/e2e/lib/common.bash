@@ -6,10 +6,16 @@ ROVOZA="$ROVOZA_BIN/rovoza"
 WORK=$(mktemp -d)
 # Whatever the script started in the background ends with it, passed or failed.
 cleanup() {
-  local children
+  local status=$? children
   children=$(jobs -p)
-  [[ -n $children ]] && kill $children 2>/dev/null
+  if [[ -n $children ]]; then
+    kill $children 2>/dev/null || true
+    sleep 1
+    kill -9 $children 2>/dev/null || true
+  fi
+  if [[ -n ${XVFB_PID:-} ]]; then kill "$XVFB_PID" 2>/dev/null || true; fi
   rm -rf "$WORK"
+  exit "$status"
 }
 trap cleanup EXIT
 
@@ -19,12 +25,46 @@ fail() {
   exit 1
 }
 
-# A data directory holding only a soundtrack of SECONDS seconds (no archive: nothing to load).
+# A data directory with a soundtrack of SECONDS seconds and a small demo.dat holding every
+# member the show loads: one-triangle scenes, 8x8 pictures and a short timing script.
 make_data_dir() {
-  local dir=$1 seconds=${2:-4}
-  mkdir -p "$dir"
+  local dir=$1 seconds=${2:-4} members="$WORK/members"
+  mkdir -p "$dir" "$members"
   ffmpeg -nostdin -loglevel error -y -f lavfi -i "sine=frequency=330:duration=$seconds" -ac 2 -ar 44100 \
     -b:a 64k "$dir/vell-misty_orchards.mp3"
+  ffmpeg -nostdin -loglevel error -y -f lavfi -i "color=c=0x80c0a0:s=8x8" -frames:v 1 "$members/tile.jpg"
+  local scene
+  for scene in krip tunnel morph greetz bg7 9 8 schwarz stars komet sterne; do
+    cat >"$members/$scene.bla" <<'ASE'
+*3DSMAX_ASCIIEXPORT	200
+*GEOMOBJECT {
+	*NODE_NAME "tri"
+	*NODE_TM {
+		*TM_POS 0.0000	0.0000	0.0000
+	}
+	*MESH {
+		*MESH_NUMVERTEX 3
+		*MESH_NUMFACES 1
+		*MESH_VERTEX_LIST {
+			*MESH_VERTEX    0	-1.0000	0.0000	-1.0000
+			*MESH_VERTEX    1	1.0000	0.0000	-1.0000
+			*MESH_VERTEX    2	0.0000	0.0000	1.0000
+		}
+		*MESH_FACE_LIST {
+			*MESH_FACE    0:    A:    0 B:    1 C:    2
+		}
+	}
+}
+ASE
+  done
+  local picture
+  for picture in licht licht3 sternefg sternemask tossi schwabbel schwabbel2 po-7 po-5 po-5fg po-5mask \
+                 po4 po4mask black256 logo logomask licht4 po-6 po-6mask po-1 po-1fg po-1mask qvlogo; do
+    cp "$members/tile.jpg" "$members/$picture.jpg"
+  done
+  printf '# a short script for the shell tests\nchangescene 18 : 0\nchangescene 7 : 1.5\n' >"$members/timing.txt"
+  rm "$members/tile.jpg"
+  "$ROVOZA_BIN/rovoza-tool" pack "$dir/demo.dat" "$members"/* --password mapletrunk42 >/dev/null
 }
 
 # Prints the id of the first window whose name is NAME, waiting up to 60 s (sanitizer builds on a
@@ -47,10 +87,18 @@ press() {
   xdotool key --delay 120 "$@"
 }
 
-# Runs the rest of the script under a fresh Xvfb with the given screen size, once.
-run_under_xvfb() {
-  local size=$1; shift
-  if [[ -z ${ROVOZA_IN_XVFB:-} ]]; then
-    ROVOZA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 ${size}x24" bash ${ROVOZA_TRACE:+-x} "$0" "$@"
-  fi
+# Starts a private Xvfb with the given screen size and points DISPLAY at it. Xvfb picks a free
+# display number itself (-displayfd), so several test runs on one machine never collide.
+start_xvfb() {
+  local size=$1
+  exec 3>"$WORK/display"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset >"$WORK/xvfb.out" 2>&1 &
+  XVFB_PID=$!
+  exec 3>&-
+  for _ in $(seq 100); do
+    [[ -s $WORK/display ]] && break
+    sleep 0.1
+  done
+  [[ -s $WORK/display ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.out")"
+  export DISPLAY=":$(head -n 1 "$WORK/display")"
 }

@@ -1,0 +1,112 @@
+// rovoza-tool scene FILE: reads an ASE scene with the show's own reader and prints what it
+// holds as JSON, so a demo maker can check what an exported scene gives.
+#include "commands.h"
+
+#include "scene/ase_reader.h"
+#include "scene/scene.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+// Names are bytes from the file: quotes, backslashes, control characters and bytes above 127
+// are escaped (the latter read as Latin-1), so the output is always valid JSON.
+static void printString(const char* text)
+{
+    std::putchar('"');
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if (*p == '"' || *p == '\\')
+            std::printf("\\%c", *p);
+        else if (*p < 0x20 || *p >= 0x7f)
+            std::printf("\\u%04x", *p);
+        else
+            std::putchar(*p);
+    }
+    std::putchar('"');
+}
+
+static void printNumber(float value)
+{
+    if (std::isfinite(value))
+        std::printf("%.9g", double(value));
+    else
+        std::printf("null");
+}
+
+static void printPoint(const Point3& p)
+{
+    std::putchar('[');
+    printNumber(p.x);
+    std::putchar(',');
+    printNumber(p.y);
+    std::putchar(',');
+    printNumber(p.z);
+    std::putchar(']');
+}
+
+static void printScene(const Scene& scene, float maxCoord)
+{
+    std::printf("{\"objects\":[");
+    for (int i = 0; i <= scene.lastObject; ++i) {
+        const SceneObject& o = scene.objects[i];
+        std::printf("%s{\"name\":", i ? "," : "");
+        printString(o.name);
+        std::printf(",\"faces\":%d,\"materialRef\":%d,\"position\":", o.faceCount, o.materialRef);
+        printPoint(o.position);
+        std::printf(",\"displayList\":%u}", o.displayList);
+    }
+    std::printf("],\"materials\":[");
+    for (int i = 0; i < scene.materialCount; ++i) {
+        const Material& m = scene.materials[i];
+        std::printf("%s{\"bitmap\":", i ? "," : "");
+        printString(m.bitmap);
+        std::printf(",\"reflectionBitmap\":");
+        printString(m.reflectionBitmap);
+        std::printf(",\"textured\":%s,\"reflective\":%s,\"wire\":%s,\"colour\":%s,\"alpha\":",
+                    m.textured ? "true" : "false", m.reflective ? "true" : "false", m.wire ? "true" : "false",
+                    m.colour ? "true" : "false");
+        printNumber(m.alpha);
+        std::printf(",\"tileU\":");
+        printNumber(m.tileU);
+        std::printf(",\"tileV\":");
+        printNumber(m.tileV);
+        std::putchar('}');
+    }
+    std::printf("],\"shapes\":[");
+    for (int i = 0; i <= scene.lastShape; ++i) {
+        const Shape& s = scene.shapes[i];
+        std::printf("%s{\"vertices\":%d,\"position\":", i ? "," : "", s.vertexCount);
+        printPoint(s.position);
+        std::putchar('}');
+    }
+    std::printf("],\"cameras\":[");
+    for (int i = 0; i <= scene.lastCamera; ++i) {
+        const Camera& c = scene.cameras[i];
+        std::printf("%s{\"eye\":", i ? "," : "");
+        printPoint(c.eye);
+        std::printf(",\"target\":");
+        printPoint(c.target);
+        std::putchar('}');
+    }
+    std::printf("],\"lights\":%d,\"maxCoord\":", scene.lastLight + 1);
+    printNumber(maxCoord);
+    std::printf("}\n");
+}
+
+int sceneCommand(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: rovoza-tool scene FILE\n");
+        return 2;
+    }
+    FILE* file = std::fopen(argv[1], "r");
+    if (!file) {
+        std::fprintf(stderr, "rovoza-tool scene: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    auto scene = std::make_unique<Scene>();
+    const float maxCoord = readAseScene(*scene, file);
+    std::fclose(file);
+    printScene(*scene, maxCoord);
+    return std::ferror(stdout) ? 1 : 0;
+}

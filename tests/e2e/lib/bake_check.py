@@ -1,0 +1,346 @@
+#!/usr/bin/env python3
+"""Checks a baked data directory against what the show's recipes, asset stage and timing
+script need. Usage: bake_check.py DATADIR TIMING_JSON [SCENE_JSON_DIR]
+
+Reads DATADIR/members/ (the members as plain files). Scene files are read with the subset of the
+ASE format the show's reader understands (positions stored as (x, z, y), vertices relative to
+their pivots, normalised so the largest coordinate is 1). When SCENE_JSON_DIR holds
+`rovoza-tool scene` output (NAME.json per scene file), object names and face counts are compared
+with it too. Prints one line per failure and exits 1 if there was any."""
+import json
+import math
+import os
+import re
+import struct
+import sys
+
+failures = []
+
+
+def fail(msg):
+    failures.append(msg)
+    print("FAIL: " + msg, file=sys.stderr)
+
+
+SCENES = ["krip.bla", "tunnel.bla", "morph.bla", "greetz.bla", "bg7.bla", "9.bla", "8.bla",
+          "schwarz.bla", "stars.bla", "komet.bla", "sterne.bla"]
+FIXED = ["licht.jpg", "licht3.jpg", "sternefg.jpg", "sternemask.jpg", "tossi.jpg", "schwabbel.jpg",
+         "schwabbel2.jpg", "po-7.jpg", "po-5.jpg", "po-5fg.jpg", "po-5mask.jpg", "po4.jpg",
+         "po4mask.jpg", "black256.jpg", "logo.jpg", "logomask.jpg", "licht4.jpg", "po-6.jpg",
+         "po-6mask.jpg", "po-1.jpg", "po-1fg.jpg", "po-1mask.jpg", "qvlogo.jpg"]
+# Object names each recipe looks up, and how many shapes it moves cameras along.
+NEEDS = {
+    "krip.bla": (["geo1", "geo02"], 0),
+    "tunnel.bla": ([], 1),
+    "morph.bla": (["geo1"], 1),
+    "greetz.bla": (["Torusknoten01"], 0),
+    "bg7.bla": (["Ebene01"], 0),
+    "9.bla": (["o01", "o02", "o03"], 0),
+    "8.bla": (["Torus01", "Torus02"], 2),
+    "schwarz.bla": (["blah"], 0),
+    "stars.bla": (["Kugel01", "Kugel02", "Kugel03", "Kugel04", "Kugel05"], 1),
+    "komet.bla": (["geo02", "Quader01"], 1),
+    "sterne.bla": (["Vieleck01", "Vieleck02", "Vieleck04"] + ["Zylinder0%d" % i for i in range(1, 7)], 1),
+}
+RECIPE_SCENES = {1, 2, 5, 6, 7, 8, 9, 10, 11, 15, 17, 18}
+
+
+def read_ase(path):
+    """The show reader's subset: objects (name, pivot, faces as corner triples), materials,
+    shapes, cameras, lights; normalised as the show does."""
+    objects, shapes, cameras, lights, materials = [], [], [], [], []
+    kind = None
+    verts = []
+    cur_mat = -1
+    map_kind = None
+    max_coord = 0.0
+
+    def stored(x, y, z):
+        return (x, z, y)
+
+    with open(path, encoding="latin-1") as f:
+        for raw in f:
+            line = raw.strip(" \t\r\n")
+            tok = line.split()
+            if not tok:
+                continue
+            key = tok[0]
+            if key == "*GEOMOBJECT":
+                kind = "geo"
+                objects.append({"name": "", "pos": (0, 0, 0), "faces": [], "mat": 0})
+            elif key == "*CAMERAOBJECT":
+                kind = "cam"
+                cameras.append({"eye": None, "target": None})
+            elif key == "*SHAPEOBJECT":
+                kind = "shape"
+                shapes.append({"pos": (0, 0, 0), "verts": []})
+            elif key == "*LIGHTOBJECT":
+                kind = "light"
+                lights.append((0, 0, 0))
+            elif key == "*NODE_NAME" and kind == "geo":
+                m = re.search(r'"(\S*)', line)
+                objects[-1]["name"] = m.group(1)[:-1] if m else ""
+            elif key == "*MATERIAL_COUNT":
+                materials = [{"bitmap": "", "reflect": "", "textured": False} for _ in range(int(tok[1]))]
+            elif key == "*MATERIAL":
+                cur_mat = int(tok[1])
+            elif key == "*MAP_DIFFUSE":
+                map_kind = "diffuse"
+            elif key == "*MAP_REFLECT":
+                map_kind = "reflect"
+            elif key == "*BITMAP" and map_kind:
+                m = re.search(r'"(\S*)', line)
+                name = m.group(1)[:-1] if m else ""
+                materials[cur_mat]["textured"] = True
+                materials[cur_mat]["bitmap" if map_kind == "diffuse" else "reflect"] = name
+            elif key == "*TM_POS":
+                p = stored(*map(float, tok[1:4]))
+                if kind == "geo":
+                    objects[-1]["pos"] = p
+                elif kind == "shape":
+                    shapes[-1]["pos"] = p
+                elif kind == "cam":
+                    c = cameras[-1]
+                    if c["eye"] is None:
+                        c["eye"] = p
+                    else:
+                        c["target"] = p
+                elif kind == "light":
+                    lights[-1] = p
+                    max_coord = max(max_coord, *map(abs, p))
+            elif key == "*MESH_NUMVERTEX":
+                verts = [(0, 0, 0)] * int(tok[1])
+            elif key == "*MESH_VERTEX":
+                i = int(tok[1])
+                p = stored(*map(float, tok[2:5]))
+                q = objects[-1]["pos"]
+                v = (p[0] - q[0], p[1] - q[1], p[2] - q[2])
+                verts[i] = v
+                max_coord = max(max_coord, *map(abs, v))
+            elif key == "*MESH_FACE":
+                a, b, c = int(tok[3]), int(tok[5]), int(tok[7])
+                objects[-1]["faces"].append((verts[a], verts[b], verts[c]))
+            elif key == "*MATERIAL_REF":
+                objects[-1]["mat"] = int(tok[1])
+            elif key == "*SHAPE_VERTEXCOUNT":
+                shapes[-1]["verts"] = []
+            elif key.startswith("*SHAPE_VERTEX_"):
+                p = stored(*map(float, tok[2:5]))
+                q = shapes[-1]["pos"]
+                v = (p[0] - q[0], p[1] - q[1], p[2] - q[2])
+                shapes[-1]["verts"].append(v)
+                max_coord = max(max_coord, *map(abs, v))
+    f = 1.0 / max_coord if max_coord else 1.0
+    sc = lambda p: tuple(c * f for c in p)
+    for o in objects:
+        o["pos"] = sc(o["pos"])
+        o["faces"] = [tuple(sc(c) for c in face) for face in o["faces"]]
+    for s in shapes:
+        s["pos"] = sc(s["pos"])
+        s["verts"] = [sc(v) for v in s["verts"]]
+    for c in cameras:
+        c["eye"], c["target"] = sc(c["eye"]), sc(c["target"])
+    return {"objects": objects, "shapes": shapes, "cameras": cameras, "lights": lights,
+            "materials": materials, "maxCoord": max_coord}
+
+
+def add(a, b):
+    return tuple(x + y for x, y in zip(a, b))
+
+
+def sub(a, b):
+    return tuple(x - y for x, y in zip(a, b))
+
+
+def norm(a):
+    return math.sqrt(sum(x * x for x in a))
+
+
+def steep(eye, target):
+    d = sub(target, eye)
+    n = norm(d)
+    return n == 0 or abs(d[1]) / n > 0.98
+
+
+def jpeg_size(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    i = 2
+    while i < len(data):
+        if data[i] != 0xFF:
+            i += 1
+            continue
+        marker = data[i + 1]
+        if marker in (0xC0, 0xC1, 0xC2):
+            h, w = struct.unpack(">HH", data[i + 5:i + 9])
+            return w, h
+        length = struct.unpack(">H", data[i + 2:i + 4])[0]
+        i += 2 + length
+    return 0, 0
+
+
+def check_scenes(members, tool_json_dir):
+    slots = 0
+    scenes = {}
+    for name in SCENES:
+        s = read_ase(os.path.join(members, name))
+        scenes[name] = s
+        names = [o["name"] for o in s["objects"]]
+        wanted, shape_count = NEEDS[name]
+        for w in wanted:
+            if w not in names:
+                fail("%s: no object %s" % (name, w))
+        if len(s["shapes"]) < shape_count:
+            fail("%s: %d shapes, the recipe uses %d" % (name, len(s["shapes"]), shape_count))
+        for k, sh in enumerate(s["shapes"][:shape_count]):
+            if len(sh["verts"]) < 3:
+                fail("%s: shape %d has fewer than 3 vertices" % (name, k))
+        if not s["cameras"]:
+            fail("%s: no camera" % name)
+        elif steep(s["cameras"][0]["eye"], s["cameras"][0]["target"]):
+            fail("%s: camera 0 looks along the up axis" % name)
+        if len(s["objects"]) > 500 or len(s["shapes"]) > 3 or len(s["cameras"]) > 10 or len(s["lights"]) > 10:
+            fail("%s: more records than a scene holds" % name)
+        for o in s["objects"]:
+            if len(o["name"]) >= 40:
+                fail("%s: object name %s too long" % (name, o["name"]))
+        for m in s["materials"]:
+            if m["textured"]:
+                slots += 1 + (1 if m["reflect"] else 0)
+                for b in (m["bitmap"], m["reflect"]):
+                    if b and not os.path.exists(os.path.join(members, b)):
+                        fail("%s: texture %s is not in the archive" % (name, b))
+        if tool_json_dir:
+            with open(os.path.join(tool_json_dir, name + ".json")) as f:
+                tool = json.load(f)
+            ours = [(o["name"], len(o["faces"])) for o in s["objects"]]
+            theirs = [(o["name"], o["faces"]) for o in tool["objects"]]
+            if ours != theirs:
+                fail("%s: rovoza-tool scene reads other objects: %s" % (name, theirs[:5]))
+    if slots > 34:
+        fail("scene textures take %d slots, only 0..33 are free" % slots)
+
+    # Morph targets with equal face counts.
+    nine = {o["name"]: len(o["faces"]) for o in scenes["9.bla"]["objects"]}
+    if not (nine.get("o01") == nine.get("o02") == nine.get("o03")):
+        fail("9.bla: o01, o02, o03 face counts differ: %s" % nine)
+    # 0.021 s per segment: a lap of at least 10 s.
+    morph_path = scenes["morph.bla"]["shapes"][0]["verts"]
+    if len(morph_path) * 0.021 < 10:
+        fail("morph.bla: eye path of %d vertices is too short for 0.021 s per segment" % len(morph_path))
+
+    # Moving eyes never look along the up axis: tunnel, morph, stars, sterne (fixed target),
+    # 8.bla (target on shape 0, eye on shape 1, moving in step).
+    for name in ("tunnel.bla", "morph.bla", "stars.bla", "sterne.bla"):
+        s = scenes[name]
+        sh = s["shapes"][0]
+        for v in sh["verts"]:
+            if steep(add(sh["pos"], v), s["cameras"][0]["target"]):
+                fail("%s: the eye path looks along the up axis" % name)
+                break
+    eight = scenes["8.bla"]
+    t_path, e_path = eight["shapes"][0], eight["shapes"][1]
+    for a, b in zip(t_path["verts"], e_path["verts"]):
+        if steep(add(e_path["pos"], b), add(t_path["pos"], a)):
+            fail("8.bla: eye and target paths look along the up axis")
+            break
+
+    # The tunnel: everything past 0.1 units is fog, so the walls must be close round the eye path.
+    tunnel = scenes["tunnel.bla"]
+    corners = [add(o["pos"], c) for o in tunnel["objects"] for face in o["faces"] for c in face]
+    sh = tunnel["shapes"][0]
+    for v in sh["verts"][:20]:
+        eye = add(sh["pos"], v)
+        nearest = min(norm(sub(c, eye)) for c in corners)
+        if nearest > 0.06:
+            fail("tunnel.bla: nearest wall %.3f from the eye path (fog ends at 0.1)" % nearest)
+            break
+    # Scene 15 fogs beyond 0.5: its polygons must be within reach of the eye path.
+    sterne = scenes["sterne.bla"]
+    sh = sterne["shapes"][0]
+    for o in sterne["objects"]:
+        if o["name"].startswith("Vieleck"):
+            p = o["pos"]
+            far = max(norm(sub(add(sh["pos"], v), (p[0], 0.2, p[2]))) for v in sh["verts"])
+            if far > 0.45:
+                fail("sterne.bla: %s is %.2f from the eye path, in the fog" % (o["name"], far))
+    # Eyes keep clear of the near planes (0.1 before the tunnel): the closest mesh corner to any
+    # eye position in scenes drawn before scene 5.
+    for name in ("8.bla", "morph.bla", "stars.bla"):
+        s = scenes[name]
+        eye_shape = s["shapes"][1] if name == "8.bla" else s["shapes"][0]
+        pts = [add(o["pos"], c) for o in s["objects"] for face in o["faces"][::7] for c in face]
+        for v in eye_shape["verts"][::max(1, len(eye_shape["verts"]) // 40)]:
+            eye = add(eye_shape["pos"], v)
+            nearest = min(norm(sub(p, eye)) for p in pts)
+            if nearest < 0.1:
+                fail("%s: a mesh comes %.3f from the eye, inside the near plane" % (name, nearest))
+                break
+    return scenes
+
+
+def check_timing(members, timing_json):
+    with open(timing_json) as f:
+        t = json.load(f)
+    if t["messages"]:
+        fail("timing.txt gives messages: %s" % t["messages"])
+    times = t["sceneChangeTimes"]
+    if times != sorted(times) or len(set(times)) != len(times):
+        fail("scene-change times not increasing: %s" % times)
+    changes = [(e["start"], e["value"]) for e in t["events"] if e["kind"] == 4]
+    if not changes or changes[0] != (0, 7):
+        fail("scene 7 does not open the show at 0: %s" % changes[:1])
+    if changes and changes[-1][1] != 18:
+        fail("scene 18 does not close the show")
+    if RECIPE_SCENES - {v for _, v in changes}:
+        fail("scenes never shown: %s" % sorted(RECIPE_SCENES - {v for _, v in changes}))
+    five = [i for i, (_, v) in enumerate(changes) if v == 5]
+    covered = any(changes[i][0] <= 124 and (i + 1 == len(changes) or changes[i + 1][0] >= 150) for i in five)
+    if not covered:
+        fail("scene 5 does not run across 124-150 s")
+    kinds = {e["kind"] for e in t["events"]}
+    if set(range(1, 13)) - kinds:
+        fail("timing script never uses event kinds %s" % sorted(set(range(1, 13)) - kinds))
+    modes = [o["mode"] for o in t["objects"][1:] if o["pictures"]]
+    for m in (0, 1, 2, 3):
+        if m not in modes:
+            fail("no picture object in mode %d" % m)
+    with open(os.path.join(members, "timing.txt")) as f:
+        text = f.read()
+    if "+copyobject" not in text:
+        fail("timing script has no +copyobject")
+    tiles = 0
+    for o in t["objects"]:
+        for p in o["pictures"]:
+            path = os.path.join(members, p)
+            if not os.path.exists(path):
+                fail("timing picture %s is not in the archive" % p)
+                continue
+            w, h = jpeg_size(path)
+            if w < 256 or h < 256 or w % 256 or h % 256:
+                fail("%s is %dx%d, not whole 256-pixel tiles" % (p, w, h))
+            tiles += (w // 256) * (h // 256)
+    if 66 + tiles - 1 > 150:
+        fail("timing pictures take slots 66..%d, past 150" % (66 + tiles - 1))
+    for e in t["events"]:
+        if e["kind"] in (1, 2, 3, 5, 6, 7, 8, 9) and not 0 < e["picture"] < len(t["objects"]):
+            fail("event names picture %d outside the objects" % e["picture"])
+        if e["kind"] == 10 and not 0 <= e["value"] <= 2:
+            fail("starmove index %d" % e["value"])
+    return t
+
+
+def main():
+    data, timing_json = sys.argv[1], sys.argv[2]
+    tool_dir = sys.argv[3] if len(sys.argv) > 3 else None
+    members = os.path.join(data, "members")
+    for name in SCENES + FIXED + ["timing.txt"]:
+        if not os.path.exists(os.path.join(members, name)):
+            fail("member %s missing" % name)
+    check_scenes(members, tool_dir)
+    check_timing(members, timing_json)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,124 @@
+// rovoza-bake OUTDIR: bakes the show's data into OUTDIR.
+// rovoza-bake --stills OUTDIR STILLDIR: renders preview stills of the scenes baked into OUTDIR.
+//
+// Writes OUTDIR/demo.dat (every member the show reads, packed with the show's password),
+// OUTDIR/vell-misty_orchards.mp3 (the soundtrack) and OUTDIR/members/ (the same members as
+// plain files, for demo makers to look at). The same program writes the same bytes every time.
+// Exit codes: 0 done, 1 baking or writing failed, 2 usage.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "ase.h"
+#include "bake.h"
+#include "stills.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The pictures the show loads into fixed slots at start-up.
+const char* const fixedPictures[] = {
+    "licht.jpg", "licht3.jpg", "sternefg.jpg", "sternemask.jpg", "tossi.jpg", "schwabbel.jpg",
+    "schwabbel2.jpg", "po-7.jpg", "po-5.jpg", "po-5fg.jpg", "po-5mask.jpg", "po4.jpg",
+    "po4mask.jpg", "black256.jpg", "logo.jpg", "logomask.jpg", "licht4.jpg", "po-6.jpg",
+    "po-6mask.jpg", "po-1.jpg", "po-1fg.jpg", "po-1mask.jpg", "qvlogo.jpg",
+};
+
+bool writeFile(const fs::path& path, const std::vector<unsigned char>& bytes)
+{
+    fs::path tmp = path;
+    tmp += ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        if (!f) return false;
+        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!f) return false;
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    return !ec;
+}
+
+// Every member that something refers to must have been baked, and no name twice.
+bool checkMembers(const std::vector<Member>& members)
+{
+    std::set<std::string> names;
+    bool ok = true;
+    for (const Member& m : members)
+        if (!names.insert(m.name).second) {
+            std::fprintf(stderr, "rovoza-bake: member %s baked twice\n", m.name.c_str());
+            ok = false;
+        }
+    std::vector<std::string> wanted(std::begin(fixedPictures), std::end(fixedPictures));
+    for (const AseScene& s : bakeAseScenes()) {
+        wanted.push_back(s.fileName);
+        for (const AseMaterial& mat : s.materials) {
+            if (!mat.bitmap.empty()) wanted.push_back(mat.bitmap);
+            if (!mat.reflectBitmap.empty()) wanted.push_back(mat.reflectBitmap);
+        }
+    }
+    for (const std::string& n : timingPictureNames()) wanted.push_back(n);
+    wanted.push_back("timing.txt");
+    for (const std::string& n : wanted)
+        if (!names.count(n)) {
+            std::fprintf(stderr, "rovoza-bake: member %s is referred to but not baked\n", n.c_str());
+            ok = false;
+        }
+    return ok;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--stills")
+        return renderStills((fs::path(argv[2]) / "members").string(), argv[3]) ? 0 : 1;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: rovoza-bake OUTDIR\n       rovoza-bake --stills OUTDIR STILLDIR\n");
+        return 2;
+    }
+    fs::path out = argv[1];
+    std::error_code ec;
+    fs::create_directories(out / "members", ec);
+    if (ec) {
+        std::fprintf(stderr, "rovoza-bake: cannot create %s: %s\n", (out / "members").c_str(), ec.message().c_str());
+        return 1;
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    std::vector<Member> members;
+    if (!bakeScenes(members) || !bakePictures(members) || !bakeTimingScript(members)) return 1;
+    if (!checkMembers(members)) return 1;
+    std::fprintf(stderr, "rovoza-bake: %zu members in %.1f s\n", members.size(), secondsSince(t0));
+
+    // The members folder holds exactly this bake's members.
+    std::set<std::string> names;
+    for (const Member& m : members) names.insert(m.name);
+    for (const auto& entry : fs::directory_iterator(out / "members", ec))
+        if (!names.count(entry.path().filename().string())) fs::remove(entry.path(), ec);
+    for (const Member& m : members)
+        if (!writeFile(out / "members" / m.name, m.bytes)) {
+            std::fprintf(stderr, "rovoza-bake: cannot write %s\n", (out / "members" / m.name).c_str());
+            return 1;
+        }
+
+    auto t1 = std::chrono::steady_clock::now();
+    Member music;
+    if (!bakeSoundtrack(music)) return 1;
+    if (!writeFile(out / music.name, music.bytes)) {
+        std::fprintf(stderr, "rovoza-bake: cannot write %s\n", (out / music.name).c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "rovoza-bake: soundtrack (%zu bytes) in %.1f s\n", music.bytes.size(), secondsSince(t1));
+
+    if (!packArchive((out / "demo.dat").string(), members)) return 1;
+    std::fprintf(stderr, "rovoza-bake: done in %.1f s\n", secondsSince(t0));
+    return 0;
+}

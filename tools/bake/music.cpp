@@ -1,0 +1,567 @@
+// The soundtrack: a 242-second piece at 120 BPM in A minor, synthesised here and encoded to MP3
+// with libmp3lame.
+//
+// Sections follow the scene changes (showSections): intro with pad and plucked arpeggio, part A
+// where kick and bass enter and then hats, part B with the full groove and a counter-melody, a
+// breakdown without drums, a build with a rising filter and a snare roll, the climax with the
+// lead and breaks on the tunnel's speed changes, part C on a new chord turn, the greetings with
+// lighter drums and a melody, and an outro where the pad fades out by 240 s.
+//
+// Units: time in seconds (double), one bar = 2 s, frequencies in Hz, levels linear.
+#include "bake.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <lame.h>
+
+namespace {
+
+constexpr int sampleRate = 44100;
+constexpr double beat = 0.5, bar = 2.0, sixteenth = 0.125;
+constexpr double twoPi = 6.283185307179586;
+
+double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+
+// Mixing buses: the dry stereo mix and mono sends to the delay and the reverb.
+struct Mix {
+    size_t frames;
+    std::vector<float> l, r, delaySend, reverbSend;
+    explicit Mix(size_t n) : frames(n), l(n), r(n), delaySend(n), reverbSend(n) {}
+    void put(size_t i, float s, float pan, float reverb, float delay)
+    {
+        if (i >= frames) return;
+        float a = (pan + 1) * 0.25f * 3.14159265f;
+        l[i] += s * std::cos(a);
+        r[i] += s * std::sin(a);
+        reverbSend[i] += s * reverb;
+        delaySend[i] += s * delay;
+    }
+};
+
+size_t frameAt(double t) { return size_t(std::max(0.0, std::round(t * sampleRate))); }
+
+// Topology-preserving state-variable low-pass filter.
+struct LowPass {
+    double ic1 = 0, ic2 = 0, g = 0, k = 1.2;
+    void set(double cutoff, double resonance = 0.3)
+    {
+        cutoff = std::clamp(cutoff, 20.0, sampleRate * 0.45);
+        g = std::tan(3.141592653589793 * cutoff / sampleRate);
+        k = 2.0 - 2.0 * resonance;
+    }
+    double run(double x)
+    {
+        double a1 = 1 / (1 + g * (g + k)), a2 = g * a1, a3 = g * a2;
+        double v3 = x - ic2, v1 = a1 * ic1 + a2 * v3, v2 = ic2 + a2 * ic1 + a3 * v3;
+        ic1 = 2 * v1 - ic1;
+        ic2 = 2 * v2 - ic2;
+        return v2;
+    }
+};
+
+// Band-limited saw (PolyBLEP).
+struct Saw {
+    double phase = 0;
+    double next(double inc)
+    {
+        double t = phase, y = 2 * t - 1;
+        if (t < inc) { t /= inc; y -= t + t - t * t - 1; }
+        else if (t > 1 - inc) { t = (t - 1) / inc; y -= t * t + t + t + 1; }
+        phase += inc;
+        if (phase >= 1) phase -= 1;
+        return y;
+    }
+};
+
+double envelope(double t, double length, double attack, double decay, double sustain, double release)
+{
+    if (t < 0) return 0;
+    double e;
+    if (t < attack) e = t / attack;
+    else e = sustain + (1 - sustain) * std::exp(-(t - attack) / std::max(decay, 1e-4));
+    if (t > length) e *= std::exp(-(t - length) / release);
+    return e;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Harmony and arrangement
+
+struct Chord {
+    int notes[4];
+};
+const Chord Am{{57, 60, 64, 71}}, F{{53, 57, 60, 67}}, C{{48, 55, 60, 64}}, G{{55, 59, 62, 69}},
+    Dm{{50, 57, 60, 65}}, E{{52, 56, 59, 64}}, Em{{52, 59, 62, 67}};
+
+enum Section { intro, partA, partB, breakdown, build, climax, partC, greetings, outro };
+
+Section sectionAt(int b)
+{
+    if (b < 12) return intro;
+    if (b < 28) return partA;
+    if (b < 44) return partB;
+    if (b < 52) return breakdown;
+    if (b < 60) return build;
+    if (b < 76) return climax;
+    if (b < 96) return partC;
+    if (b < 111) return greetings;
+    return outro;
+}
+
+Chord chordAt(int b)
+{
+    static const Chord main[4] = {Am, F, C, G}, down[4] = {F, G, Em, Am}, turn[4] = {Dm, F, C, E},
+                       light[4] = {F, C, G, Am};
+    switch (sectionAt(b)) {
+    case breakdown: return down[b % 4];
+    case build: return b == 59 ? E : main[b % 4];
+    case partC: return turn[b % 4];
+    case greetings: return light[(b - 96) % 4];
+    case outro: return b % 2 ? F : Am;
+    default: return main[b % 4];
+    }
+}
+
+// Drum and bass rests on the tunnel's camera breaks (seconds, start inclusive, end exclusive).
+bool inBreak(double t)
+{
+    return (t >= 134.28 && t < 134.75) || (t >= 137.2 && t < 137.5) || (t >= 139.7 && t < 142.5);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Instruments
+
+void pad(Mix& m, double t0, double length, const Chord& c, double cutoff, float gain)
+{
+    const double detune[3] = {-0.09, 0.0, 0.08};
+    Saw saws[4][3];
+    for (int n = 0; n < 4; ++n)
+        for (int d = 0; d < 3; ++d) saws[n][d].phase = (n * 3 + d) * 0.137;
+    LowPass lpL, lpR;
+    size_t start = frameAt(t0), len = size_t((length + 1.2) * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / sampleRate;
+        if ((i & 31) == 0) {
+            double wobble = 1 + 0.15 * std::sin(twoPi * 0.25 * (t0 + t));
+            lpL.set(cutoff * wobble, 0.25);
+            lpR.set(cutoff * wobble * 1.05, 0.25);
+        }
+        double sl = 0, sr = 0;
+        for (int n = 0; n < 4; ++n) {
+            double hz = midiHz(c.notes[n]);
+            for (int d = 0; d < 3; ++d) {
+                double s = saws[n][d].next(hz * std::pow(2.0, detune[d] / 12.0) / sampleRate);
+                // The flat voice to the left, the sharp one to the right, the middle to both.
+                if (d != 2) sl += d == 1 ? s * 0.5 : s;
+                if (d != 0) sr += d == 1 ? s * 0.5 : s;
+            }
+        }
+        double e = envelope(t, length, 0.45, 1.0, 1.0, 0.35);
+        float l = float(lpL.run(sl) * e * gain), r = float(lpR.run(sr) * e * gain);
+        size_t k = start + i;
+        if (k >= m.frames) break;
+        m.l[k] += l;
+        m.r[k] += r;
+        m.reverbSend[k] += (l + r) * 0.35f;
+    }
+}
+
+void pluck(Mix& m, double t0, int note, float gain, float pan, uint64_t seed)
+{
+    double hz = midiHz(note);
+    int period = std::max(2, int(std::lround(sampleRate / hz)));
+    std::vector<float> line(static_cast<size_t>(period));
+    BakeRandom rnd(seed);
+    for (float& s : line) s = rnd.range(-1, 1);
+    // Soften the excitation a little for a rounder, harp-like pluck.
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 1; i < line.size(); ++i) line[i] = 0.5f * (line[i] + line[i - 1]);
+    size_t start = frameAt(t0), len = size_t(0.9 * sampleRate), pos = 0;
+    float last = 0;
+    for (size_t i = 0; i < len; ++i) {
+        float s = line[pos];
+        float next = line[(pos + 1) % line.size()];
+        line[pos] = 0.996f * 0.5f * (s + next);
+        pos = (pos + 1) % line.size();
+        float out = 0.7f * s + 0.3f * last;
+        last = s;
+        float fade = i > len - 2000 ? float(len - i) / 2000.0f : 1.0f;
+        m.put(start + i, out * gain * fade, pan, 0.3f, 0.35f);
+    }
+}
+
+void bass(Mix& m, double t0, double length, int note, float gain)
+{
+    Saw saw;
+    LowPass lp;
+    double hz = midiHz(note), sub = 0;
+    size_t start = frameAt(t0), len = size_t((length + 0.08) * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / sampleRate;
+        if ((i & 15) == 0) lp.set(260 + 1400 * std::exp(-t * 14), 0.35);
+        double s = lp.run(saw.next(hz / sampleRate)) * 0.6 + std::sin(sub) * 0.7;
+        sub += twoPi * hz * 0.5 / sampleRate;
+        double e = envelope(t, length, 0.004, 0.15, 0.8, 0.02);
+        m.put(start + i, float(s * e * gain), 0, 0.0f, 0.0f);
+    }
+}
+
+void kick(Mix& m, double t0, float gain)
+{
+    double phase = 0;
+    size_t start = frameAt(t0), len = size_t(0.45 * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / sampleRate;
+        phase += twoPi * (46 + 110 * std::exp(-t * 28)) / sampleRate;
+        double s = std::sin(phase) * std::exp(-t * 6.5) + (t < 0.003 ? 0.4 * (1 - t / 0.003) : 0);
+        m.put(start + i, float(std::tanh(s * 1.4) * gain), 0, 0.02f, 0);
+    }
+}
+
+void noiseHit(Mix& m, double t0, double decay, double length, float gain, float pan, float reverb,
+              double highPass, double tone, uint64_t seed)
+{
+    BakeRandom rnd(seed);
+    size_t start = frameAt(t0), len = size_t(length * sampleRate);
+    double prevIn = 0, hp = 0, phase = 0;
+    double a = std::exp(-twoPi * highPass / sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / sampleRate;
+        double x = rnd.range(-1, 1);
+        hp = a * (hp + x - prevIn);
+        prevIn = x;
+        double s = hp * std::exp(-t * decay);
+        if (tone > 0) {
+            phase += twoPi * tone / sampleRate;
+            s += 0.6 * std::sin(phase) * std::exp(-t * 25);
+        }
+        m.put(start + i, float(s * gain), pan, reverb, 0);
+    }
+}
+
+void snare(Mix& m, double t0, float gain, uint64_t seed)
+{
+    // A clap: three short bursts, then the body.
+    for (int k = 0; k < 3; ++k) noiseHit(m, t0 + k * 0.009, 60, 0.02, gain * 0.5f, 0.05f, 0.2f, 900, 0, seed + k);
+    noiseHit(m, t0 + 0.02, 16, 0.3, gain, 0.05f, 0.3f, 700, 185, seed + 7);
+}
+
+void hat(Mix& m, double t0, bool open, float gain, uint64_t seed)
+{
+    noiseHit(m, t0, open ? 9 : 55, open ? 0.4 : 0.08, gain, 0.35f, 0.08f, 7000, 0, seed);
+}
+
+void crash(Mix& m, double t0, float gain, uint64_t seed)
+{
+    noiseHit(m, t0, 2.2, 2.5, gain, -0.3f, 0.4f, 4500, 0, seed);
+}
+
+// Noise rising in pitch and level over [t0, t0 + length): the swell into a section.
+void riser(Mix& m, double t0, double length, float gain, uint64_t seed)
+{
+    BakeRandom rnd(seed);
+    LowPass lp;
+    size_t start = frameAt(t0), len = size_t(length * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        double f = double(i) / double(len);
+        if ((i & 31) == 0) lp.set(300 + 7000 * f * f, 0.6);
+        double s = lp.run(rnd.range(-1, 1)) * f * f;
+        m.put(start + i, float(s * gain), float(std::sin(f * 12)) * 0.4f, 0.5f, 0);
+    }
+}
+
+void lead(Mix& m, double t0, double length, int note, float gain, double brightness)
+{
+    Saw a, b;
+    LowPass lp;
+    double hz = midiHz(note);
+    size_t start = frameAt(t0), len = size_t((length + 0.3) * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / sampleRate;
+        double vib = 1 + (t > 0.18 ? 0.004 * std::sin(twoPi * 5.2 * t) : 0);
+        if ((i & 15) == 0) lp.set(brightness * (0.6 + 0.8 * std::exp(-t * 6)), 0.3);
+        double s = a.next(hz * vib / sampleRate) * 0.5 + b.next(hz * vib * 1.004 / sampleRate) * 0.5;
+        double e = envelope(t, length, 0.012, 0.25, 0.7, 0.12);
+        m.put(start + i, float(lp.run(s) * e * gain), -0.1f, 0.3f, 0.3f);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Melodies: (sixteenth within a four-bar phrase, length in sixteenths, MIDI note)
+
+struct Note {
+    int at, length, note;
+};
+const Note leadPhrase[] = {
+    {0, 4, 76}, {4, 2, 72}, {6, 2, 74}, {8, 6, 76}, {14, 2, 69},
+    {16, 4, 72}, {20, 2, 69}, {22, 2, 72}, {24, 6, 77}, {30, 2, 76},
+    {32, 4, 76}, {36, 4, 79}, {40, 2, 76}, {42, 2, 74}, {44, 4, 72},
+    {48, 6, 74}, {54, 2, 71}, {56, 8, 67},
+};
+const Note leadAnswer[] = {
+    {0, 2, 81}, {2, 2, 79}, {4, 4, 76}, {8, 4, 72}, {12, 4, 76},
+    {16, 6, 77}, {22, 2, 76}, {24, 4, 72}, {28, 4, 69},
+    {32, 4, 72}, {36, 2, 74}, {38, 2, 76}, {40, 8, 79},
+    {48, 4, 74}, {52, 4, 71}, {56, 8, 69},
+};
+const Note turnPhrase[] = {
+    {0, 6, 74}, {6, 2, 72}, {8, 8, 69},
+    {16, 4, 72}, {20, 4, 77}, {24, 8, 76},
+    {32, 4, 79}, {36, 4, 76}, {40, 8, 72},
+    {48, 4, 71}, {52, 4, 68}, {56, 8, 64},
+};
+const Note counterPhrase[] = {
+    {0, 8, 64}, {8, 8, 67}, {16, 8, 65}, {24, 8, 64},
+    {32, 8, 67}, {40, 8, 64}, {48, 8, 62}, {56, 8, 59},
+};
+
+template <size_t N>
+void playPhrase(Mix& m, double phraseStart, const Note (&notes)[N], int transpose, float gain, double brightness,
+                bool counter)
+{
+    for (const Note& n : notes) {
+        double t = phraseStart + n.at * sixteenth;
+        if (inBreak(t) && !counter) continue;
+        double len = n.length * sixteenth * 0.92;
+        if (counter) pluck(m, t, n.note + transpose, gain, 0.45f, uint64_t(t * 1000) + 5);
+        else lead(m, t, len, n.note + transpose, gain, brightness);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The arrangement, bar by bar
+
+void arrange(Mix& m)
+{
+    const int bars = 121;
+    for (int b = 0; b < bars; ++b) {
+        double t = b * bar;
+        Section s = sectionAt(b);
+        Chord c = chordAt(b);
+        uint64_t seed = uint64_t(b) * 977;
+
+        // Pad: every bar; its filter opens through the build and closes in the outro.
+        double cutoff = 900;
+        if (s == intro) cutoff = 500 + 60 * b;
+        if (s == build) cutoff = 700 + (b - 52) * 450;
+        if (s == climax || s == partC) cutoff = 2200;
+        if (s == breakdown) cutoff = 1100;
+        if (s == greetings) cutoff = 1600;
+        if (s == outro) cutoff = std::max(300.0, 1400.0 - (b - 111) * 120.0);
+        float padGain = s == outro ? 0.05f : s == breakdown || s == intro ? 0.055f : 0.04f;
+        pad(m, t, bar, c, cutoff, padGain);
+
+        // Plucked arpeggio in sixteenths, up and down over two octaves of the chord.
+        bool arp = s != outro || b < 115;
+        if (arp) {
+            static const int order[16] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 3, 1, 2};
+            for (int k = 0; k < 16; ++k) {
+                int i = order[k];
+                int note = c.notes[i % 4] + 12 * (i / 4) + 12;
+                if (s == outro) note -= 12;
+                float g = (s == breakdown ? 0.16f : 0.11f) * (k % 4 == 0 ? 1.0f : 0.75f);
+                if (s == intro) g *= 0.6f + 0.4f * float(b) / 12.0f;
+                pluck(m, t + k * sixteenth, note, g, k % 2 ? 0.35f : -0.35f, seed + uint64_t(k));
+            }
+        }
+
+        // Drums and bass.
+        bool drums = s == partA || s == partB || s == climax || s == partC || s == greetings || (s == build);
+        // Bass root between C2 and B2; its sub-oscillator an octave lower.
+        int root = c.notes[0] - 12;
+        while (root > 47) root -= 12;
+        while (root < 36) root += 12;
+        if (s == partA || s == partB || s == climax || s == partC) {
+            static const int octave[8] = {0, 0, 12, 0, 0, 12, 0, 7};
+            for (int k = 0; k < 8; ++k) {
+                double tk = t + k * beat / 2;
+                if (!inBreak(tk)) bass(m, tk, beat / 2 * 0.8, root + octave[k], 0.26f);
+            }
+        } else if (s == greetings) {
+            for (int k = 0; k < 4; ++k) bass(m, t + k * beat, beat * 0.7, root + (k == 3 ? 12 : 0), 0.22f);
+        } else if (s == build) {
+            for (int k = 0; k < 16; ++k)
+                if (b >= 56) bass(m, t + k * sixteenth, sixteenth * 0.7, root, 0.16f + 0.01f * float(b - 56));
+        }
+        if (!drums) continue;
+        for (int k = 0; k < 4; ++k) {
+            double tk = t + k * beat;
+            if (inBreak(tk)) continue;
+            bool kickOn = s != greetings || k % 2 == 0;
+            if (s == build && b < 56 && k % 2) kickOn = false;
+            if (kickOn) kick(m, tk, 0.55f);
+            bool clapOn = (k == 1 || k == 3) && (s != partA || b >= 20) && s != build;
+            if (s == greetings) clapOn = k == 3;
+            if (clapOn) snare(m, tk, s == greetings ? 0.16f : 0.22f, seed + uint64_t(k) * 13);
+        }
+        // Hats: enter four bars into part A; sixteenths in the climax and part C.
+        if ((s == partA && b >= 16) || s == partB || s == climax || s == partC || s == greetings) {
+            bool busy = s == climax || s == partC;
+            for (int k = 0; k < (busy ? 16 : 8); ++k) {
+                double tk = t + k * (busy ? sixteenth : beat / 2);
+                if (inBreak(tk)) continue;
+                bool offbeat = busy ? k % 4 == 2 : k % 2 == 1;
+                if (!busy && !offbeat && s != partB) continue;
+                float g = (offbeat ? 0.09f : 0.05f) * (s == greetings ? 0.7f : 1.0f);
+                hat(m, tk, offbeat && (s == partB || s == climax) && k % 8 >= 4, g, seed + 100 + uint64_t(k));
+            }
+        }
+        // Snare roll through the build: eighths, sixteenths, thirty-seconds, getting louder.
+        if (s == build && b >= 56) {
+            int per = b < 58 ? 4 : b < 59 ? 8 : 16;
+            for (int k = 0; k < per * 2; ++k) {
+                double tk = t + k * (bar / (per * 2));
+                float g = 0.06f + 0.16f * float((b - 56) * per * 2 + k) / float(4 * per * 2);
+                snare(m, tk, g, seed + 300 + uint64_t(k));
+            }
+        }
+    }
+
+    // Crashes on every scene change (the section boundaries) and on the tunnel's accents.
+    for (const ShowSection& sec : showSections())
+        if (sec.start > 0 && sec.start < 222) crash(m, sec.start, 0.12f, uint64_t(sec.start * 10));
+    for (double at : {128.0, 132.0, 134.75, 137.5, 142.5}) {
+        crash(m, at, 0.11f, uint64_t(at * 10) + 3);
+        kick(m, at, 0.5f);
+    }
+    // Swells into part A and into the climax; a riser over the tunnel's long break.
+    riser(m, 16, 8, 0.25f, 11);
+    riser(m, 112, 8, 0.3f, 12);
+    riser(m, 139.7, 2.8, 0.35f, 13);
+
+    // Melodies: the counter-melody in part B, the lead in the climax, a new phrase in part C,
+    // and the lead again, softer, for the greetings.
+    for (int p = 0; p < 4; ++p) playPhrase(m, 56 + p * 8, counterPhrase, 12, 0.13f, 0, true);
+    for (int p = 0; p < 2; ++p) playPhrase(m, 120 + p * 8, leadPhrase, 0, 0.085f, 3200, false);
+    for (int p = 0; p < 2; ++p) playPhrase(m, 136 + p * 8, leadAnswer, 0, 0.08f, 3600, false);
+    for (int p = 0; p < 5; ++p) playPhrase(m, 152 + p * 8, turnPhrase, 0, 0.075f, 2800, false);
+    for (int p = 0; p < 3; ++p) playPhrase(m, 168 + p * 8, counterPhrase, 12, 0.1f, 0, true);
+    for (int p = 0; p < 4; ++p) {
+        if (p % 2) playPhrase(m, 192 + p * 8, leadAnswer, 0, 0.065f, 2400, false);
+        else playPhrase(m, 192 + p * 8, leadPhrase, 0, 0.065f, 2400, false);
+    }
+}
+
+// Ping-pong delay of three sixteenths, fed back into the reverb send.
+void applyDelay(Mix& m)
+{
+    size_t d = size_t(3 * sixteenth * sampleRate);
+    std::vector<float> bufL(m.frames), bufR(m.frames);
+    for (size_t i = 0; i < m.frames; ++i) {
+        float inL = m.delaySend[i] + (i >= d ? bufR[i - d] * 0.45f : 0);
+        float inR = i >= d ? bufL[i - d] * 0.9f : 0;
+        bufL[i] = inL;
+        bufR[i] = inR;
+        float outL = i >= d ? bufL[i - d] : 0, outR = i >= d ? bufR[i - d] : 0;
+        m.l[i] += outL * 0.35f;
+        m.r[i] += outR * 0.35f;
+        m.reverbSend[i] += (outL + outR) * 0.15f;
+    }
+}
+
+// Schroeder-Moorer reverb: parallel damped combs, then allpasses, slightly different per side.
+void applyReverb(Mix& m)
+{
+    const int combLengths[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+    const int allpassLengths[4] = {556, 441, 341, 225};
+    for (int side = 0; side < 2; ++side) {
+        int spread = side * 23;
+        std::vector<std::vector<float>> combs(8), allpasses(4);
+        std::vector<size_t> cpos(8, 0), apos(4, 0);
+        std::vector<float> damp(8, 0);
+        for (int k = 0; k < 8; ++k) combs[size_t(k)].assign(size_t(combLengths[k] + spread), 0);
+        for (int k = 0; k < 4; ++k) allpasses[size_t(k)].assign(size_t(allpassLengths[k] + spread), 0);
+        std::vector<float>& out = side ? m.r : m.l;
+        for (size_t i = 0; i < m.frames; ++i) {
+            float in = m.reverbSend[i] * 0.015f, acc = 0;
+            for (size_t k = 0; k < 8; ++k) {
+                float y = combs[k][cpos[k]];
+                damp[k] = y * 0.7f + damp[k] * 0.3f;
+                combs[k][cpos[k]] = in + damp[k] * 0.86f;
+                cpos[k] = (cpos[k] + 1) % combs[k].size();
+                acc += y;
+            }
+            for (size_t k = 0; k < 4; ++k) {
+                float b = allpasses[k][apos[k]];
+                allpasses[k][apos[k]] = acc + b * 0.5f;
+                apos[k] = (apos[k] + 1) % allpasses[k].size();
+                acc = b - acc;
+            }
+            out[i] += acc * 2.2f;
+        }
+    }
+}
+
+// Master: a gentle saturation, the final fade (222 s to 240 s), then the peak set to -2.5 dBFS
+// so that MP3 encoding stays below -1 dBFS.
+void master(Mix& m)
+{
+    float rawPeak = 0;
+    for (size_t i = 0; i < m.frames; ++i) rawPeak = std::max({rawPeak, std::fabs(m.l[i]), std::fabs(m.r[i])});
+    std::fprintf(stderr, "rovoza-bake: mix peak %.2f before the master\n", double(rawPeak));
+    for (size_t i = 0; i < m.frames; ++i) {
+        double t = double(i) / sampleRate;
+        double fade = t < 222 ? 1 : t < 240 ? 0.5 + 0.5 * std::cos((t - 222) / 18 * 3.141592653589793) : 0;
+        if (t < 0.05) fade *= t / 0.05;
+        m.l[i] = float(std::tanh(m.l[i] * 1.2) * fade);
+        m.r[i] = float(std::tanh(m.r[i] * 1.2) * fade);
+    }
+    float peak = 0;
+    for (size_t i = 0; i < m.frames; ++i) peak = std::max({peak, std::fabs(m.l[i]), std::fabs(m.r[i])});
+    float gain = peak > 0 ? 0.75f / peak : 1;
+    for (size_t i = 0; i < m.frames; ++i) {
+        m.l[i] *= gain;
+        m.r[i] *= gain;
+    }
+}
+
+bool encodeMp3(const Mix& m, std::vector<unsigned char>& out)
+{
+    lame_global_flags* gf = lame_init();
+    if (!gf) return false;
+    lame_set_in_samplerate(gf, sampleRate);
+    lame_set_out_samplerate(gf, sampleRate);
+    lame_set_num_channels(gf, 2);
+    lame_set_mode(gf, JOINT_STEREO);
+    lame_set_brate(gf, 192);
+    lame_set_quality(gf, 5);
+    lame_set_write_id3tag_automatic(gf, 0);
+    lame_set_bWriteVbrTag(gf, 0);
+    if (lame_init_params(gf) < 0) {
+        lame_close(gf);
+        return false;
+    }
+    const size_t chunk = 44100;
+    std::vector<unsigned char> buf(chunk * 5 / 4 + 7200);
+    bool ok = true;
+    for (size_t i = 0; i < m.frames && ok; i += chunk) {
+        int n = int(std::min(chunk, m.frames - i));
+        int got = lame_encode_buffer_ieee_float(gf, m.l.data() + i, m.r.data() + i, n, buf.data(), int(buf.size()));
+        if (got < 0) ok = false;
+        else out.insert(out.end(), buf.begin(), buf.begin() + got);
+    }
+    int got = lame_encode_flush(gf, buf.data(), int(buf.size()));
+    if (got < 0) ok = false;
+    else out.insert(out.end(), buf.begin(), buf.begin() + got);
+    lame_close(gf);
+    return ok;
+}
+
+} // namespace
+
+bool bakeSoundtrack(Member& out)
+{
+    Mix m(size_t(double(showLength) * sampleRate));
+    arrange(m);
+    applyDelay(m);
+    applyReverb(m);
+    master(m);
+    out.name = soundtrackFileName;
+    out.bytes.clear();
+    if (!encodeMp3(m, out.bytes)) {
+        std::fprintf(stderr, "rovoza-bake: MP3 encoding failed\n");
+        return false;
+    }
+    return true;
+}

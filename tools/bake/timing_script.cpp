@@ -1,0 +1,218 @@
+// "timing.txt": when each scene starts and how the text pictures come and go.
+//
+// The scene changes sit on bar lines of the 120 BPM soundtrack (one bar = 2 s) and are the same
+// table the music's sections are built from (showSections). Picture objects are numbered by
+// their creation lines, 1, 2, 3, ... in file order, so the number each line writes is the
+// number the events use.
+#include "bake.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+const std::vector<ShowSection>& showSections()
+{
+    static const std::vector<ShowSection> sections = {
+        {0, 7, "intro: inside the orchard torus, the logo"},
+        {24, 1, "part A: under the canopy"},
+        {40, 2, "part A: the wobble press over the orchard hills"},
+        {56, 6, "part B: a bloom drawn three times"},
+        {72, 9, "part B: morphing blossom before the dusk sky"},
+        {88, 8, "breakdown: the seed pod and its glow"},
+        {104, 10, "build: spheres in a dome of mist"},
+        {120, 5, "climax: the tunnel"},
+        {152, 11, "part C: the comet"},
+        {168, 15, "part C: the starlit grove"},
+        {192, 17, "greetings: the knot of lights"},
+        {222, 18, "outro: thanks for watching"},
+    };
+    return sections;
+}
+
+namespace {
+struct Script {
+    std::string s;
+    void line(const char* fmt, ...) __attribute__((format(printf, 2, 3)))
+    {
+        char buf[160];
+        va_list ap;
+        va_start(ap, fmt);
+        std::vsnprintf(buf, sizeof buf, fmt, ap);
+        va_end(ap);
+        s += buf;
+        s += '\n';
+    }
+    void blank() { s += '\n'; }
+};
+
+// A pulse of the glow sprites' size: up quickly on the beat, down over the rest of the bar.
+void dotPulse(Script& t, float at)
+{
+    t.line("dotsize %.2f : 0.15 / 0 - 0.05", at);
+    t.line("dotsize %.2f : 1.6 / 0.05 - 0", at + 0.15f);
+}
+
+std::string scriptText()
+{
+    Script t;
+    t.line("# rovoza: timing script. Times in seconds of the soundtrack (120 BPM, a bar is 2 s).");
+    t.line("# Picture objects are numbered by their creation lines in file order.");
+    t.blank();
+    t.line("# ---- scene order: every change on a bar line, the same bars as the music's sections");
+    for (const ShowSection& s : showSections()) t.line("changescene %d : %g", s.scene, double(s.start));
+    t.blank();
+
+    t.line("# ---- pictures (tiles from slot 66 on: 1024x256 = 4 tiles, 512x256 = 2, 256x256 = 1)");
+    t.line("# 1: subtitle of the intro, cut in by its mask so it reads over the light torus");
+    t.line("+createmaskedobject 1 : mistymask.jpg / misty.jpg");
+    t.line("# 2, 3: part titles, dark ink multiplied into the scenes");
+    t.line("+createobject 2 : canopy.jpg - 1");
+    t.line("+createobject 3 : press.jpg - 1");
+    t.line("# 4: glowing word over the dusky bloom background, added");
+    t.line("+createobject 4 : bloom.jpg - 2");
+    t.line("# 5: credits card, blended with its opacity");
+    t.line("+createobject 5 : credits.jpg - 0");
+    t.line("# 6: a turning rosette");
+    t.line("+createobject 6 : emblem.jpg - 1");
+    t.line("# 7, 8: the tunnel's shaking word, and a copy of it for the second break");
+    t.line("+createobject 7 : faster.jpg - 1");
+    t.line("+copyobject 8 : 7");
+    t.line("# 9: title of the comet");
+    t.line("+createobject 9 : tails.jpg - 1");
+    t.line("# 10 to 15: greetings, cut in by their masks");
+    t.line("+createmaskedobject 10 : greetmask.jpg / greet.jpg");
+    t.line("+createmaskedobject 11 : greet1mask.jpg / greet1.jpg");
+    t.line("+createmaskedobject 12 : greet2mask.jpg / greet2.jpg");
+    t.line("+createmaskedobject 13 : greet3mask.jpg / greet3.jpg");
+    t.line("+createmaskedobject 14 : greet4mask.jpg / greet4.jpg");
+    t.line("+createmaskedobject 15 : greet5mask.jpg / greet5.jpg");
+    t.blank();
+
+    t.line("# ---- places: x, y of the centre of the first tile, the screen spans -0.55..0.55 by -0.41..0.41");
+    t.line("+picpos 1 : -0.3 / -0.2");
+    t.line("+picpos 2 : 0.5 / 0.26");
+    t.line("+picpos 3 : -0.375 / 0.55");
+    t.line("+picpos 4 : -0.16 / -0.22");
+    t.line("+picpos 5 : 0.12 / -0.24");
+    t.line("+picpos 6 : -0.4 / 0.28");
+    t.line("+picpos 7 : -0.12 / 0.22");
+    t.line("+picpos 8 : -0.05 / -0.24");
+    t.line("+picpos 9 : -0.375 / -0.3");
+    t.line("+picpos 10 : -0.12 / 0.3");
+    for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.28 / -0.22", g);
+    t.blank();
+
+    t.line("# ---- intro (0-24): the subtitle grows from 0.1 to 0.125 per tile and stays centred");
+    t.line("#      (ramps come before the display line, so they reach the screen in the same frame)");
+    t.line("picsize 1 : 5 : 4 / 0.1 - 0.125");
+    t.line("picmovex 1 : 5 : 4 / 0 - 0.075");
+    t.line("picmovey 1 : 17 : 4.5 / 0 - 0.04");
+    t.line("picdisplay 1 : 5 : 16.5");
+    t.blank();
+
+    t.line("# ---- under the canopy (24-40): the title slides in from the right and rests");
+    t.line("picsize 2 : 25.9 : 0.2 / 0.125 - 0.125");
+    t.line("picmovex 2 : 26 : 3 / 0 - 0.875");
+    t.line("picdisplay 2 : 26 : 12");
+    t.blank();
+
+    t.line("# ---- the cider press (40-56): the title drops in from above");
+    t.line("picsize 3 : 41.9 : 0.2 / 0.125 - 0.125");
+    t.line("picmovey 3 : 42 : 2.5 / 0.3 - 0");
+    t.line("picdisplay 3 : 42 : 12");
+    t.blank();
+
+    t.line("# ---- in bloom (56-72): fades in out of a blur, turns a little, fades out");
+    t.line("picsize 4 : 57.9 : 0.2 / 0.16 - 0.16");
+    t.line("picalpha 4 : 58 : 2 / 0 - 1");
+    t.line("picblur 4 : 58 : 4 / 0 - 1");
+    t.line("picrota 4 : 62 : 9 / 0 - -6");
+    t.line("picalpha 4 : 69 : 2 / 1 - 0");
+    t.line("picdisplay 4 : 58 : 13");
+    t.blank();
+
+    t.line("# ---- credits (74-86): the card fades in, tilts slowly, fades out");
+    t.line("picsize 5 : 73.9 : 0.2 / 0.16 - 0.16");
+    t.line("picalpha 5 : 74 : 1.5 / 0 - 1");
+    t.line("picrota 5 : 74 : 12 / -4 - 3");
+    t.line("picalpha 5 : 84.5 : 1.5 / 1 - 0");
+    t.line("picdisplay 5 : 74 : 12");
+    t.blank();
+
+    t.line("# ---- build (104-120): the rosette turns a full round and grows into the climax");
+    t.line("picrota 6 : 104.5 : 15.4 / 0 - 360");
+    t.line("picsize 6 : 104.5 : 15.4 / 0.08 - 0.14");
+    t.line("picdisplay 6 : 104.5 : 15.4");
+    t.blank();
+
+    t.line("# ---- climax (120-152): the word shakes where the tunnel races, twice");
+    t.line("picsize 7 : 131.9 : 0.1 / 0.12 - 0.12");
+    t.line("picwackel 7 : 132.06 : 5.1 / 0.06 : 70");
+    t.line("picdisplay 7 : 132.06 : 5.1");
+    t.line("picsize 8 : 137.4 : 0.1 / 0.1 - 0.1");
+    t.line("picwackel 8 : 137.55 : 2.15 / 0.05 : 50");
+    t.line("picdisplay 8 : 137.55 : 2.15");
+    t.line("cameraschwingx 142.7 : 8 / 0 - 1");
+    t.blank();
+
+    t.line("# ---- comet (152-168): the title drifts left");
+    t.line("picsize 9 : 152.9 : 0.2 / 0.125 - 0.125");
+    t.line("picmovex 9 : 153 : 13 / 0 - 0.1");
+    t.line("picdisplay 9 : 153 : 13");
+    t.blank();
+
+    t.line("# ---- starlit grove (168-192): the three polygons rise and fall with the phrases");
+    t.line("starmove 0 : 168 : 8 / 0 - 0.3");
+    t.line("starmove 1 : 168 : 8 / 0.2 - 0.05");
+    t.line("starmove 2 : 168 : 8 / 0.3 - 0.15");
+    t.line("starmove 0 : 176 : 8 / 0.3 - 0.1");
+    t.line("starmove 1 : 176 : 8 / 0.05 - 0.35");
+    t.line("starmove 2 : 176 : 8 / 0.15 - 0.3");
+    t.line("starmove 0 : 184 : 8 / 0.1 - 0.2");
+    t.line("starmove 1 : 184 : 8 / 0.35 - 0.2");
+    t.line("starmove 2 : 184 : 8 / 0.3 - 0.05");
+    t.blank();
+
+    t.line("# ---- greetings (192-222): the header stays, one greeting after another crawls left;");
+    t.line("#      the glow cloud of the knot pulses on every bar");
+    t.line("picsize 10 : 192.9 : 0.2 / 0.12 - 0.12");
+    t.line("picdisplay 10 : 193 : 28.5");
+    for (int g = 0; g < 5; ++g) {
+        float start = 194.0f + 5.5f * float(g);
+        t.line("picsize %d : %.1f : 0.2 / 0.1 - 0.1", 11 + g, double(start - 0.1f));
+        t.line("picmovex %d : %.1f : 5.3 / 0 - 0.12", 11 + g, double(start));
+        t.line("picdisplay %d : %.1f : 5.3", 11 + g, double(start));
+    }
+    for (int bar = 0; bar < 15; ++bar) dotPulse(t, 192.0f + 2.0f * float(bar));
+    t.blank();
+    t.line("# ---- outro (222-): the closing picture; the music fades out by 240");
+    return t.s;
+}
+} // namespace
+
+std::vector<std::string> timingPictureNames()
+{
+    std::vector<std::string> names;
+    std::string text = scriptText();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        std::string line = text.substr(pos, end - pos);
+        pos = end == std::string::npos ? text.size() : end + 1;
+        char a[64] = {}, b[64] = {};
+        int n = 0, m = 0;
+        if (std::sscanf(line.c_str(), "+createobject %d : %63s - %d", &n, a, &m) == 3) names.push_back(a);
+        else if (std::sscanf(line.c_str(), "+createmaskedobject %d : %63s / %63s", &n, a, b) == 3) {
+            names.push_back(a);
+            names.push_back(b);
+        }
+    }
+    return names;
+}
+
+bool bakeTimingScript(std::vector<Member>& out)
+{
+    std::string text = scriptText();
+    out.push_back({"timing.txt", std::vector<unsigned char>(text.begin(), text.end())});
+    return true;
+}

@@ -48,6 +48,20 @@ void loadFixtureScenes()
     }
 }
 
+void makePicture(int slot, int w, int h, const std::vector<Rgb>& texels);
+void makeBlocks(int slot, const std::vector<Rgb>& blocks);
+
+// Stand-ins for the show's fixed pictures: masks white (keep the frame), foregrounds black
+// (add nothing), glows white, backgrounds in coloured blocks.
+void makeShowPictures()
+{
+    const Rgb white{255, 255, 255}, black{0, 0, 0};
+    for (int slot : {38, 52, 56, 59, 62}) makePicture(slot, 1, 1, {white});
+    for (int slot : {40, 51, 55, 58, 61}) makePicture(slot, 1, 1, {black});
+    for (int slot : {34, 39, 57, 42, 43}) makePicture(slot, 1, 1, {white});
+    for (int slot : {41, 46, 60, 63}) makeBlocks(slot, {{90, 90, 160}, {160, 90, 90}, {90, 160, 90}, {160, 160, 90}});
+}
+
 // Off-screen frame with the show's start state: 45-degree 4:3 projection, texturing on,
 // lighting off, white colour, depth test on.
 bool beginShow()
@@ -67,6 +81,7 @@ bool beginShow()
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     loadFixtureScenes();
+    makeShowPictures();
     setMessageHook(countBox);
     messageBoxes = 0;
     return true;
@@ -330,7 +345,6 @@ TEST(Recipes, TunnelWindowsSetStarSpeedAndResetTheEyeOnce)
 TEST(Recipes, MorphSceneLeavesGeo1AtItsSize)
 {
     if (!beginShow()) return;
-    makeFlat(41, {90, 90, 90});
     SceneObject& geo = morphScene.objects[size_t(findObject(morphScene, "geo1"))];
     const std::vector<Face> before = geo.faces;
     for (float t : {1.0f, 2.5f, 7.0f}) {

@@ -8,6 +8,7 @@
 #include "scene/mesh_draw.h"
 #include "shell/show.h"
 #include "sound/soundtrack.h"
+#include "director/director_fixture.h"
 #include "support/gl_test.h"
 #include "timing/star_field.h"
 #include "timing/timeline.h"
@@ -30,22 +31,6 @@ bool countBox(const char*, const char*, MessageButtons)
 {
     ++messageBoxes;
     return true;
-}
-
-// The eleven show scenes from the fixture files (once per process: the scenes are globals).
-void loadFixtureScenes()
-{
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
-    for (const SceneFile& file : sceneFiles) {
-        const std::string path = std::string(ROVOZA_TEST_DATA) + "/director/" + file.fileName;
-        loadAseScene(*file.scene, path.c_str());
-        if (file.writesPlanes) {
-            file.scene->nearPlane = file.nearPlane;
-            file.scene->farPlane = file.farPlane;
-        }
-    }
 }
 
 void makePicture(int slot, int w, int h, const std::vector<Rgb>& texels);
@@ -80,7 +65,7 @@ bool beginShow()
     glColor4f(1, 1, 1, 1);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    loadFixtureScenes();
+    directortest::loadFixtureScenes();
     makeShowPictures();
     setMessageHook(countBox);
     messageBoxes = 0;

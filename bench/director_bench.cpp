@@ -12,11 +12,15 @@
 #include "assets/load_assets.h"
 #include "assets/textures.h"
 #include "director/director.h"
+#include "director/layers.h"
+#include "director/wobble.h"
 #include "platform/offscreen.h"
 #include "scene/ase_reader.h"
+#include "scene/camera.h"
 #include "scene/mesh_draw.h"
 #include "shell/window.h"
 #include "sound/soundtrack.h"
+#include "timing/star_field.h"
 #include "timing/timeline.h"
 
 #include <GL/gl.h>
@@ -169,6 +173,29 @@ int main()
         std::printf("scene %-6d %10.2f %10.2f %14.2f%s\n", n, f.medianMs, f.p99Ms, f.medianMs / bare.medianMs,
                     f.medianMs > 16.7 || f.p99Ms > 25 ? "  over 16.7 / 25 ms" : "");
     }
+    // Parts of the heavier recipes alone, to say where their time goes.
+    std::printf("parts:\n");
+    const Figures layer = measure([](int) { drawScreenLayer(63, 1); });
+    std::printf("%-22s %10.2f %10.2f\n", "  screen layer (mode 1)", layer.medianMs, layer.p99Ms);
+    const Figures masked = measure([](int) { drawMaskedLayer(61, 62); });
+    std::printf("%-22s %10.2f %10.2f\n", "  masked layer", masked.medianMs, masked.p99Ms);
+    const Figures wobble = measure([](int) { drawWobbleLathe(); });
+    std::printf("%-22s %10.2f %10.2f\n", "  wobble lathe", wobble.medianMs, wobble.p99Ms);
+    seekSoundtrack(int(sceneStart(5, real) * 1000));
+    const Figures stars = measure([](int) {
+        updateDemoTime();
+        glLoadIdentity();
+        drawStarField(starField, true);
+        advanceOfflineClock();
+    });
+    std::printf("%-22s %10.2f %10.2f\n", "  star field", stars.medianMs, stars.p99Ms);
+    seekSoundtrack(int(sceneStart(5, real) * 1000));
+    const Figures tunnel = measure([](int) {
+        updateDemoTime();
+        drawScene(tunnelScene);
+        advanceOfflineClock();
+    });
+    std::printf("%-22s %10.2f %10.2f\n", "  tunnel scene lists", tunnel.medianMs, tunnel.p99Ms);
     closeSoundtrack();
     if (!scratch.empty()) std::filesystem::remove_all(scratch);
     return 0;

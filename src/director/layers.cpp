@@ -4,6 +4,7 @@
 #include "timing/timeline.h" // dotSize
 
 #include <GL/gl.h>
+#include <cstddef>
 
 unsigned int slotTexture(int slot)
 {
@@ -78,7 +79,7 @@ void drawGlowSprites(const SceneObject& object, int slot, float size, float alph
     // Faces 1 to n-2: the first and the last face get no sprite.
     const int last = storedFaceCount(object) - 2;
     for (int k = 1; k <= last; ++k) {
-        const Point3& p = object.faces[size_t(k)].corner[0];
+        const Point3& p = object.faces[std::size_t(k)].corner[0];
         glTranslatef(p.x, p.y, p.z);
         glRotatef(-object.angle, axis.x, axis.y, axis.z); // keep the square facing the viewer
         glBegin(GL_QUADS);

@@ -102,6 +102,7 @@ static void linearFog(float start, float end)
 
 static void sceneKrip()
 {
+    // Depth test, projection and current colour as earlier frames left them.
     clearTo(1, 1, 1, 0);
     resetView();
     lookThrough(kripScene);
@@ -117,7 +118,7 @@ static void recipe1() { sceneKrip(); }
 static void recipe2()
 {
     clearDepth(); // the opaque layer covers the colour buffer
-    drawScreenLayer(46, 0);
+    drawScreenLayer(46, 0); // modulated by the colour the previous frame left
     drawWobbleLathe();
 }
 
@@ -211,7 +212,7 @@ static void recipe6()
 static void recipe7()
 {
     Scene& s = scene8;
-    resetView(); // the colour buffer is not cleared in this scene
+    resetView(); // the colour buffer is not cleared: the frame before shows through
     targetAlong(s, 0, 0.3f);
     eyeAlong(s, 1, 0.3f);
     clearDepth();
@@ -243,7 +244,7 @@ static void recipe8()
 {
     Scene& s = schwarzScene;
     clearTo(0.6f, 0.6f, 0.6f, 1);
-    drawScreenLayer(60, 1);
+    drawScreenLayer(60, 1); // modulated by the colour the previous frame left
     clearDepth();
     resetView();
     lookThrough(s);

@@ -184,6 +184,7 @@ int main()
     seekSoundtrack(int(sceneStart(5, real) * 1000));
     const Figures stars = measure([](int) {
         updateDemoTime();
+        glClear(GL_DEPTH_BUFFER_BIT); // as the tunnel recipe does before its stars
         glLoadIdentity();
         drawStarField(starField, true);
         advanceOfflineClock();
@@ -196,6 +197,15 @@ int main()
         advanceOfflineClock();
     });
     std::printf("%-22s %10.2f %10.2f\n", "  tunnel scene lists", tunnel.medianMs, tunnel.p99Ms);
+    seekSoundtrack(int(sceneStart(5, real) * 1000));
+    const Figures viewed = measure([](int) {
+        updateDemoTime();
+        drawScene(tunnelScene); // leaves the camera's view on the modelview, as in the recipe
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawStarField(starField, true);
+        advanceOfflineClock();
+    });
+    std::printf("%-22s %10.2f %10.2f\n", "  lists + stars in view", viewed.medianMs, viewed.p99Ms);
     closeSoundtrack();
     if (!scratch.empty()) std::filesystem::remove_all(scratch);
     return 0;

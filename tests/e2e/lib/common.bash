@@ -26,36 +26,18 @@ fail() {
 }
 
 # A data directory with a soundtrack of SECONDS seconds and a small demo.dat holding every
-# member the show loads: one-triangle scenes, 8x8 pictures and a short timing script.
+# member the show loads: small scenes, 8x8 pictures and a short timing script.
 make_data_dir() {
   local dir=$1 seconds=${2:-4} members="$WORK/members"
   mkdir -p "$dir" "$members"
   ffmpeg -nostdin -loglevel error -y -f lavfi -i "sine=frequency=330:duration=$seconds" -ac 2 -ar 44100 \
     -b:a 64k "$dir/vell-misty_orchards.mp3"
   ffmpeg -nostdin -loglevel error -y -f lavfi -i "color=c=0x80c0a0:s=8x8" -frames:v 1 "$members/tile.jpg"
+  # The scenes carry the object names the scene recipes look up (a missing one stops the show
+  # with a "body not found" box).
   local scene
   for scene in krip tunnel morph greetz bg7 9 8 schwarz stars komet sterne; do
-    cat >"$members/$scene.bla" <<'ASE'
-*3DSMAX_ASCIIEXPORT	200
-*GEOMOBJECT {
-	*NODE_NAME "tri"
-	*NODE_TM {
-		*TM_POS 0.0000	0.0000	0.0000
-	}
-	*MESH {
-		*MESH_NUMVERTEX 3
-		*MESH_NUMFACES 1
-		*MESH_VERTEX_LIST {
-			*MESH_VERTEX    0	-1.0000	0.0000	-1.0000
-			*MESH_VERTEX    1	1.0000	0.0000	-1.0000
-			*MESH_VERTEX    2	0.0000	0.0000	1.0000
-		}
-		*MESH_FACE_LIST {
-			*MESH_FACE    0:    A:    0 B:    1 C:    2
-		}
-	}
-}
-ASE
+    cp "$ROVOZA_SOURCE/tests/data/director/$scene.bla" "$members/$scene.bla"
   done
   local picture
   for picture in licht licht3 sternefg sternemask tossi schwabbel schwabbel2 po-7 po-5 po-5fg po-5mask \

@@ -1,0 +1,100 @@
+#include "director/layers.h"
+
+#include "assets/textures.h"
+#include "timing/timeline.h" // dotSize
+
+#include <GL/gl.h>
+#include <cstddef>
+
+unsigned int slotTexture(int slot)
+{
+    if (slot < 0 || slot >= textureSlotCount) return 0;
+    return TextureTable[slot];
+}
+
+// The layer quad, drawn from the current origin: 1.108 wide, 0.83 high, row 0 of the picture at
+// the bottom.
+static void drawLayerQuad()
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3f(0, 0, 0);
+    glTexCoord2f(0, 1);
+    glVertex3f(0, 0.83f, 0);
+    glTexCoord2f(1, 1);
+    glVertex3f(1.108f, 0.83f, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(1.108f, 0, 0);
+    glEnd();
+}
+
+void drawScreenLayer(int slot, int mode)
+{
+    glDisable(GL_DEPTH_TEST);
+    glLoadIdentity();
+    glTranslatef(-0.552f, -0.416f, -1.0f);
+    if (mode == 0) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    }
+    glBindTexture(GL_TEXTURE_2D, slotTexture(slot));
+    drawLayerQuad();
+    glEnable(GL_DEPTH_TEST);
+}
+
+void drawMaskedLayer(int foregroundSlot, int maskSlot)
+{
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glLoadIdentity();
+    glTranslatef(-0.553f, -0.416f, -1.0f);
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glBindTexture(GL_TEXTURE_2D, slotTexture(maskSlot));
+    drawLayerQuad();
+
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBindTexture(GL_TEXTURE_2D, slotTexture(foregroundSlot));
+    drawLayerQuad();
+    glEnable(GL_DEPTH_TEST);
+}
+
+void drawGlowSprites(const SceneObject& object, int slot, float size, float alpha)
+{
+    const float s = dotSize + size;
+    const Point3& axis = object.axis;
+    glTranslatef(object.position.x, object.position.y, object.position.z);
+    glRotatef(object.angle, axis.x, axis.y, axis.z);
+
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glColor4f(1, 1, 1, alpha);
+    glBindTexture(GL_TEXTURE_2D, slotTexture(slot));
+
+    // Faces 1 to n-2: the first and the last face get no sprite.
+    const int last = storedFaceCount(object) - 2;
+    for (int k = 1; k <= last; ++k) {
+        const Point3& p = object.faces[std::size_t(k)].corner[0];
+        glTranslatef(p.x, p.y, p.z);
+        glRotatef(-object.angle, axis.x, axis.y, axis.z); // keep the square facing the viewer
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 1);
+        glVertex3f(-s, s, 0);
+        glTexCoord2f(1, 1);
+        glVertex3f(s, s, 0);
+        glTexCoord2f(1, 0);
+        glVertex3f(s, -s, 0);
+        glTexCoord2f(0, 0);
+        glVertex3f(-s, -s, 0);
+        glEnd();
+        glRotatef(object.angle, axis.x, axis.y, axis.z);
+        glTranslatef(-p.x, -p.y, -p.z);
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}

@@ -102,6 +102,8 @@ std::string scriptText()
     for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.28 / -0.22", g);
     t.blank();
 
+    t.line("# Sizes are held by a ramp over the whole display (a ramp acts only strictly inside its");
+    t.line("# interval), so every frame of the display sees them, however few frames there are.");
     t.line("# ---- intro (0-24): the subtitle grows from 0.1 to 0.125 per tile and stays centred");
     t.line("#      (ramps come before the display line, so they reach the screen in the same frame)");
     t.line("picsize 1 : 5 : 4 / 0.1 - 0.125");
@@ -111,19 +113,19 @@ std::string scriptText()
     t.blank();
 
     t.line("# ---- under the canopy (24-40): the title slides in from the right and rests");
-    t.line("picsize 2 : 25.9 : 0.2 / 0.125 - 0.125");
+    t.line("picsize 2 : 25.9 : 12.1 / 0.125 - 0.125");
     t.line("picmovex 2 : 26 : 3 / 0 - 0.875");
     t.line("picdisplay 2 : 26 : 12");
     t.blank();
 
     t.line("# ---- the cider press (40-56): the title drops in from above");
-    t.line("picsize 3 : 41.9 : 0.2 / 0.125 - 0.125");
+    t.line("picsize 3 : 41.9 : 12.1 / 0.125 - 0.125");
     t.line("picmovey 3 : 42 : 2.5 / 0.3 - 0");
     t.line("picdisplay 3 : 42 : 12");
     t.blank();
 
     t.line("# ---- in bloom (56-72): fades in out of a blur, turns a little, fades out");
-    t.line("picsize 4 : 57.9 : 0.2 / 0.16 - 0.16");
+    t.line("picsize 4 : 57.9 : 13.1 / 0.16 - 0.16");
     t.line("picalpha 4 : 58 : 2 / 0 - 1");
     t.line("picblur 4 : 58 : 4 / 0 - 1");
     t.line("picrota 4 : 62 : 9 / 0 - -6");
@@ -132,7 +134,7 @@ std::string scriptText()
     t.blank();
 
     t.line("# ---- credits (74-86): the card fades in, tilts slowly, fades out");
-    t.line("picsize 5 : 73.9 : 0.2 / 0.16 - 0.16");
+    t.line("picsize 5 : 73.9 : 12.1 / 0.16 - 0.16");
     t.line("picalpha 5 : 74 : 1.5 / 0 - 1");
     t.line("picrota 5 : 74 : 12 / -4 - 3");
     t.line("picalpha 5 : 84.5 : 1.5 / 1 - 0");
@@ -146,17 +148,17 @@ std::string scriptText()
     t.blank();
 
     t.line("# ---- climax (120-152): the word shakes where the tunnel races, twice");
-    t.line("picsize 7 : 131.9 : 0.1 / 0.12 - 0.12");
+    t.line("picsize 7 : 131.9 : 5.3 / 0.12 - 0.12");
     t.line("picwackel 7 : 132.06 : 5.1 / 0.06 : 70");
     t.line("picdisplay 7 : 132.06 : 5.1");
-    t.line("picsize 8 : 137.4 : 0.1 / 0.1 - 0.1");
+    t.line("picsize 8 : 137.4 : 2.35 / 0.1 - 0.1");
     t.line("picwackel 8 : 137.55 : 2.15 / 0.05 : 50");
     t.line("picdisplay 8 : 137.55 : 2.15");
     t.line("cameraschwingx 142.7 : 8 / 0 - 1");
     t.blank();
 
     t.line("# ---- comet (152-168): the title drifts left");
-    t.line("picsize 9 : 152.9 : 0.2 / 0.125 - 0.125");
+    t.line("picsize 9 : 152.9 : 13.1 / 0.125 - 0.125");
     t.line("picmovex 9 : 153 : 13 / 0 - 0.1");
     t.line("picdisplay 9 : 153 : 13");
     t.blank();
@@ -175,11 +177,11 @@ std::string scriptText()
 
     t.line("# ---- greetings (192-222): the header stays, one greeting after another crawls left;");
     t.line("#      the glow cloud of the knot pulses on every bar");
-    t.line("picsize 10 : 192.9 : 0.2 / 0.12 - 0.12");
+    t.line("picsize 10 : 192.9 : 28.6 / 0.12 - 0.12");
     t.line("picdisplay 10 : 193 : 28.5");
     for (int g = 0; g < 5; ++g) {
         float start = 194.0f + 5.5f * float(g);
-        t.line("picsize %d : %.1f : 0.2 / 0.1 - 0.1", 11 + g, double(start - 0.1f));
+        t.line("picsize %d : %.1f : 5.4 / 0.1 - 0.1", 11 + g, double(start - 0.1f));
         t.line("picmovex %d : %.1f : 5.3 / 0 - 0.12", 11 + g, double(start));
         t.line("picdisplay %d : %.1f : 5.3", 11 + g, double(start));
     }

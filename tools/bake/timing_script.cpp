@@ -97,7 +97,7 @@ std::string scriptText()
     t.line("+picpos 6 : -0.4 / 0.28");
     t.line("+picpos 7 : -0.12 / 0.22");
     t.line("+picpos 8 : -0.05 / -0.24");
-    t.line("+picpos 9 : -0.375 / -0.3");
+    t.line("+picpos 9 : -0.375 / -0.18");
     t.line("+picpos 10 : -0.12 / 0.3");
     for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.28 / -0.22", g);
     t.blank();

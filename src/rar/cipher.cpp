@@ -124,13 +124,15 @@ void Cipher20::setKey(const unsigned char* password, size_t length)
     for (size_t i = 0; i < padded; i += 16) encryptBlock(p.data() + i);
 }
 
-void Cipher20::encryptBlock(unsigned char* block)
+// The 32 rounds of the 2.0 block cipher on one 16-byte block, in place: forward to encrypt,
+// backward to decrypt. The key update that follows each block is the caller's (it hashes the
+// ciphertext, which is the output when encrypting and the input when decrypting).
+static void cipher20Rounds(const uint32_t* w, const unsigned char* sub, unsigned char* block, bool forward)
 {
-    const uint32_t* t = crcTable();
     uint32_t a = load32(block) ^ w[0], b = load32(block + 4) ^ w[1];
     uint32_t c = load32(block + 8) ^ w[2], d = load32(block + 12) ^ w[3];
-    for (int r = 0; r < 32; r++) {
-        uint32_t k = w[r & 3];
+    for (int i = 0; i < 32; i++) {
+        uint32_t k = w[(forward ? i : 31 - i) & 3];
         uint32_t ta = a ^ substitute(sub, (c + rotl32(d, 11)) ^ k);
         uint32_t tb = b ^ substitute(sub, (d ^ rotl32(c, 17)) + k);
         a = c, b = d, c = ta, d = tb;
@@ -139,26 +141,21 @@ void Cipher20::encryptBlock(unsigned char* block)
     store32(block + 4, d ^ w[1]);
     store32(block + 8, a ^ w[2]);
     store32(block + 12, b ^ w[3]);
+}
+
+void Cipher20::encryptBlock(unsigned char* block)
+{
+    cipher20Rounds(w, sub, block, true);
+    const uint32_t* t = crcTable();
     for (int q = 0; q < 16; q++) w[q & 3] ^= t[block[q]];
 }
 
 void Cipher20::decryptBlock(unsigned char* block)
 {
-    const uint32_t* t = crcTable();
     unsigned char saved[16];
     std::memcpy(saved, block, 16);
-    uint32_t a = load32(block) ^ w[0], b = load32(block + 4) ^ w[1];
-    uint32_t c = load32(block + 8) ^ w[2], d = load32(block + 12) ^ w[3];
-    for (int r = 31; r >= 0; r--) {
-        uint32_t k = w[r & 3];
-        uint32_t ta = a ^ substitute(sub, (c + rotl32(d, 11)) ^ k);
-        uint32_t tb = b ^ substitute(sub, (d ^ rotl32(c, 17)) + k);
-        a = c, b = d, c = ta, d = tb;
-    }
-    store32(block, c ^ w[0]);
-    store32(block + 4, d ^ w[1]);
-    store32(block + 8, a ^ w[2]);
-    store32(block + 12, b ^ w[3]);
+    cipher20Rounds(w, sub, block, false);
+    const uint32_t* t = crcTable();
     for (int q = 0; q < 16; q++) w[q & 3] ^= t[saved[q]];
 }
 

@@ -1,5 +1,6 @@
 #include "scene/ase_reader.h"
 
+#include "platform/exit.h"
 #include "platform/message.h"
 
 #include <algorithm>
@@ -589,7 +590,7 @@ int loadAseScene(Scene& scene, const char* fileName)
     FILE* file = std::fopen(fileName, "r");
     if (!file) {
         showMessage("DAS ASE FILE IS NICH DA DU DEPP!");
-        std::exit(1);
+        exitProcess(1);
     }
     readAseScene(scene, file);
     std::fclose(file);

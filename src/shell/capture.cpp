@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -14,6 +16,7 @@
 extern char** environ;
 
 static std::string outputPath;
+static std::string partialPath; // where ffmpeg writes the video until it is complete
 static bool toVideo = false;
 static int frameWidth = 0, frameHeight = 0;
 static int frameIndex = 0;
@@ -44,7 +47,7 @@ static bool startEncoder(double fps, double from, double seconds, const std::str
                                  "-c:a", "aac", "-b:a", "192k"});
     }
     args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
-                             "-movflags", "+faststart", outputPath});
+                             "-movflags", "+faststart", "-f", "mp4", partialPath});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -75,7 +78,23 @@ bool openCapture(const std::string& out, int width, int height, double fps, doub
     frameHeight = height;
     frameIndex = 0;
     toVideo = endsWith(out, ".mp4");
-    if (toVideo) return startEncoder(fps, from, seconds, soundtrack);
+    if (toVideo) {
+        // A fresh name beside the output, on the same file system, so the rename cannot fail
+        // for crossing one.
+        std::string pattern = out + ".partial-XXXXXX";
+        int fd = mkstemp(pattern.data());
+        if (fd < 0) return false;
+        // mkstemp makes it private; the finished video gets the mode any new file would.
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+        close(fd);
+        partialPath = pattern;
+        if (startEncoder(fps, from, seconds, soundtrack)) return true;
+        std::remove(partialPath.c_str());
+        partialPath.clear();
+        return false;
+    }
     std::error_code error;
     std::filesystem::create_directories(out, error);
     return std::filesystem::is_directory(out, error);
@@ -108,13 +127,37 @@ bool captureFrame()
     return ok;
 }
 
+// Closes the pipe (ffmpeg sees the end of its input), optionally tells ffmpeg to stop at once,
+// and waits for it. True when it ended on its own with code 0.
+static bool endEncoder(bool stopNow)
+{
+    if (videoPipe >= 0) close(videoPipe);
+    videoPipe = -1;
+    if (encoder < 0) return false;
+    if (stopNow) kill(encoder, SIGTERM);
+    int status = 0;
+    pid_t waited;
+    while ((waited = waitpid(encoder, &status, 0)) < 0 && errno == EINTR) {
+    }
+    encoder = -1;
+    return waited >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool closeCapture()
 {
     if (!toVideo) return true;
-    if (videoPipe >= 0) close(videoPipe);
-    videoPipe = -1;
-    int status = 0;
-    if (encoder < 0 || waitpid(encoder, &status, 0) < 0) return false;
-    encoder = -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    toVideo = false;
+    bool ok = endEncoder(false) && std::rename(partialPath.c_str(), outputPath.c_str()) == 0;
+    if (!ok) std::remove(partialPath.c_str());
+    partialPath.clear();
+    return ok;
+}
+
+void abortCapture()
+{
+    if (!toVideo) return;
+    toVideo = false;
+    endEncoder(true);
+    std::remove(partialPath.c_str());
+    partialPath.clear();
 }

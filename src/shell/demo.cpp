@@ -1,11 +1,12 @@
 // [SECTION] start-up: dialog, window, loading bar, sound, assets, soundtrack
 // [SECTION] frame loops: the interactive one and the capture one
-// [SECTION] exit: statistics, teardown
+// [SECTION] exit: statistics, teardown (every way out runs tearDownShow through exitProcess)
 #include "shell/demo.h"
 
 #include "assets/archive.h"
 #include "assets/load_assets.h"
 #include "director/director.h"
+#include "platform/exit.h"
 #include "platform/message.h"
 #include "platform/window.h"
 #include "shell/capture.h"
@@ -29,7 +30,7 @@ static int runFrameLoop(int quitAfterFrames, int* frameCount)
     for (;;) {
         PlatformEvent event;
         if (platformPollEvent(&event)) {
-            if (!handleWindowEvent(event)) return 0;
+            if (!handleShowEvent(event, latches)) return 0;
             continue;
         }
         if (windowActive && !drawFrame()) return 0;
@@ -43,17 +44,25 @@ static int runFrameLoop(int quitAfterFrames, int* frameCount)
 }
 
 // The capture loop: the offline clock steps exactly one frame per pass, every frame is read
-// back before the swap. Keys are ignored; the close box still ends it.
+// back before the swap. Keys are ignored. A quit request (the close box, SIGINT, SIGTERM) or a
+// frame that cannot be written gives the capture up: ffmpeg is stopped, the unfinished video
+// removed, and the exit code is 1.
 static int runCaptureLoop(const ShowOptions& options, int* frameCount)
 {
-    const int frames = int(std::lround((options.to - options.from) * options.fps));
+    const int frames = captureFrameCount(options);
     for (int i = 0; i < frames; ++i) {
         PlatformEvent event;
-        while (platformPollEvent(&event))
-            if (event.kind == EventQuit) return 0;
+        bool quit = false;
+        while (platformPollEvent(&event)) quit = quit || event.kind == EventQuit;
+        if (quit) {
+            std::fprintf(stderr, "\ncapture: interrupted after %d of %d frames\n", i, frames);
+            abortCapture();
+            return 1;
+        }
         drawFrame();
         if (!captureFrame()) {
             std::fprintf(stderr, "\ncapture: cannot write frame %d to %s\n", i, options.capture.c_str());
+            abortCapture();
             return 1;
         }
         platformSwapBuffers();
@@ -63,7 +72,19 @@ static int runCaptureLoop(const ShowOptions& options, int* frameCount)
             std::fprintf(stderr, "\rcapture: frame %d/%d (%.1f s)", i + 1, frames, options.from + (i + 1) / options.fps);
     }
     std::fprintf(stderr, "\n");
-    return closeCapture() ? 0 : 1;
+    if (closeCapture()) return 0;
+    std::fprintf(stderr, "capture: cannot finish %s\n", options.capture.c_str());
+    return 1;
+}
+
+// Undoes what the shell set up, on every way out of the process: ffmpeg, the window (and with it
+// the desktop's display mode and the mouse cursor) and the summaries of boxes left out.
+// exitProcess runs it, then closes the sound and shuts SDL down.
+static void tearDownShow()
+{
+    abortCapture();
+    destroyWindow();
+    flushMessageSummaries();
 }
 
 static int startShow(const ShowOptions& options)
@@ -80,7 +101,7 @@ static int startShow(const ShowOptions& options)
         setBatchMode(true);
         dialogWanted = false;
     }
-    if (dialogWanted && runStartDialog() == 0) std::exit(0);
+    if (dialogWanted && runStartDialog() == 0) exitProcess(0);
 
     const bool wantFullscreen = !options.windowed && !capturing;
     if (!createWindow("rovoza2", screenWidth, screenHeight, colourBits, wantFullscreen)) return 0;
@@ -91,10 +112,11 @@ static int startShow(const ShowOptions& options)
         char text[256];
         std::snprintf(text, sizeof text, "%s", soundErrorText(soundLastError()));
         showMessage(text);
-        std::exit(1);
+        exitProcess(1);
     }
     drawLoadingBar();
     loadAssets();
+    flushMessageSummaries(); // what the asset stage reported too often, before the music starts
     if (!startSoundtrack()) return 1;
     drawLoadingBar();
     platformSleepMs(200);
@@ -107,7 +129,6 @@ static int startShow(const ShowOptions& options)
         if (!openCapture(options.capture, screenWidth, screenHeight, options.fps, options.from,
                          options.to - options.from, soundtrack)) {
             std::fprintf(stderr, "capture: cannot open %s\n", options.capture.c_str());
-            destroyWindow();
             return 1;
         }
         exitCode = runCaptureLoop(options, &frameCount);
@@ -117,6 +138,7 @@ static int startShow(const ShowOptions& options)
 
     demoEndTime = float(streamTimeMs()) * 0.001f;
     destroyWindow();
+    flushMessageSummaries();
     char statistics[256];
     formatStatistics(statistics, sizeof statistics, buildStamp(), frameCount, demoEndTime);
     if (showStatistics) showMessage(statistics);
@@ -124,6 +146,7 @@ static int startShow(const ShowOptions& options)
     return exitCode;
 }
 
+// Returns the exit code; main hands it to exitProcess, which tears down whatever is left.
 int runDemo(int argc, char** argv)
 {
     ShowOptions options;
@@ -147,6 +170,9 @@ int runDemo(int argc, char** argv)
         options.batch = true;
     }
     if (options.batch) setBatchMode(true);
+    // A box repeated for every bad script line or every frame would hold the show up for good.
+    setMessageRepeatLimit(true);
+    setExitCleanup(tearDownShow);
     if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
         std::fprintf(stderr, "rovoza: cannot enter the data directory %s\n", options.dataDir.c_str());
         return 1;

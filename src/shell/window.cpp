@@ -5,6 +5,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <iterator>
+
 int screenWidth = 640;
 int screenHeight = 480;
 int colourBits = 32;
@@ -62,7 +65,7 @@ bool createWindow(const char* title, int width, int height, int bits, bool fulls
 
 void destroyWindow()
 {
-    if (fullscreen) {
+    if (fullscreen && haveWindow) {
         platformRestoreDisplayMode();
         platformShowCursor(true);
     }
@@ -86,6 +89,7 @@ bool handleWindowEvent(const PlatformEvent& event)
     case EventMinimised: windowActive = false; break;
     case EventRestored: windowActive = true; break;
     case EventResized: resizeView(event.width, event.height); break;
+    case EventKeysLost: std::fill(std::begin(keys), std::end(keys), false); break;
     case EventNone: break;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "assets/archive.h"
 #include "assets/textures.h"
+#include "platform/exit.h"
 #include "platform/message.h"
 
 #include <cstdio>
@@ -311,7 +312,7 @@ void parseTimingScript(Timeline& tl, const char* fileName)
     FILE* file = std::fopen(fileName, "rb");
     if (!file) {
         showMessage("timing script not found:");
-        std::exit(1);
+        exitProcess(1);
     }
     std::string text;
     char chunk[4096];

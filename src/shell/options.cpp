@@ -2,7 +2,7 @@
 
 #include "assets/archive.h"
 
-#include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,13 +23,31 @@ const char* showUsage()
            "keys: Escape quits, C overlay on/off, R next scene change, 1 statistics at exit\n";
 }
 
+// A finite decimal number and nothing after it ("nan" and "inf" are not numbers here).
 static bool parseNumber(const char* text, double* out)
 {
     char* end = nullptr;
     double value = std::strtod(text, &end);
-    if (end == text || *end != 0) return false;
+    if (end == text || *end != 0 || !std::isfinite(value)) return false;
     *out = value;
     return true;
+}
+
+// "WxH" with both sides from 16 to 8192.
+static bool parseSize(const char* text, int* width, int* height)
+{
+    auto side = [](const char*& p, int* out) {
+        if (*p < '0' || *p > '9') return false;
+        long value = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            if ((value = value * 10 + (*p - '0')) > 8192) return false;
+        if (value < 16) return false;
+        *out = int(value);
+        return true;
+    };
+    const char* p = text;
+    if (!side(p, width) || *p++ != 'x' || !side(p, height)) return false;
+    return *p == 0;
 }
 
 bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* error)
@@ -65,12 +83,14 @@ bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* 
                 *error = "--quit-after wants a frame count of at least 1";
                 return false;
             }
+            if (frames > maxQuitAfterFrames) {
+                *error = "--quit-after wants at most " + std::to_string(maxQuitAfterFrames) + " frames";
+                return false;
+            }
             options->quitAfterFrames = int(frames);
         } else if (!std::strcmp(arg, "--resolution")) {
             if (!value(&v)) return false;
-            char tail = 0;
-            if (std::sscanf(v, "%dx%d%c", &options->width, &options->height, &tail) != 2 || options->width < 16 ||
-                options->height < 16 || options->width > 8192 || options->height > 8192) {
+            if (!parseSize(v, &options->width, &options->height)) {
                 *error = "--resolution wants WxH, for example 800x600";
                 return false;
             }
@@ -92,5 +112,18 @@ bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* 
         *error = "capture wants 0 < fps <= 1000 and 0 <= from <= to";
         return false;
     }
+    if (options->to > maxCaptureSeconds) {
+        *error = "--from and --to want at most " + std::to_string(maxCaptureSeconds) + " seconds";
+        return false;
+    }
+    if (!options->capture.empty() && captureFrameCount(*options) < 1) {
+        *error = "capture wants at least one frame: (to - from) x fps is below 1";
+        return false;
+    }
     return true;
+}
+
+int captureFrameCount(const ShowOptions& options)
+{
+    return int(std::lround((options.to - options.from) * options.fps));
 }

@@ -15,6 +15,13 @@ struct ShowOptions {
     bool help = false, version = false;
 };
 
+// Bounds of the numbers on the command line: every number must be finite, and the frame
+// counts they give fit an int with room to spare.
+constexpr int maxCaptureSeconds = 86400; // --from and --to
+constexpr int maxQuitAfterFrames = 1000000000;
+
 // Parses argv into options; false (with a message in *error) on a bad command line.
 bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* error);
 const char* showUsage();
+// Frames a capture of these options writes: (to - from) x fps, rounded.
+int captureFrameCount(const ShowOptions& options);

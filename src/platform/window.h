@@ -15,6 +15,7 @@ enum PlatformEventKind {
     EventMinimised,
     EventRestored,
     EventResized,    // width, height: the new client size
+    EventKeysLost,   // a modal window had the keyboard: keys held before may have been let go
 };
 
 struct PlatformEvent {
@@ -32,9 +33,9 @@ bool platformInitVideo();
 // True when the display offers a full-screen mode of exactly width x height.
 bool platformDisplayHasMode(int width, int height, int colourBits);
 
-// Creates the window at the top-left corner with outer size width x height and the pixel
-// format the show asks for (colourBits colour, 16-bit depth, double buffer). Full-screen
-// windows switch the display to that mode.
+// Creates the window at the top-left corner with a client area of width x height (a window
+// manager's frame comes on top of that) and the pixel format the show asks for (colourBits
+// colour, 16-bit depth, double buffer). Full-screen windows switch the display to that mode.
 bool platformCreateWindow(const char* title, int width, int height, int colourBits, bool fullscreen);
 bool platformCreateContext();
 bool platformMakeCurrent();
@@ -60,5 +61,7 @@ void platformSleepMs(int ms);
 int platformRunStartDialog(int* width, int* height);
 
 // A modal message box with an OK or a Yes/No pair of buttons: 1 for OK or Yes, 0 for No,
-// -1 when it could not be shown (no display).
+// -1 when it could not be shown (no display). The box takes the keyboard while it is up, so the
+// show's window misses the key-up events of that time: the next platformPollEvent reports
+// EventKeysLost.
 int platformShowMessageBox(const char* caption, const char* text, bool yesNo);

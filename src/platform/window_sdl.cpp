@@ -14,6 +14,8 @@ static bool offscreenVideo = false;
 // Set once the session asks the program to end (close box of a modal window, SIGTERM, logout):
 // later modal windows are not shown and the next event poll reports the quit.
 static bool quitRequested = false;
+// Set when a modal window closes: it had the keyboard, so key-ups meant for the show were lost.
+static bool keysLost = false;
 
 // [SECTION] video and display modes
 void platformUseOffscreenVideo()
@@ -70,13 +72,6 @@ bool platformCreateWindow(const char* title, int width, int height, int colourBi
     if (fullscreen) {
         SDL_DisplayMode mode;
         if (findDisplayMode(width, height, &mode)) SDL_SetWindowDisplayMode(window, &mode);
-    } else {
-        // The size given is the outer size, frame included, so the client area is smaller.
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && (top || left)) {
-            SDL_SetWindowSize(window, SDL_max(1, width - left - right), SDL_max(1, height - top - bottom));
-            SDL_SetWindowPosition(window, left, top);
-        }
     }
     return true;
 }
@@ -225,6 +220,12 @@ static bool translateEvent(const SDL_Event& in, PlatformEvent* out)
 
 bool platformPollEvent(PlatformEvent* event)
 {
+    if (keysLost) {
+        keysLost = false;
+        *event = PlatformEvent{};
+        event->kind = EventKeysLost;
+        return true;
+    }
     if (quitRequested) {
         quitRequested = false;
         *event = PlatformEvent{};
@@ -313,6 +314,7 @@ static int runModalWindow(const char* title, int width, int height, ModalFrame f
     // Drop what the modal window left queued: the Enter that closed it must not reach the show.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
+    keysLost = true;
     return result;
 }
 

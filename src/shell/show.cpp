@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -60,7 +62,11 @@ int takeNextSceneSeek()
     if (nextSceneIndex < 0 || nextSceneIndex >= sceneChangeCount || nextSceneIndex >= sceneChangeCapacity)
         return -1;
     const float t = sceneChangeTimes[nextSceneIndex++];
-    return int(t) * 1000 - 100;
+    // In double: a script time past about 2,147,483 s would overflow an int product, and one
+    // that is not a number has no whole seconds at all. Such a press seeks nowhere.
+    const double ms = std::trunc(double(t)) * 1000.0 - 100.0;
+    if (!(ms >= double(INT_MIN) && ms <= double(INT_MAX))) return -1;
+    return int(ms);
 }
 
 void handleShowKeys(KeyLatches& latches)
@@ -83,6 +89,15 @@ void handleShowKeys(KeyLatches& latches)
         latches.r = false;
     }
     if (keys['1']) showStatistics = true;
+}
+
+bool handleShowEvent(const PlatformEvent& event, KeyLatches& latches)
+{
+    if (!handleWindowEvent(event)) return false;
+    if (event.kind != EventKeyDown) return true;
+    if (keys[27]) return false;
+    handleShowKeys(latches);
+    return true;
 }
 
 const char* buildStamp()

@@ -5,6 +5,8 @@
 // parser and read by key R. Main thread only. Times are seconds unless named ...Ms.
 #pragma once
 
+#include "platform/window.h"
+
 constexpr int sceneChangeCapacity = 30;
 
 extern bool overlayEnabled;                            // true; key C toggles it
@@ -25,8 +27,15 @@ struct KeyLatches {
 };
 // Keys C, R and 1, applied once per frame-loop pass from the keys table.
 void handleShowKeys(KeyLatches& latches);
+// Applies one window event of the frame loop; false when the show ends (a quit request, or
+// Escape going down). A key going down is acted on at once, before later events: when a frame
+// is slow, a short tap brings its key-up along in the same batch of events, and the key would
+// otherwise never be seen down.
+bool handleShowEvent(const PlatformEvent& event, KeyLatches& latches);
 // Seek target of the next R press in ms ((whole seconds) x 1000 - 100), advancing
-// nextSceneIndex; -1 (and no advance) once the recorded scene changes are used up.
+// nextSceneIndex; -1 (and no advance) once the recorded scene changes are used up. A time
+// whose target does not fit an int of ms, or that is not a number, also gives -1 but uses up
+// its entry. The caller seeks only to targets of 0 or more.
 int takeNextSceneSeek();
 
 // The program's build time, as "Sat Apr 14 18:10:52 2001".

@@ -4,7 +4,8 @@
 // mode change by default, windowed when the user accepts the fallback), makes its GL context
 // current and sets the initial GL state; destroyWindow tears it down and gives the desktop its
 // display mode back. handleWindowEvent is the window procedure: it feeds keys and
-// windowActive and resizes the view. Main thread only.
+// windowActive, resizes the view, and lets go of every key after a modal box had the keyboard
+// (the box took their key-ups). Main thread only.
 #pragma once
 
 #include "platform/window.h"

@@ -80,6 +80,32 @@ TEST(ShowKeys, HeldKeysActOnceAndAgainAfterRelease)
     EXPECT_TRUE(showStatistics) << "key 1 is never undone";
 }
 
+// A slow frame (the star field on a software renderer) lets a short tap's key-down and key-up
+// arrive in one batch of events: the key still acts.
+TEST(ShowKeys, ATapWithinOneFrameStillActs)
+{
+    std::memset(keys, 0, sizeof keys);
+    KeyLatches latches;
+    overlayEnabled = true;
+    const auto event = [](PlatformEventKind kind, int key) {
+        PlatformEvent e;
+        e.kind = kind;
+        e.key = key;
+        return e;
+    };
+    EXPECT_TRUE(handleShowEvent(event(EventKeyDown, 'C'), latches));
+    EXPECT_TRUE(handleShowEvent(event(EventKeyUp, 'C'), latches));
+    handleShowKeys(latches); // the frame's own pass, with C up again
+    EXPECT_FALSE(overlayEnabled);
+    EXPECT_TRUE(handleShowEvent(event(EventKeyDown, 'C'), latches)) << "released: a new tap acts again";
+    EXPECT_TRUE(overlayEnabled);
+    EXPECT_TRUE(handleShowEvent(event(EventKeyUp, 'C'), latches));
+
+    EXPECT_FALSE(handleShowEvent(event(EventKeyDown, 27), latches)) << "Escape ends the show on the way down";
+    EXPECT_FALSE(handleShowEvent(event(EventQuit, 0), latches));
+    keys[27] = false;
+}
+
 TEST(ShowKeys, SceneSeekLandsJustBeforeTheWholeSecond)
 {
     const float times[] = {0.0f, 12.7f, 24.0f, 0.05f};
@@ -91,6 +117,19 @@ TEST(ShowKeys, SceneSeekLandsJustBeforeTheWholeSecond)
     EXPECT_EQ(takeNextSceneSeek(), -100) << "a change before 1 s seeks just before the start";
     EXPECT_EQ(takeNextSceneSeek(), -1) << "past the recorded changes: nothing";
     EXPECT_EQ(nextSceneIndex, 4);
+
+    // Times a script may hold that no position in ms reaches: each press uses its entry up
+    // and seeks nowhere; the entries after them still work.
+    const float far[] = {0.0f, 2000000.0f, 2200000.0f, std::nanf(""), 1e30f, -1e30f, 30.0f};
+    std::memcpy(sceneChangeTimes, far, sizeof far);
+    sceneChangeCount = 7;
+    nextSceneIndex = 1;
+    EXPECT_EQ(takeNextSceneSeek(), 1999999900) << "2,000,000 s still fits";
+    for (int i = 2; i <= 5; ++i) {
+        EXPECT_EQ(takeNextSceneSeek(), -1) << "entry " << i;
+        EXPECT_EQ(nextSceneIndex, i + 1);
+    }
+    EXPECT_EQ(takeNextSceneSeek(), 29900);
 }
 
 TEST(Statistics, FormatsAsTheBoxShowsIt)

@@ -1,3 +1,4 @@
+#include "support/message_guard.h"
 #include "platform/message.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,20 @@ TEST(Message, ShowMessageUsesTheShowsCaption)
     seen.clear();
     setMessageHook(record);
     showMessage("rar error!\n");
-    setMessageHook(nullptr);
+    restoreTestMessageHook();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "qv2ooo|rar error!\n");
 }
 
 TEST(Message, BatchModeWritesOneLineAndAnswersYes)
 {
+    setMessageHook(nullptr);
     setBatchMode(true);
     testing::internal::CaptureStderr();
     bool answer = showMessageBox("qv2001", "fullscreen not available, use windowed mode?", MessageYesNo,
                                  IconWarning);
     std::string err = testing::internal::GetCapturedStderr();
-    setBatchMode(false);
+    restoreTestMessageHook();
     EXPECT_TRUE(answer);
     EXPECT_EQ(err, "qv2001: fullscreen not available, use windowed mode?\n");
 }

@@ -1,6 +1,7 @@
 #include "support/message_guard.h"
 #include "platform/message.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,4 +37,11 @@ TEST(Message, BatchModeWritesOneLineAndAnswersYes)
     restoreTestMessageHook();
     EXPECT_TRUE(answer);
     EXPECT_EQ(err, "qv2001: fullscreen not available, use windowed mode?\n");
+}
+
+// The runner's guard: a box that a test did not ask for fails that test at once, with its text,
+// instead of waiting for a key press.
+TEST(Message, UnaskedBoxFailsTheTestAtOnce)
+{
+    EXPECT_NONFATAL_FAILURE(showMessage("body not found"), "unexpected message box \"qv2ooo\": body not found");
 }

@@ -1,5 +1,7 @@
+#include "support/message_guard.h"
 #include "platform/message.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,22 +21,29 @@ TEST(Message, ShowMessageUsesTheShowsCaption)
     seen.clear();
     setMessageHook(record);
     showMessage("rar error!\n");
-    setMessageHook(nullptr);
+    restoreTestMessageHook();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "qv2ooo|rar error!\n");
 }
 
 TEST(Message, BatchModeWritesOneLineAndAnswersYes)
 {
+    setMessageHook(nullptr);
     setBatchMode(true);
     testing::internal::CaptureStderr();
     bool answer = showMessageBox("qv2001", "fullscreen not available, use windowed mode?", MessageYesNo,
                                  IconWarning);
     std::string err = testing::internal::GetCapturedStderr();
-    setBatchMode(false);
+    restoreTestMessageHook();
     EXPECT_TRUE(answer);
     EXPECT_EQ(err, "qv2001: fullscreen not available, use windowed mode?\n");
 }
+
+// The runner's guard: a box that a test did not ask for fails that test at once, with its text,
+// instead of waiting for a key press.
+TEST(Message, UnaskedBoxFailsTheTestAtOnce)
+{
+    EXPECT_NONFATAL_FAILURE(showMessage("body not found"), "unexpected message box \"qv2ooo\": body not found");
 
 // A timing script with 5,000 bad lines, then a scene without its body twice per frame: each kind
 // shows a few boxes, then one summary when the shell flushes; other kinds are not held back.
@@ -58,7 +67,7 @@ TEST(Message, RepeatsOfOneKindAreSummarised)
     showMessage("body not found");
     flushMessageSummaries();
     setMessageRepeatLimit(false);
-    setMessageHook(nullptr);
+    restoreTestMessageHook();
 
     const std::vector<std::string> expected = {
         "qv2ooo|error in timing script!\n >> bad line 0\n",
@@ -79,6 +88,7 @@ TEST(Message, RepeatsOfOneKindAreSummarised)
 
 TEST(Message, BatchModePrintsEveryRepeatWithControlBytesEscaped)
 {
+    setMessageHook(nullptr);
     setBatchMode(true);
     setMessageRepeatLimit(true);
     testing::internal::CaptureStderr();
@@ -89,7 +99,7 @@ TEST(Message, BatchModePrintsEveryRepeatWithControlBytesEscaped)
     flushMessageSummaries();
     std::string err = testing::internal::GetCapturedStderr();
     setMessageRepeatLimit(false);
-    setBatchMode(false);
+    restoreTestMessageHook();
     std::string expected;
     for (int i = 0; i < 5; ++i) expected += "qv2ooo: body not found\n";
     expected += "qv2ooo: error in timing script!  >> \\x1b[2J\\x1b]0;owned\\x07 \\xc2\\x9b\\x9b t\xc3\xa4t \\xe2\\x82\n";

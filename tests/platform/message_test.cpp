@@ -44,6 +44,7 @@ TEST(Message, BatchModeWritesOneLineAndAnswersYes)
 TEST(Message, UnaskedBoxFailsTheTestAtOnce)
 {
     EXPECT_NONFATAL_FAILURE(showMessage("body not found"), "unexpected message box \"qv2ooo\": body not found");
+}
 
 // A timing script with 5,000 bad lines, then a scene without its body twice per frame: each kind
 // shows a few boxes, then one summary when the shell flushes; other kinds are not held back.

@@ -25,6 +25,8 @@ printf 'x' > 'back\slash'
 printf 'x' > $'new\nline'
 printf 'x' > $'tab\tname'
 printf 'x' > $'latin\xe9.txt'
+printf 'x' > $'overlong\xc0\xaf'
+printf 'x' > $'surrogate\xed\xa0\x80'
 mkfifo fifo
 # /dev/full is reached through a link, so that a tool that removes its target after a failed
 # write removes the link, never the device.
@@ -72,6 +74,8 @@ expect 2 "comes back as '/'"                          old.rar     "$tool" pack o
 expect 2 "a control character in the name"            old.rar     "$tool" pack old.rar $'new\nline'
 expect 2 "a control character in the name"            old.rar     "$tool" pack old.rar $'tab\tname'
 expect 2 "not valid UTF-8"                            old.rar     "$tool" pack old.rar $'latin\xe9.txt'
+expect 2 "not valid UTF-8"                            old.rar     "$tool" pack old.rar $'overlong\xc0\xaf'
+expect 2 "not valid UTF-8"                            old.rar     "$tool" pack old.rar $'surrogate\xed\xa0\x80'
 expect 2 "5368709120 bytes, 4 GiB or more"            old.rar     "$tool" pack old.rar sparse.bin
 expect 2 "cannot read /dev/zero: not a regular file"  old.rar     "$tool" pack old.rar /dev/zero
 expect 2 "cannot read fifo: not a regular file"       old.rar     "$tool" pack old.rar fifo
@@ -123,9 +127,12 @@ else
   echo "note: running as root without setpriv; write-protection cases skipped"
 fi
 
-# "--" names members and files that start with '-'; they come back byte for byte.
-"$tool" pack dash.rar a.txt -- -x || fail "pack -- -x"
+# "--" names members and files that start with '-'; they come back byte for byte, as do names
+# of two-, three- and four-byte UTF-8 characters.
+printf 'wide' > 'ü€😀.txt'
+"$tool" pack dash.rar a.txt 'ü€😀.txt' -- -x || fail "pack -- -x"
 "$tool" extract dash.rar -o got -- -x && cmp -s got ./-x || fail "extract -- -x"
+"$tool" extract dash.rar 'ü€😀.txt' -o got && cmp -s got 'ü€😀.txt' || fail "extract a UTF-8 name"
 "$tool" scene -- -x > /dev/null || fail "scene -- -x"
 
 # A symbolic link as target stays a link, and the file it points to keeps its mode; a new file

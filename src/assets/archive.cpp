@@ -151,7 +151,6 @@ std::string memberPath(const char* memberName)
 void removeMemberDirectory()
 {
     if (memberDirectory.empty()) return;
-    disarmSignalCleanup();
     if (DIR* d = opendir(memberDirectory.c_str())) {
         while (dirent* e = readdir(d)) {
             if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
@@ -160,6 +159,8 @@ void removeMemberDirectory()
         closedir(d);
     }
     rmdir(memberDirectory.c_str());
+    // Disarmed only now: a signal during the removal finishes it.
+    disarmSignalCleanup();
     memberDirectory.clear();
 }
 

@@ -27,7 +27,7 @@
 
 enum class RarStatus {
     Ok,
-    OpenFailed,  // the archive file cannot be read
+    OpenFailed,  // the archive file cannot be read (missing, not a regular file, read error)
     NotArchive,  // no RAR marker
     Damaged,     // broken headers: bad CRC, sizes past the end, truncated
     NoMember,    // no member of that name or index

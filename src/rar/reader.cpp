@@ -24,14 +24,14 @@ const char* rarStatusText(RarStatus status)
 {
     switch (status) {
     case RarStatus::Ok: return "ok";
-    case RarStatus::OpenFailed: return "no such archive";
+    case RarStatus::OpenFailed: return "cannot open the archive";
     case RarStatus::NotArchive: return "not a RAR archive";
     case RarStatus::Damaged: return "damaged archive";
     case RarStatus::NoMember: return "no such member";
     case RarStatus::BadData: return "wrong password or damaged data";
     case RarStatus::NeedPassword: return "member is encrypted and no password was given";
     case RarStatus::Unsupported: return "unsupported version";
-    case RarStatus::TooLarge: return "member too large";
+    case RarStatus::TooLarge: return "too large";
     case RarStatus::WriteFailed: return "cannot write";
     }
     return "unknown error";

@@ -1,5 +1,6 @@
 // Member extraction from demo.dat: files land in the run's private directory, failures give one
 // "rar error!\n" box and no file, and the standard-output lines are exact.
+#include "support/message_guard.h"
 #include "assets/archive.h"
 
 #include "platform/message.h"
@@ -61,7 +62,7 @@ protected:
 
     void TearDown() override
     {
-        setMessageHook(nullptr);
+        restoreTestMessageHook();
         removeMemberDirectory();
         releaseArchiveCache();
         fs::current_path(oldCwd);

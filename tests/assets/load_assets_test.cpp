@@ -1,3 +1,4 @@
+#include "support/message_guard.h"
 #include "assets/archive.h"
 #include "assets/load_assets.h"
 #include "assets/textures.h"
@@ -88,7 +89,7 @@ TEST(LoadAssets, FillsScenesSlotsAndTimelineInOrderAndLeavesNoFiles)
     setMessageHook(recordBox);
     loadingStep = 2;
     loadAssets();
-    setMessageHook(nullptr);
+    restoreTestMessageHook();
     std::filesystem::current_path(previous);
 
     EXPECT_TRUE(boxes.empty()) << boxes.front();

@@ -1,6 +1,7 @@
 // The whole show from 0 to 240 s on the offline clock at a low resolution, with the keys C and
 // R pressed at random moments: every recipe and the overlay pass run against the fixture scenes
 // (under AddressSanitizer in the sanitizer half of the test run: no crash, no leak).
+#include "support/message_guard.h"
 #include "director/director.h"
 #include "director/director_fixture.h"
 #include "platform/audio.h"
@@ -111,7 +112,7 @@ TEST(DirectorSoak, WholeShowWithRandomKeys)
     closeSoundtrack();
     audioClose();
     useOfflineClock(0, 0);
-    setMessageHook(nullptr);
+    restoreTestMessageHook();
 
     for (const std::string& box : soakBoxes) EXPECT_EQ(box.find("body not found"), std::string::npos) << box;
     EXPECT_TRUE(soakBoxes.empty());

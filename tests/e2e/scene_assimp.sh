@@ -6,7 +6,7 @@
 set -euo pipefail
 command -v assimp >/dev/null || { echo "assimp not installed (scripts/install-deps)"; exit 1; }
 fail=0
-for f in "$ROVOZA_FIXTURES"/ase/*; do
+for f in "$ROVOZA_FIXTURES"/ase/*.[aA][sS][eE]; do
   ours=$("$ROVOZA_BIN/rovoza-tool" scene "$f" | node -e '
     let s = ""; process.stdin.on("data", d => s += d).on("end", () => {
       const j = JSON.parse(s);

@@ -1,3 +1,4 @@
+#include "support/message_guard.h"
 #include "platform/message.h"
 #include "scene/ase_reader.h"
 #include "scene/scene.h"
@@ -342,7 +343,7 @@ TEST(AseReaderDeathTest, MissingFileEndsTheProcess)
 {
     EXPECT_EXIT(
         {
-            setBatchMode(true);
+            setMessageHook(nullptr); // the box's line is what the test reads
             Scene scene;
             loadAseScene(scene, "/nonexistent/scene.bla");
         },
@@ -400,7 +401,7 @@ TEST(SceneModel, FindObject)
         EXPECT_EQ(findObject(*c.scene, c.name), c.index) << c.name;
         EXPECT_EQ(boxes, c.reported ? std::vector<std::string>{"body not found"} : std::vector<std::string>{}) << c.name;
     }
-    setMessageHook(nullptr);
+    restoreTestMessageHook();
 }
 
 TEST(SceneModel, TextureFacesAreSizedByTheFaceCount)

@@ -1,3 +1,4 @@
+#include "support/message_guard.h"
 #include "assets/textures.h"
 #include "platform/message.h"
 #include "scene/camera.h"
@@ -412,5 +413,5 @@ TEST(MeshDraw, SceneTexturesTakeConsecutiveSlots)
     EXPECT_EQ(scene->materials[3].textureSlot, 8); // same bitmap, a slot of its own
     EXPECT_EQ(nextTextureSlot, 9);
     nextTextureSlot = saved;
-    setMessageHook(nullptr);
+    restoreTestMessageHook();
 }

@@ -1,3 +1,4 @@
+#include "support/message_guard.h"
 #include "sound/soundtrack.h"
 
 #include "platform/message.h"
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        setMessageHook(nullptr);
+        restoreTestMessageHook();
         audioClose();
         useOfflineClock(0, 0);
     }

@@ -1,3 +1,4 @@
+#include "support/message_guard.h"
 #include "timing/timing_script.h"
 
 #include "assets/textures.h"
@@ -258,7 +259,7 @@ TEST(TimingScript, MessagesGoToMessageBoxesWithoutNotes)
     Timeline tl;
     const std::string text = "picdisplay 0 : 1 : 2\nwhat\n";
     parseTimingText(tl, text.data(), text.size(), skipPictureTiles, nullptr);
-    setMessageHook(nullptr);
+    restoreTestMessageHook();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "qv2ooo|error in timing script!\n >> what\n");
     EXPECT_EQ(tl.eventCapacity, 2);
@@ -267,11 +268,13 @@ TEST(TimingScript, MessagesGoToMessageBoxesWithoutNotes)
 
 TEST(TimingScript, MissingFileEndsTheProcessWithCode1)
 {
-    setBatchMode(true);
     Timeline tl;
-    EXPECT_EXIT(parseTimingScript(tl, "/nonexistent/timing.txt"), testing::ExitedWithCode(1),
-                "qv2ooo: timing script not found:");
-    setBatchMode(false);
+    EXPECT_EXIT(
+        {
+            setMessageHook(nullptr); // the box's line is what the test reads
+            parseTimingScript(tl, "/nonexistent/timing.txt");
+        },
+        testing::ExitedWithCode(1), "qv2ooo: timing script not found:");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -360,7 +363,7 @@ TEST(TimingScript, AMissingPictureGetsNoTiles)
     Timeline tl;
     nextTextureSlot = 80;
     EXPECT_EQ(loadPictureTiles(tl, "missing.jpg"), 80);
-    setMessageHook(nullptr);
+    restoreTestMessageHook();
     EXPECT_EQ(tl.lastTilesX, 0);
     EXPECT_EQ(tl.lastTilesY, 0);
     EXPECT_EQ(nextTextureSlot, 80);

@@ -20,11 +20,11 @@ int nextTextureSlot = 0;
 
 // Pictures are bounded before any pixel memory is taken: the header's sizes come from archive
 // data. A picture becomes either one texture, which GLU scales to power-of-two sides within
-// GL_MAX_TEXTURE_SIZE, or 256-pixel tiles in the slots 66 to 150 (85 tiles, about 5.6 million
-// pixels). 4096 x 4096 pixels covers both: every common GL's largest texture side is 4096 or
-// more, a larger picture would need a 8192-side texture of 256 MiB with its levels, and its
-// decoding costs at most 48 MiB of RGB plus 64 MiB of RGBA. Sides stay within 16384 (the
-// largest GL_MAX_TEXTURE_SIZE, llvmpipe's included), so a long strip still fits.
+// GL_MAX_TEXTURE_SIZE (16384 on llvmpipe), or 256-pixel tiles in the slots 66 to 150 (85 tiles,
+// about 5.6 million pixels). 4096 x 4096 pixels covers both for a show drawn at screen sizes; a
+// larger picture would give a texture of 8192 or more per side, 256 MiB with its levels, while
+// one at the bound already takes 112 MiB in its RGB and RGBA copies. Within the pixel count a
+// strip may be long, up to 16384 pixels, beyond which GLU would scale it down anyway.
 constexpr int maxPictureSide = 16384;
 constexpr long long maxPicturePixels = 4096LL * 4096;
 // A JPEG file of the show is an archive member, itself at most memberSizeLimit bytes.

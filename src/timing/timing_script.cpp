@@ -5,6 +5,7 @@
 #include "platform/message.h"
 #include "rar/rar.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -325,6 +326,9 @@ struct PictureArchive {
     bool open = false;
     RarArchive archive;
     std::unordered_map<std::string, size_t> members; // first file member of each name
+    // Tile counts of the pictures decoded so far. Once the texture table is full a load needs
+    // nothing but these, so a picture named again is not extracted and decoded again.
+    std::unordered_map<std::string, std::pair<int, int>> tileCounts;
 };
 
 static PictureArchive* pictureArchive = nullptr; // set while parseTimingScript runs
@@ -391,7 +395,8 @@ int cutPictureTiles(Timeline& tl, int width, int height, const unsigned char* rg
     constexpr int stride = pictureTileSide - 1; // neighbouring tiles share one row or column
     for (int col = 0; col < tilesX; ++col) {
         for (int row = 0; row < tilesY; ++row) {
-            const int slot = nextTextureSlot++;
+            const int slot = nextTextureSlot;
+            if (nextTextureSlot < INT_MAX) ++nextTextureSlot; // a script of absurdly many tiles
             if (slot < 0 || slot >= textureSlotCount) continue;
             // A tile that gets no memory keeps its slot (allocImage has said so).
             Image* tile = allocImage(pictureTileSide, pictureTileSide, 4);
@@ -415,6 +420,18 @@ int cutPictureTiles(Timeline& tl, int width, int height, const unsigned char* rg
 
 int loadPictureTiles(Timeline& tl, const char* memberName)
 {
+    if (pictureArchive && nextTextureSlot >= textureSlotCount) {
+        const auto known = pictureArchive->tileCounts.find(memberName);
+        if (known != pictureArchive->tileCounts.end()) {
+            // None of its tiles can be uploaded: only the counts and the slots they take.
+            const int first = nextTextureSlot;
+            tl.lastTilesX = known->second.first;
+            tl.lastTilesY = known->second.second;
+            const long long next = (long long)first + (long long)tl.lastTilesX * tl.lastTilesY;
+            nextTextureSlot = int(std::min<long long>(next, INT_MAX));
+            return first;
+        }
+    }
     if (pictureArchive)
         extractPicture(*pictureArchive, memberName);
     else
@@ -423,8 +440,9 @@ int loadPictureTiles(Timeline& tl, const char* memberName)
     int width = 0, height = 0;
     unsigned char* rgb = nullptr;
     // A missing or undecodable picture leaves 0 x 0: no tiles, the object draws nothing.
-    decodeJpegFile(path.c_str(), &width, &height, &rgb);
+    const bool decoded = decodeJpegFile(path.c_str(), &width, &height, &rgb);
     const int first = cutPictureTiles(tl, width, height, rgb);
+    if (pictureArchive && decoded) pictureArchive->tileCounts[memberName] = {tl.lastTilesX, tl.lastTilesY};
     std::free(rgb);
     std::remove(path.c_str());
     return first;

@@ -58,7 +58,9 @@ void parseTimingText(Timeline& tl, const char* text, std::size_t size, PictureLo
 int countScriptLines(Timeline& tl, const char* text, std::size_t size);
 
 // The show's loader: extracts the member, decodes it and cuts it into tiles (cutPictureTiles),
-// then deletes the extracted file. A missing or undecodable picture gets no tiles.
+// then deletes the extracted file. A missing or undecodable picture gets no tiles. During
+// parseTimingScript, a picture named again once the texture table is full (slot 150 passed)
+// takes its slots from the counts of its first load, without being read again.
 int loadPictureTiles(Timeline& tl, const char* memberName);
 
 // Cuts an RGB picture (3 bytes per pixel, bottom row first) into width/256 x height/256 tiles,

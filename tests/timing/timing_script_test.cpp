@@ -434,6 +434,31 @@ TEST(TimingScript, TheShowsLoaderTakesEveryPictureFromTheDataArchive)
     EXPECT_EQ(nextTextureSlot, 70);
     for (int slot = 66; slot < 70; ++slot) EXPECT_NE(TextureTable[slot], 0u) << slot;
     EXPECT_TRUE(fs::is_empty(extracted)) << "every extracted picture is deleted again";
+
+    // Once the table is full, a picture named again takes its slots without being read again.
+    std::ofstream(dir / "timing.txt") << "+createobject 1 : wide.jpg - 0\n+createobject 2 : wide.jpg - 0\n"
+                                         "+createobject 3 : wide.jpg - 0\n";
+    fs::current_path(dir);
+    nextTextureSlot = 149;
+    Timeline full;
+    boxes.clear();
+    setMessageHook([](const char*, const char* text, MessageButtons) {
+        boxes.push_back(text);
+        return true;
+    });
+    testing::internal::CaptureStdout();
+    parseTimingScript(full, "timing.txt");
+    const std::string out = testing::internal::GetCapturedStdout();
+    setMessageHook(nullptr);
+    fs::current_path(previous);
+    EXPECT_EQ(boxes.size(), 2u); // "too many picture tiles" for the second and third
+    EXPECT_EQ(out, "  o writing " + std::to_string(wide.size()) + " bytes to 'wide.jpg'...OK.\n\n");
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(full.objects[size_t(i)].textureSlot, 149 + 2 * (i - 1)) << i;
+        EXPECT_EQ(full.objects[size_t(i)].tilesX, 2) << i;
+        EXPECT_EQ(full.objects[size_t(i)].tilesY, 1) << i;
+    }
+    EXPECT_EQ(nextTextureSlot, 155);
     fs::remove_all(dir);
 }
 

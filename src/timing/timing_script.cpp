@@ -3,7 +3,6 @@
 #include "assets/archive.h"
 #include "assets/textures.h"
 #include "platform/message.h"
-#include "rar/rar.h"
 
 #include <algorithm>
 #include <climits>
@@ -317,51 +316,15 @@ void parseTimingText(Timeline& tl, const char* text, std::size_t size, PictureLo
     while (readScriptLine(reader, line)) parseLine(s, line);
 }
 
-// The data archive as the show's picture loader reads it during one parse: opened, checked and
-// indexed by member name on the first picture, then used for every other one. Opening it per
-// picture read the whole archive again each time, so the load time grew with the number of
-// pictures times the archive's size.
+// What the show's picture loader remembers during one parse: the tile counts of the pictures
+// decoded so far. Once the texture table is full a load needs nothing but these, so a picture
+// named again is not extracted and decoded again. (The archive itself is read once per run by
+// extractMember.)
 struct PictureArchive {
-    bool tried = false; // the archive has been opened, or failed to open
-    bool open = false;
-    RarArchive archive;
-    std::unordered_map<std::string, size_t> members; // first file member of each name
-    // Tile counts of the pictures decoded so far. Once the texture table is full a load needs
-    // nothing but these, so a picture named again is not extracted and decoded again.
     std::unordered_map<std::string, std::pair<int, int>> tileCounts;
 };
 
 static PictureArchive* pictureArchive = nullptr; // set while parseTimingScript runs
-
-static bool openPictureArchive(PictureArchive& a)
-{
-    if (a.tried) return a.open;
-    a.tried = true;
-    a.open = rarOpenFile(a.archive, archiveFileName) == RarStatus::Ok;
-    if (a.open)
-        for (size_t i = 0; i < a.archive.members.size(); ++i)
-            if (!a.archive.members[i].directory) a.members.emplace(a.archive.members[i].name, i);
-    return a.open;
-}
-
-// extractMember, from the archive opened once: the member goes to memberPath(memberName), and
-// any failure (no archive, no such member, a name that is not a plain file name, damaged data)
-// shows "rar error!\n" and writes no file.
-static void extractPicture(PictureArchive& a, const char* memberName)
-{
-    std::vector<unsigned char> bytes;
-    bool ok = isPlainMemberName(memberName) && openPictureArchive(a);
-    const auto it = ok ? a.members.find(memberName) : a.members.end();
-    ok = it != a.members.end() &&
-         rarExtract(a.archive, it->second, archivePassword.c_str(), bytes) == RarStatus::Ok &&
-         bytes.size() <= UINT_MAX;
-    if (!ok) {
-        showMessage("rar error!\n");
-        return;
-    }
-    static const unsigned char nothing = 0; // an empty member is still written, as an empty file
-    writeMemberFile(memberName, bytes.empty() ? &nothing : bytes.data(), unsigned(bytes.size()));
-}
 
 void parseTimingScript(Timeline& tl, const char* fileName)
 {
@@ -432,10 +395,7 @@ int loadPictureTiles(Timeline& tl, const char* memberName)
             return first;
         }
     }
-    if (pictureArchive)
-        extractPicture(*pictureArchive, memberName);
-    else
-        extractMember(memberName);
+    extractMember(memberName);
     const std::string path = memberPath(memberName);
     int width = 0, height = 0;
     unsigned char* rgb = nullptr;

@@ -408,7 +408,7 @@ TEST(AseReader, MaterialsPastTheLimitAreReported)
     EXPECT_EQ(scene->materialCount, maxMaterials);
     EXPECT_TRUE(scene->materials[2000].wire);
     EXPECT_EQ(boxes, std::vector<std::string>{"too many materials in scene file!"});
-    setMessageHook(nullptr);
+    restoreTestMessageHook();
 }
 
 TEST(SceneModel, FreshSceneDefaults)

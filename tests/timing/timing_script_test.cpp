@@ -420,11 +420,11 @@ TEST(TimingScript, TheShowsLoaderTakesEveryPictureFromTheDataArchive)
     nextTextureSlot = 66;
     Timeline tl;
     parseTimingScript(tl, "timing.txt");
-    setMessageHook(nullptr);
+    restoreTestMessageHook();
     const fs::path extracted = fs::path(memberPath("wide.jpg")).parent_path();
     fs::current_path(previous);
 
-    EXPECT_EQ(boxes, std::vector<std::string>{"rar error!\n"}); // gone.jpg only
+    EXPECT_EQ(boxes, std::vector<std::string>{"rar error!\n'gone.jpg': no such member\n"});
     ASSERT_EQ(tl.objects.size(), 5u);
     EXPECT_EQ(tl.objects[1].textureSlot, 66);
     EXPECT_EQ(tl.objects[1].tilesX, 2);
@@ -452,7 +452,7 @@ TEST(TimingScript, TheShowsLoaderTakesEveryPictureFromTheDataArchive)
     testing::internal::CaptureStdout();
     parseTimingScript(full, "timing.txt");
     const std::string out = testing::internal::GetCapturedStdout();
-    setMessageHook(nullptr);
+    restoreTestMessageHook();
     fs::current_path(previous);
     EXPECT_EQ(boxes.size(), 2u); // "too many picture tiles" for the second and third
     EXPECT_EQ(out, "  o writing " + std::to_string(wide.size()) + " bytes to 'wide.jpg'...OK.\n\n");

@@ -2,8 +2,9 @@
 # Bakes the show's data twice and checks it: the archive holds every member the show asks for and
 # the official unrar (node-unrar-js) and unar extract it with the show's password to the same
 # bytes; the scene files have what the recipes look up; the timing script parses cleanly with its
-# scene changes in order; the soundtrack is long enough, 44.1 kHz stereo, below -1 dBFS; and the
-# second bake gives the same bytes.
+# scene changes in order, keeps every title inside the frame with a 5 % margin, turns only
+# one-tile pictures and starts its picture events and pulses on the beat; the soundtrack is long
+# enough, 44.1 kHz stereo, below -1 dBFS; and the second bake gives the same bytes.
 set -euo pipefail
 : "${ROVOZA_BIN:?}" "${ROVOZA_SOURCE:?}" "${ROVOZA_BUILD:?}"
 tool=$ROVOZA_BIN/rovoza-tool

@@ -288,14 +288,14 @@ std::string writeAse(const AseScene& scene)
 // ---------------------------------------------------------------------------------------------
 // Meshes
 
-Mesh gridMesh(int nu, int nv, const std::function<V3(float, float)>& at, float tileU, float tileV)
+Mesh gridMesh(int nu, int nv, const std::function<V3(float, float)>& at)
 {
     Mesh m;
     for (int j = 0; j <= nv; ++j)
         for (int i = 0; i <= nu; ++i) {
             float u = float(i) / float(nu), v = float(j) / float(nv);
             m.vertices.push_back(at(u, v));
-            m.texVertices.push_back({u * tileU, v * tileV, 0});
+            m.texVertices.push_back({u, v, 0});
         }
     auto idx = [nu](int i, int j) { return j * (nu + 1) + i; };
     for (int j = 0; j < nv; ++j)
@@ -309,29 +309,29 @@ Mesh gridMesh(int nu, int nv, const std::function<V3(float, float)>& at, float t
     return m;
 }
 
-Mesh torusMesh(float major, float minor, int nu, int nv, float tileU, float tileV)
+Mesh torusMesh(float major, float minor, int nu, int nv)
 {
     return gridMesh(nu, nv, [=](float u, float v) {
         float a = u * 2 * pi, b = v * 2 * pi;
         float r = major + minor * std::cos(b);
         return V3{r * std::cos(a), minor * std::sin(b), r * std::sin(a)};
-    }, tileU, tileV);
+    });
 }
 
-Mesh sphereMesh(float radius, int nu, int nv, float tileU, float tileV)
+Mesh sphereMesh(float radius, int nu, int nv)
 {
     return gridMesh(nu, nv, [=](float u, float v) {
         float a = u * 2 * pi, b = (v - 0.5f) * pi;
         return V3{radius * std::cos(b) * std::cos(a), radius * std::sin(b), radius * std::cos(b) * std::sin(a)};
-    }, tileU, tileV);
+    });
 }
 
-Mesh cylinderMesh(float radius, float height, int nu, int nv, float tileU, float tileV)
+Mesh cylinderMesh(float radius, float height, int nu, int nv)
 {
     return gridMesh(nu, nv, [=](float u, float v) {
         float a = u * 2 * pi;
         return V3{radius * std::cos(a), (v - 0.5f) * height, radius * std::sin(a)};
-    }, tileU, tileV);
+    });
 }
 
 static V3 knotPoint(float radius, int p, int q, float t)
@@ -350,7 +350,7 @@ Mesh torusKnotMesh(float radius, float tube, int p, int q, int nu, int nv)
         V3 b = cross(n, d);
         float a = v * 2 * pi;
         return c + n * (tube * std::cos(a)) + b * (tube * std::sin(a));
-    }, 4, 1);
+    });
 }
 
 Mesh polygonMesh(float radius, int sides)
@@ -368,11 +368,11 @@ Mesh polygonMesh(float radius, int sides)
     return m;
 }
 
-Mesh planeMesh(float width, float height, int nu, int nv, float tileU, float tileV)
+Mesh planeMesh(float width, float height, int nu, int nv)
 {
     return gridMesh(nu, nv, [=](float u, float v) {
         return V3{(u - 0.5f) * width, (v - 0.5f) * height, 0};
-    }, tileU, tileV);
+    });
 }
 
 Mesh boxMesh(float sx, float sy, float sz)
@@ -391,7 +391,7 @@ Mesh boxMesh(float sx, float sy, float sz)
     return m;
 }
 
-Mesh tubeMesh(const std::vector<V3>& path, float radius, int nv, float tileU, float tileV)
+Mesh tubeMesh(const std::vector<V3>& path, float radius, int nv)
 {
     int nu = int(path.size()) - 1;
     return gridMesh(nu, nv, [&](float u, float v) {
@@ -401,5 +401,5 @@ Mesh tubeMesh(const std::vector<V3>& path, float radius, int nv, float tileU, fl
         V3 b = cross(n, d);
         float a = v * 2 * pi;
         return path[size_t(i)] + n * (radius * std::cos(a)) + b * (radius * std::sin(a));
-    }, tileU, tileV);
+    });
 }

@@ -82,18 +82,19 @@ float aseMaxCoord(const AseScene& scene);
 void normaliseAseScene(AseScene& scene);
 std::string writeAse(const AseScene& scene);
 
-// A parametric surface over u, v in [0, 1], nu × nv quads, texture (u × tileU, v × tileV).
-Mesh gridMesh(int nu, int nv, const std::function<V3(float u, float v)>& at, float tileU = 1,
-              float tileV = 1);
-Mesh torusMesh(float major, float minor, int nu, int nv, float tileU = 1, float tileV = 1);
-Mesh sphereMesh(float radius, int nu, int nv, float tileU = 1, float tileV = 1);
-Mesh cylinderMesh(float radius, float height, int nu, int nv, float tileU = 1, float tileV = 1);
+// A parametric surface over u, v in [0, 1], nu × nv quads, texture coordinates (u, v). The
+// coordinates are written once, in [0, 1]: how often a texture repeats is the material's tiling
+// alone, which the show multiplies in.
+Mesh gridMesh(int nu, int nv, const std::function<V3(float u, float v)>& at);
+Mesh torusMesh(float major, float minor, int nu, int nv);
+Mesh sphereMesh(float radius, int nu, int nv);
+Mesh cylinderMesh(float radius, float height, int nu, int nv);
 Mesh torusKnotMesh(float radius, float tube, int p, int q, int nu, int nv);
 Mesh polygonMesh(float radius, int sides);    // flat n-gon in the x-y plane, facing +z
-Mesh planeMesh(float width, float height, int nu, int nv, float tileU = 1, float tileV = 1);
+Mesh planeMesh(float width, float height, int nu, int nv);
 Mesh boxMesh(float sx, float sy, float sz);
 // A tube of the given radius around a path (points in order), nv segments around.
-Mesh tubeMesh(const std::vector<V3>& path, float radius, int nv, float tileU, float tileV);
+Mesh tubeMesh(const std::vector<V3>& path, float radius, int nv);
 
 // The eleven scenes of the show, normalised, in the order the show loads them (scenes.cpp).
 std::vector<AseScene> bakeAseScenes();

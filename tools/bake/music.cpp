@@ -123,10 +123,28 @@ Chord chordAt(int b)
     }
 }
 
-// Drum and bass rests on the tunnel's camera breaks (seconds, start inclusive, end exclusive).
+// The tunnel's camera windows (seconds of the show, fixed by its scene): the camera changes speed
+// at each of them, and the music puts an accent exactly there.
+const double tunnelWindows[] = {128.06, 132.06, 134.289, 134.8, 137.221, 137.55, 139.7, 142.7};
+
+// Drum and bass rests on the tunnel's camera breaks (start inclusive, end exclusive): where the
+// camera slows (134.289-134.8) and where it stands (137.221-137.55, 139.7-142.7).
 bool inBreak(double t)
 {
-    return (t >= 134.28 && t < 134.75) || (t >= 137.2 && t < 137.5) || (t >= 139.7 && t < 142.5);
+    return (t >= 134.289 && t < 134.8) || (t >= 137.221 && t < 137.55) || (t >= 139.7 && t < 142.7);
+}
+
+// Level of the groove (drums and bass) by bar: it steps up at the scene changes inside parts A,
+// B and C (bars 20, 36 and 84: 40 s, 72 s and 168 s), and the climax stands out over A and B.
+float grooveGain(int b)
+{
+    switch (sectionAt(b)) {
+    case partA: return b < 20 ? 0.62f : 0.85f;
+    case partB: return b < 36 ? 0.8f : 1.05f;
+    case climax: return 1.15f;
+    case partC: return b < 84 ? 0.9f : 1.05f;
+    default: return 1.0f;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -199,8 +217,10 @@ void bass(Mix& m, double t0, double length, int note, float gain)
     size_t start = frameAt(t0), len = size_t((length + 0.08) * sampleRate);
     for (size_t i = 0; i < len; ++i) {
         double t = double(i) / sampleRate;
-        if ((i & 15) == 0) lp.set(260 + 1400 * std::exp(-t * 14), 0.35);
-        double s = lp.run(saw.next(hz / sampleRate)) * 0.6 + std::sin(sub) * 0.7;
+        if ((i & 15) == 0) lp.set(420 + 1800 * std::exp(-t * 12), 0.35);
+        // Mostly the filtered saw, whose harmonics carry the line on small speakers; a little
+        // sine an octave down for weight.
+        double s = lp.run(saw.next(hz / sampleRate)) * 0.75 + std::sin(sub) * 0.16;
         sub += twoPi * hz * 0.5 / sampleRate;
         double e = envelope(t, length, 0.004, 0.15, 0.8, 0.02);
         m.put(start + i, float(s * e * gain), 0, 0.0f, 0.0f);
@@ -331,6 +351,15 @@ void playPhrase(Mix& m, double phraseStart, const Note (&notes)[N], int transpos
 
 // ---------------------------------------------------------------------------------------------
 // The arrangement, bar by bar
+//
+// Every scene change brings an audible change: 24 kick and bass enter, 40 the clap and the hats,
+// 56 the counter-melody and open hats, 72 the arpeggio leaves for sixteenth hats and a brighter
+// counter-melody, 88 the drums leave, 104 the build, 120 the climax with the lead, 152 half-time
+// drums under a new chord turn, 168 the full groove and the plucked counter-melody, 192 lighter
+// drums and the melody, 222 the pad alone.
+
+// Bars where part B and part C change inside their section (the scene changes at 72 and 168 s).
+constexpr int partBLate = 36, partCLate = 84;
 
 void arrange(Mix& m)
 {
@@ -340,49 +369,58 @@ void arrange(Mix& m)
         Section s = sectionAt(b);
         Chord c = chordAt(b);
         uint64_t seed = uint64_t(b) * 977;
+        float groove = grooveGain(b);
 
         // Pad: every bar; its filter opens through the build and closes in the outro.
         double cutoff = 900;
         if (s == intro) cutoff = 500 + 60 * b;
         if (s == build) cutoff = 700 + (b - 52) * 450;
-        if (s == climax || s == partC) cutoff = 2200;
+        if (s == climax || s == partC) cutoff = 2400;
         if (s == breakdown) cutoff = 1100;
         if (s == greetings) cutoff = 1600;
         if (s == outro) cutoff = std::max(300.0, 1400.0 - (b - 111) * 120.0);
-        float padGain = s == outro ? 0.05f : s == breakdown || s == intro ? 0.055f : 0.04f;
+        float padGain = s == outro ? 0.06f : s == breakdown || s == intro ? 0.065f : s == climax ? 0.06f : 0.045f;
         pad(m, t, bar, c, cutoff, padGain);
 
-        // Plucked arpeggio in sixteenths, up and down over two octaves of the chord.
-        bool arp = s != outro || b < 115;
+        // Plucked arpeggio in sixteenths, up and down over two octaves of the chord; in the
+        // intro it grows bar by bar, and from the second phrase on it climbs an octave higher
+        // in the phrase's last bar.
+        bool arp = (s != outro || b < 115) && !(s == partC && b < partCLate) && !(s == partB && b >= partBLate);
         if (arp) {
             static const int order[16] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 3, 1, 2};
             for (int k = 0; k < 16; ++k) {
                 int i = order[k];
                 int note = c.notes[i % 4] + 12 * (i / 4) + 12;
                 if (s == outro) note -= 12;
-                float g = (s == breakdown ? 0.16f : 0.11f) * (k % 4 == 0 ? 1.0f : 0.75f);
+                if (b % 4 == 3 && b % 8 == 7 && s != outro && s != intro) note += 12;
+                float g = (s == breakdown ? 0.24f : s == climax ? 0.2f : s == partA && b < 20 ? 0.14f : 0.17f) *
+                          (k % 4 == 0 ? 1.0f : 0.75f);
                 if (s == intro) g *= 0.6f + 0.4f * float(b) / 12.0f;
                 pluck(m, t + k * sixteenth, note, g, k % 2 ? 0.35f : -0.35f, seed + uint64_t(k));
             }
         }
 
         // Drums and bass.
-        bool drums = s == partA || s == partB || s == climax || s == partC || s == greetings || (s == build);
+        bool drums = s == partA || s == partB || s == climax || s == partC || s == greetings || s == build;
+        bool halfTime = s == partC && b < partCLate;
         // Bass root between C2 and B2; its sub-oscillator an octave lower.
         int root = c.notes[0] - 12;
         while (root > 47) root -= 12;
         while (root < 36) root += 12;
-        if (s == partA || s == partB || s == climax || s == partC) {
-            static const int octave[8] = {0, 0, 12, 0, 0, 12, 0, 7};
+        if (halfTime) {
+            for (int k = 0; k < 2; ++k) bass(m, t + k * bar / 2, bar / 2 * 0.9, root, 0.26f);
+        } else if (s == partA || s == partB || s == climax || s == partC) {
+            static const int octave[8] = {0, 0, 12, 0, 0, 12, 0, 7}, late[8] = {0, 12, 0, 12, 7, 0, 12, 10};
+            const int* line = s == partB && b >= partBLate ? late : octave;
             for (int k = 0; k < 8; ++k) {
                 double tk = t + k * beat / 2;
-                if (!inBreak(tk)) bass(m, tk, beat / 2 * 0.8, root + octave[k], 0.26f);
+                if (!inBreak(tk)) bass(m, tk, beat / 2 * 0.8, root + line[k], 0.26f * groove);
             }
         } else if (s == greetings) {
             for (int k = 0; k < 4; ++k) bass(m, t + k * beat, beat * 0.7, root + (k == 3 ? 12 : 0), 0.22f);
         } else if (s == build) {
             for (int k = 0; k < 16; ++k)
-                if (b >= 56) bass(m, t + k * sixteenth, sixteenth * 0.7, root, 0.16f + 0.01f * float(b - 56));
+                if (b >= 56) bass(m, t + k * sixteenth, sixteenth * 0.7, root, 0.12f + 0.01f * float(b - 56));
         }
         if (!drums) continue;
         for (int k = 0; k < 4; ++k) {
@@ -390,21 +428,27 @@ void arrange(Mix& m)
             if (inBreak(tk)) continue;
             bool kickOn = s != greetings || k % 2 == 0;
             if (s == build && b < 56 && k % 2) kickOn = false;
-            if (kickOn) kick(m, tk, 0.55f);
+            if (halfTime && k % 2) kickOn = false;
+            if (kickOn) kick(m, tk, 0.36f * groove);
             bool clapOn = (k == 1 || k == 3) && (s != partA || b >= 20) && s != build;
-            if (s == greetings) clapOn = k == 3;
-            if (clapOn) snare(m, tk, s == greetings ? 0.16f : 0.22f, seed + uint64_t(k) * 13);
+            if (s == greetings || halfTime) clapOn = k == 2 || (s == greetings && k == 3);
+            if (s == greetings && k == 2) clapOn = false;
+            if (clapOn) snare(m, tk, (s == greetings ? 0.16f : 0.22f) * groove, seed + uint64_t(k) * 13);
         }
-        // Hats: enter four bars into part A; sixteenths in the climax and part C.
-        if ((s == partA && b >= 16) || s == partB || s == climax || s == partC || s == greetings) {
-            bool busy = s == climax || s == partC;
+        // Hats: enter with the clap, eight bars into part A; sixteenths late in part B, in the climax and late in
+        // part C; open hats only while part C is in half time.
+        if ((s == partA && b >= 20) || s == partB || s == climax || s == partC || s == greetings) {
+            bool busy = s == climax || (s == partC && !halfTime) || (s == partB && b >= partBLate);
             for (int k = 0; k < (busy ? 16 : 8); ++k) {
                 double tk = t + k * (busy ? sixteenth : beat / 2);
                 if (inBreak(tk)) continue;
                 bool offbeat = busy ? k % 4 == 2 : k % 2 == 1;
-                if (!busy && !offbeat && s != partB) continue;
-                float g = (offbeat ? 0.09f : 0.05f) * (s == greetings ? 0.7f : 1.0f);
-                hat(m, tk, offbeat && (s == partB || s == climax) && k % 8 >= 4, g, seed + 100 + uint64_t(k));
+                // Part A keeps every eighth, part B's first half only the off-beats.
+                if (!busy && !offbeat && s != partA) continue;
+                if (halfTime && !(offbeat && k % 4 == 3)) continue;
+                float g = (offbeat ? 0.15f : 0.09f) * (s == greetings ? 0.7f : 1.0f) * (s == partB && b >= partBLate ? 1.3f : 1.0f);
+                bool open = (offbeat && (s == partB || s == climax) && k % 8 >= 4) || halfTime;
+                hat(m, tk, open, g, seed + 100 + uint64_t(k));
             }
         }
         // Snare roll through the build: eighths, sixteenths, thirty-seconds, getting louder.
@@ -412,34 +456,37 @@ void arrange(Mix& m)
             int per = b < 58 ? 4 : b < 59 ? 8 : 16;
             for (int k = 0; k < per * 2; ++k) {
                 double tk = t + k * (bar / (per * 2));
-                float g = 0.06f + 0.16f * float((b - 56) * per * 2 + k) / float(4 * per * 2);
+                float g = 0.05f + 0.11f * float((b - 56) * per * 2 + k) / float(4 * per * 2);
                 snare(m, tk, g, seed + 300 + uint64_t(k));
             }
         }
     }
 
-    // Crashes on every scene change (the section boundaries) and on the tunnel's accents.
+    // Crashes on every scene change (the section boundaries); crash and kick exactly on the
+    // tunnel's camera windows, so each change of speed lands on an accent.
     for (const ShowSection& sec : showSections())
         if (sec.start > 0 && sec.start < 222) crash(m, sec.start, 0.12f, uint64_t(sec.start * 10));
-    for (double at : {128.0, 132.0, 134.75, 137.5, 142.5}) {
+    for (double at : tunnelWindows) {
         crash(m, at, 0.11f, uint64_t(at * 10) + 3);
         kick(m, at, 0.5f);
     }
-    // Swells into part A and into the climax; a riser over the tunnel's long break.
+    // Swells into part A and into the climax (kept below the climax itself); a riser over the
+    // tunnel's long break.
     riser(m, 16, 8, 0.25f, 11);
-    riser(m, 112, 8, 0.3f, 12);
-    riser(m, 139.7, 2.8, 0.35f, 13);
+    riser(m, 112, 8, 0.14f, 12);
+    riser(m, 139.7, 3.0, 0.3f, 13);
 
-    // Melodies: the counter-melody in part B, the lead in the climax, a new phrase in part C,
+    // Melodies: the counter-melody in part B (a soft lead, brighter in its second half),
+    // the lead in the climax, a new phrase in part C, the plucked counter-melody in the grove,
     // and the lead again, softer, for the greetings.
-    for (int p = 0; p < 4; ++p) playPhrase(m, 56 + p * 8, counterPhrase, 12, 0.13f, 0, true);
-    for (int p = 0; p < 2; ++p) playPhrase(m, 120 + p * 8, leadPhrase, 0, 0.085f, 3200, false);
-    for (int p = 0; p < 2; ++p) playPhrase(m, 136 + p * 8, leadAnswer, 0, 0.08f, 3600, false);
-    for (int p = 0; p < 5; ++p) playPhrase(m, 152 + p * 8, turnPhrase, 0, 0.075f, 2800, false);
-    for (int p = 0; p < 3; ++p) playPhrase(m, 168 + p * 8, counterPhrase, 12, 0.1f, 0, true);
+    for (int p = 0; p < 4; ++p) playPhrase(m, 56 + p * 8, counterPhrase, 12, p < 2 ? 0.16f : 0.17f, p < 2 ? 1800 : 2600, false);
+    for (int p = 0; p < 2; ++p) playPhrase(m, 120 + p * 8, leadPhrase, 0, 0.15f, 3400, false);
+    for (int p = 0; p < 2; ++p) playPhrase(m, 136 + p * 8, leadAnswer, 0, 0.14f, 3800, false);
+    for (int p = 0; p < 5; ++p) playPhrase(m, 152 + p * 8, turnPhrase, 0, 0.11f, 2800, false);
+    for (int p = 0; p < 3; ++p) playPhrase(m, 168 + p * 8, counterPhrase, 12, 0.16f, 0, true);
     for (int p = 0; p < 4; ++p) {
-        if (p % 2) playPhrase(m, 192 + p * 8, leadAnswer, 0, 0.065f, 2400, false);
-        else playPhrase(m, 192 + p * 8, leadPhrase, 0, 0.065f, 2400, false);
+        if (p % 2) playPhrase(m, 192 + p * 8, leadAnswer, 0, 0.1f, 2400, false);
+        else playPhrase(m, 192 + p * 8, leadPhrase, 0, 0.1f, 2400, false);
     }
 }
 

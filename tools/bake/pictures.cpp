@@ -57,32 +57,28 @@ Canvas bark()
     paint(c, [](float u, float v, Rgb) {
         float streak = fbm2(u, v, 16, 2, 4, 21);
         float knots = tileNoise(u, v, 6, 22);
-        float ridge = 0.5f + 0.5f * std::sin((u * 24 + streak * 3) * pi);
+        float ridge = 0.5f + 0.5f * std::sin((u * 10 + streak * 2) * pi);
         Rgb base = mix(hex(0x5C3B28), hex(0xB08050), ridge * 0.6f + streak * 0.4f);
         return mix(base, amber, smooth(0.75f, 0.95f, knots) * 0.5f);
     });
     return c;
 }
 
+// One tile per band of the tube (u along the tunnel, v around it): a bold burnt-orange band on
+// deep green, with streaks running along the tube. The two colours differ in hue more than in
+// brightness and the band rises and falls as a smooth wave along u: the bands stream past the
+// eye, and hard, bright edges would make the frame flicker; the far wall shows the picture much
+// reduced, where fine detail would shimmer.
 Canvas tunnelTexture()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        // u runs along the tunnel: rings of amber and green with mottled light between them.
-        float n = fbm(u, v, 4, 4, 31);
-        float ring = 0.5f + 0.5f * std::cos(u * 2 * pi * 2);
-        Rgb a = mix(hex(0x2F5A40), hex(0x86A872), n), b = mix(hex(0x9A5A28), amber, n);
-        return mix(a, b, smooth(0.55f, 0.9f, ring)) * (0.75f + 0.25f * std::sin(v * 2 * pi * 6));
-    });
-    return c;
-}
-
-Canvas gradientTexture(Rgb a, Rgb b, int seed)
-{
-    Canvas c(256, 256);
-    paint(c, [&](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 3, seed);
-        return mix(a, b, 0.5f + 0.5f * std::sin(u * 2 * pi) * 0.6f + (n - 0.5f) * 0.6f);
+        float band = 0.5f - 0.5f * std::cos(u * 2 * pi);
+        band = band * band * (3 - 2 * band);
+        float streak = fbm2(0.0f, v, 1, 12, 3, 31);
+        Rgb wall = mix(hex(0x2C5E46), hex(0x40744F), streak);
+        Rgb ember = mix(hex(0x8E5030), hex(0xA65E34), streak);
+        return mix(wall, ember, band);
     });
     return c;
 }
@@ -123,18 +119,27 @@ Canvas blossom()
     return c;
 }
 
+// The opening's atlas. Top three quarters: the lying torus, leafy green with amber bands, the
+// same at its top and bottom edge (the tube's seam). Bottom quarter: the sky dome, from the
+// dark ground (bottom rows) over a peach horizon to the dusky plum zenith, so the stars show.
 Canvas orchard()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        // Rows of trunks across u, crowns and mist across v (the tube's round).
-        float n = fbm(u, v, 4, 4, 71);
-        float trunk = smooth(0.82f, 0.95f, 0.5f + 0.5f * std::cos(u * 2 * pi * 4 + n * 2));
-        float crown = smooth(0.4f, 0.8f, fbm(u, v, 8, 3, 72));
-        Rgb air = mix(hex(0xE6EFE0), hex(0xFFF1DC), 0.5f + 0.5f * std::sin(v * 2 * pi));
-        Rgb leaf = mix(hex(0x6E9A5E), hex(0xB8D69A), n);
-        Rgb col = mix(air, leaf, crown * 0.75f);
-        return mix(col, hex(0x5A4030), trunk * 0.7f);
+        if (v < 0.75f) {
+            float w = v / 0.75f;
+            float n = fbm(u, w, 4, 3, 71);
+            float stripe = smooth(0.55f, 0.8f, 0.5f + 0.5f * std::cos(u * 2 * pi * 2 + n * 1.5f));
+            float shade = 0.75f + 0.25f * std::cos(w * 2 * pi);
+            Rgb leaf = mix(hex(0x3E6E48), hex(0x9CC27E), n);
+            return mix(leaf, amber, stripe * 0.8f) * shade;
+        }
+        float h = (v - 0.75f) / 0.25f; // 0 zenith, 1 ground
+        float n = fbm(u, h, 4, 3, 72);
+        Rgb sky = mix(hex(0x2A1838), hex(0x5A3A68), smooth(0.0f, 0.45f, h));
+        sky = mix(sky, peach * 0.85f, smooth(0.35f, 0.5f, h) * smooth(0.62f, 0.5f, h));
+        Rgb ground = mix(hex(0x1E2A22), hex(0x2E4030), n);
+        return mix(sky, ground, smooth(0.52f, 0.6f, h)) * (0.92f + 0.16f * n);
     });
     return c;
 }
@@ -144,7 +149,7 @@ Canvas ribbon()
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float s = 0.5f + 0.5f * std::sin((u * 8 + v) * 2 * pi);
-        return mix(amber, cream, s) * (0.8f + 0.2f * fbm(u, v, 4, 3, 81));
+        return mix(hex(0xB86A2A), rose, s) * (0.7f + 0.2f * fbm(u, v, 4, 3, 81));
     });
     return c;
 }
@@ -166,8 +171,9 @@ Canvas sheen()
     paint(c, [](float u, float v, Rgb) {
         float x = u * 2 - 1, y = v * 2 - 1, r = std::sqrt(x * x + y * y);
         float spot = std::exp(-((x + 0.35f) * (x + 0.35f) + (y + 0.4f) * (y + 0.4f)) * 9);
-        Rgb s = mix(hex(0x303848), hex(0x8090A8), std::clamp(1 - r, 0.0f, 1.0f));
-        return s * 0.5f + cream * (spot * 0.8f);
+        Rgb s = mix(hex(0x202838), hex(0x8090A8), std::clamp(1 - r, 0.0f, 1.0f));
+        // Added over the pearl: peaks at about half, so the pod keeps its colour.
+        return s * 0.35f + cream * (spot * 0.3f);
     });
     return c;
 }
@@ -224,29 +230,26 @@ Canvas streaks(Rgb a, Rgb b, int seed)
     return c;
 }
 
+// The grove's stars: a white-gold heart fading to amber at the tips, no lines.
 Canvas glass()
 {
     Canvas c(256, 256);
-    const Rgb panes[] = {plum, amber, bottle, rose, hex(0x6A8FB8), paleGreen, peach};
-    paint(c, [&](float u, float v, Rgb) {
+    paint(c, [](float u, float v, Rgb) {
         float x = u * 2 - 1, y = v * 2 - 1, r = std::sqrt(x * x + y * y);
-        float a = std::atan2(y, x) / (2 * pi) + 0.5f;
-        int sector = int(a * 7) % 7, ringIndex = r < 0.45f ? 0 : 1;
-        Rgb p = panes[(sector + ringIndex * 3) % 7];
-        float lead = std::max(smooth(0.9f, 0.99f, std::fabs(std::fmod(a * 7, 1.0f) - 0.5f) * 2),
-                              smooth(0.02f, 0.0f, std::fabs(r - 0.45f)));
-        return mix(mix(p, white, 0.25f), hex(0x201818), lead);
+        return mix(mix(cream, hex(0xFFD27A), smooth(0.05f, 0.45f, r)), hex(0xC0661E), smooth(0.45f, 0.95f, r));
     });
     return c;
 }
 
+// Trunks of the grove: lilac-grey bark with soft pale flecks. They stand out of the fog without
+// hard contrast: the whole view rolls, and dark trunks sweeping over the light sky would flicker.
 Canvas column()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float vine = 0.5f + 0.5f * std::sin((u + v) * 2 * pi * 2);
-        float n = fbm(u, v, 4, 3, 141);
-        return mix(mix(cream, hex(0xC8B89A), n), sage, smooth(0.7f, 0.9f, vine));
+        float n = fbm2(u, v, 4, 2, 3, 141);
+        float fleck = smooth(0.6f, 0.8f, fbm(u, v, 4, 2, 142));
+        return mix(mix(hex(0x6A5A78), hex(0x8A7A90), n), paleGreen, fleck * 0.4f);
     });
     return c;
 }
@@ -374,6 +377,32 @@ Cutout branchFrame(int seed, const char* caption)
     return cut;
 }
 
+// The starlit grove's layer pair. The grove's fog and clear colour are white; the mask tints
+// that white into a blue-lilac dusk, lighter towards the ground, and the foreground adds small
+// twinkling stars to it, with the branch frame and the caption over all.
+void groveLayers(Pictures& out)
+{
+    Cutout frame = branchFrame(211, "starlit grove");
+    Canvas mask = frame.mask();
+    paint(mask, [](float u, float v, Rgb old) {
+        float n = fbm(u, v, 4, 3, 213);
+        Rgb dusk = mix(hex(0x8C94C8), hex(0xD8CCD4), smooth(0.1f, 0.95f, v)) * (0.95f + 0.08f * n);
+        return old * dusk;
+    });
+    Canvas fg = frame.fg;
+    Mask sparkle(layerSize, layerSize);
+    BakeRandom rnd(214);
+    for (int i = 0; i < 70; ++i) {
+        float x = rnd.range(0, 512), y = rnd.range(0, 380), r = rnd.range(0.8f, 2.2f);
+        softDisc(sparkle, x, y, r, 1.2f, layerAspect);
+    }
+    for (size_t i = 0; i < sparkle.v.size(); ++i) sparkle.v[i] *= 1 - std::clamp(frame.cover.v[i], 0.0f, 1.0f);
+    addMask(fg, sparkle, cream * 0.45f);
+    addMask(fg, blurMask(sparkle, 3), amber * 0.25f);
+    add(out, "sternefg.jpg", fg);
+    add(out, "sternemask.jpg", mask);
+}
+
 Canvas tossi()
 {
     Canvas c(layerSize, layerSize);
@@ -410,14 +439,22 @@ Cutout logoCutout()
     return cut;
 }
 
+// The breakdown's backdrop, multiplied onto a 0.6 grey: an evening sky, deep plum at the rim and
+// rose-amber light behind the pod, so the darkened picture stays warm instead of grey.
 Canvas poOne()
 {
     Canvas c(layerSize, layerSize);
     paint(c, [](float u, float v, Rgb) {
-        float x = (u - 0.5f) * 1.33f, y = v - 0.5f, r = std::sqrt(x * x + y * y);
+        float x = (u - 0.5f) * 1.33f, y = v - 0.45f, r = std::sqrt(x * x + y * y);
         float n = fbm(u, v, 4, 4, 161);
-        return mix(white, mix(paleGreen, hex(0xE8D0B0), n), smooth(0.25f, 0.75f, r));
+        Rgb centre = mix(hex(0xFFD8A0), hex(0xFFB090), n);
+        Rgb rim = mix(hex(0x5A2A6A), hex(0x7A3A70), n);
+        return mix(centre, rim, smooth(0.08f, 0.62f, r));
     });
+    Mask bokeh(layerSize, layerSize);
+    BakeRandom rnd(162);
+    for (int i = 0; i < 22; ++i) softDisc(bokeh, rnd.range(0, 512), rnd.range(0, 512), rnd.range(6, 24), 5, layerAspect);
+    blendMask(c, bokeh, peach, 0.3f);
     return c;
 }
 
@@ -461,7 +498,7 @@ Cutout hillCutout(const char* caption)
             for (int x = int(cx) - 2; x <= int(cx) + 2; ++x) land.at(x, y) = 1;
     }
     cut.put(land, plum);
-    outlinedText(cut, layerText(caption, Font::serifItalic, 30, 256, 40), plum, cream, 2);
+    if (caption) outlinedText(cut, layerText(caption, Font::serifItalic, 30, 256, 40), plum, cream, 2);
     return cut;
 }
 
@@ -494,12 +531,64 @@ Canvas closingPicture()
 // ---------------------------------------------------------------------------------------------
 // Text pictures of the timing script (whole 256-pixel tiles, shown as squares)
 
+// Lines of text set on a picture of whole tiles, centred on the tiles (which start 255 pixels
+// apart, so four tiles show 1021 columns).
+struct TextSpec {
+    std::vector<std::string> lines;
+    Font font;
+    int size;
+};
+
+// One line centred across the picture at height cy.
+Mask setLine(int w, const std::string& line, Font font, int size, float cy)
+{
+    return textMask(w, 256, line, font, size, float(255 * (w / 256)) / 2.0f, cy);
+}
+
+// The coverage of the lines: one line in the middle of the picture, two above and below it.
+Mask setText(int w, const TextSpec& t)
+{
+    Mask all(w, 256);
+    const int n = int(t.lines.size());
+    for (int i = 0; i < n; ++i) {
+        float cy = 128.0f + (float(i) - float(n - 1) / 2.0f) * float(t.size) * 1.2f;
+        all = maxMask(all, setLine(w, t.lines[size_t(i)], t.font, t.size, cy));
+    }
+    return all;
+}
+
+// The largest size up to maxSize at which every line fits into the picture with a margin.
+int fitLines(int w, const std::vector<std::string>& lines, Font font, int maxSize)
+{
+    int size = maxSize;
+    for (const std::string& l : lines) size = std::min(size, fitTextSize(l, font, maxSize, float(255 * (w / 256)) * 0.86f));
+    return size;
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (true) {
+        size_t bar = text.find('|', pos);
+        lines.push_back(text.substr(pos, bar == std::string::npos ? std::string::npos : bar - pos));
+        if (bar == std::string::npos) break;
+        pos = bar + 1;
+    }
+    return lines;
+}
+
+TextSpec fitted(int w, const std::string& text, Font font, int maxSize)
+{
+    std::vector<std::string> lines = splitLines(text);
+    return {lines, font, fitLines(w, lines, font, maxSize)};
+}
+
 // Light text on black with a soft glow, for `add` pictures.
-Canvas glowText(int w, const std::string& text, Font font, Rgb colour)
+Canvas glowText(int w, const TextSpec& t, Rgb colour)
 {
     Canvas c(w, 256);
-    int size = fitTextSize(text, font, 150, float(w) * 0.88f);
-    Mask m = textMask(w, 256, text, font, size, float(w) / 2, 128);
+    Mask m = setText(w, t);
     Mask soft = blurMask(dilate(m, 3), 8);
     addMask(c, soft, amber * 0.45f);
     blendMask(c, m, colour);
@@ -507,34 +596,22 @@ Canvas glowText(int w, const std::string& text, Font font, Rgb colour)
 }
 
 // Dark text on white, for `multiply` pictures.
-Canvas inkText(int w, const std::string& text, Font font, Rgb colour)
+Canvas inkText(int w, const TextSpec& t, Rgb colour)
 {
     Canvas c(w, 256, white);
-    int size = fitTextSize(text, font, 140, float(w) * 0.9f);
-    Mask m = textMask(w, 256, text, font, size, float(w) / 2, 128);
+    Mask m = setText(w, t);
     blendMask(c, blurMask(m, 3), mix(colour, white, 0.6f), 0.5f);
     blendMask(c, m, colour);
     return c;
 }
 
 // A text/mask pair for `masked` pictures: cream letters in a plum edge, legible on any scene.
-void maskedText(Pictures& out, const char* name, const char* maskName, int w, const std::string& text,
-                Font font, int maxSize)
+void maskedText(Pictures& out, const char* name, const char* maskName, int w, const TextSpec& t)
 {
     Canvas fg(w, 256), mask(w, 256, white);
-    // A '|' splits the text into two lines.
-    size_t bar = text.find('|');
-    Mask m;
-    int size;
-    if (bar == std::string::npos) {
-        size = fitTextSize(text, font, maxSize, float(w) * 0.88f);
-        m = textMask(w, 256, text, font, size, float(w) / 2, 128);
-    } else {
-        std::string a = text.substr(0, bar), b = text.substr(bar + 1);
-        size = std::min({fitTextSize(a, font, maxSize, float(w) * 0.88f), fitTextSize(b, font, maxSize, float(w) * 0.88f), 84});
-        m = maxMask(textMask(w, 256, a, font, size, float(w) / 2, 78), textMask(w, 256, b, font, size, float(w) / 2, 178));
-    }
-    Mask edge = dilate(m, std::max(3, size / 14));
+    int edgeWidth = std::max(3, t.size / 14);
+    Mask m = setText(w, t);
+    Mask edge = dilate(m, edgeWidth);
     blendMask(fg, edge, plum);
     blendMask(fg, m, cream);
     blendMask(mask, edge, black);
@@ -542,16 +619,13 @@ void maskedText(Pictures& out, const char* name, const char* maskName, int w, co
     add(out, maskName, mask);
 }
 
+// The credits: cream and amber lines on an even plum card, blended with its opacity. The card
+// has no frame, so every tile edge is the same plum.
 Canvas creditsCard()
 {
-    Canvas c(512, 256, cream);
-    paint(c, [](float u, float v, Rgb old) {
-        float n = fbm(u, v, 8, 3, 181);
-        float border = std::min(std::min(u * 2, (1 - u) * 2), std::min(v, 1 - v));
-        return mix(old * (0.94f + 0.06f * n), plum, smooth(0.045f, 0.03f, border));
-    });
-    blendMask(c, textMask(512, 256, "code · music · graphics", Font::serifItalic, 34, 256, 92), bottle);
-    blendMask(c, textMask(512, 256, "the rovoza crew", Font::sansBold, 48, 256, 158), plum);
+    Canvas c(512, 256, plum);
+    blendMask(c, setLine(512, "code · music · graphics", Font::serifItalic, 34, 96), peach);
+    blendMask(c, setLine(512, "the rovoza crew", Font::sansBold, 50, 160), cream);
     return c;
 }
 
@@ -577,21 +651,27 @@ Canvas emblem()
 
 void timingPictures(Pictures& out)
 {
-    maskedText(out, "misty.jpg", "mistymask.jpg", 1024, "misty orchards", Font::sansLight, 150);
-    add(out, "canopy.jpg", inkText(1024, "under the canopy", Font::serifItalic, bottle));
-    add(out, "press.jpg", inkText(1024, "the cider press", Font::serifItalic, plum));
-    add(out, "bloom.jpg", glowText(512, "in bloom", Font::serifItalic, cream));
+    maskedText(out, "misty.jpg", "mistymask.jpg", 1024, fitted(1024, "misty orchards", Font::sansLight, 150));
+    maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
+    add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
+    add(out, "bloom.jpg", glowText(512, fitted(512, "in bloom", Font::serifItalic, 150), cream));
     add(out, "credits.jpg", creditsCard());
     add(out, "emblem.jpg", emblem());
-    add(out, "faster.jpg", inkText(512, "faster", Font::sansBold, plum));
-    add(out, "tails.jpg", inkText(1024, "tails of light", Font::serifItalic, bottle));
-    maskedText(out, "greet.jpg", "greetmask.jpg", 512, "greetings to", Font::serifItalic, 90);
-    maskedText(out, "greet1.jpg", "greet1mask.jpg", 1024, "all demo makers", Font::sansBold, 110);
-    maskedText(out, "greet2.jpg", "greet2mask.jpg", 1024, "everyone who still|writes their own tools",
-               Font::sans, 90);
-    maskedText(out, "greet3.jpg", "greet3mask.jpg", 1024, "every party, big and small", Font::sans, 100);
-    maskedText(out, "greet4.jpg", "greet4mask.jpg", 1024, "the keepers of old machines", Font::sans, 100);
-    maskedText(out, "greet5.jpg", "greet5mask.jpg", 1024, "and you, for watching", Font::serifItalic, 110);
+    add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
+    add(out, "tails.jpg", inkText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), bottle));
+    maskedText(out, "greet.jpg", "greetmask.jpg", 512, fitted(512, "greetings to", Font::serifItalic, 90));
+    // The greetings all at one size: two lines each, the size the longest line allows.
+    const char* const greetings[] = {"all demo|makers", "everyone who still|writes their own tools",
+                                     "every party,|big and small", "the keepers of|old machines",
+                                     "and you,|for watching"};
+    int size = 84;
+    for (const char* g : greetings) size = std::min(size, fitLines(1024, splitLines(g), Font::sans, 84));
+    for (int i = 0; i < 5; ++i) {
+        char name[32], maskName[32];
+        std::snprintf(name, sizeof name, "greet%d.jpg", i + 1);
+        std::snprintf(maskName, sizeof maskName, "greet%dmask.jpg", i + 1);
+        maskedText(out, name, maskName, 1024, {splitLines(greetings[i]), Font::sans, size});
+    }
 }
 
 } // namespace
@@ -607,7 +687,6 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "leaves.jpg", leaves());
     add(out, "bark.jpg", bark());
     add(out, "tunnel.jpg", tunnelTexture());
-    add(out, "ring.jpg", gradientTexture(amber, plum, 191));
     add(out, "shell.jpg", shell());
     add(out, "sky.jpg", sky());
     add(out, "blossom.jpg", blossom());
@@ -625,12 +704,13 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "column.jpg", column());
 
     // The fixed pictures.
-    add(out, "licht.jpg", glow(hex(0xFFE8C8), 7.0f, 0.0f));
-    add(out, "licht3.jpg", glow(hex(0xFFC8B0), 5.0f, 0.35f));
-    add(out, "licht4.jpg", glow(hex(0xE8F0B0), 10.0f, 0.0f));
-    Cutout stars = branchFrame(211, "starlit grove");
-    add(out, "sternefg.jpg", stars.fg);
-    add(out, "sternemask.jpg", stars.mask());
+    // The star field's sprite and the glows of scenes 9 and 17: a small bright heart in a soft
+    // halo, so that ninety of them over the tunnel read as stars, not as fog.
+    add(out, "licht.jpg", glow(hex(0xFFE8C8) * 0.5f, 16.0f, 0.0f));
+    // Glows added in clouds: peaks at about half, so overlapping sprites do not burn to white.
+    add(out, "licht3.jpg", glow(hex(0xFFC8B0) * 0.5f, 5.0f, 0.35f));
+    add(out, "licht4.jpg", glow(hex(0xE8F0B0) * 0.5f, 10.0f, 0.0f));
+    groveLayers(out);
     add(out, "tossi.jpg", tossi());
     add(out, "schwabbel.jpg", marble(amber, cream, 221));
     add(out, "schwabbel2.jpg", marble(hex(0x2E6A4A), paleGreen, 222));
@@ -639,7 +719,7 @@ bool bakePictures(std::vector<Member>& out)
     Cutout five = branchFrame(231, "dawn");
     add(out, "po-5fg.jpg", five.fg);
     add(out, "po-5mask.jpg", five.mask());
-    Cutout four = hillCutout("a comet passes over the orchard");
+    Cutout four = hillCutout(nullptr);
     add(out, "po4.jpg", four.fg);
     add(out, "po4mask.jpg", four.mask());
     add(out, "black256.jpg", Canvas(256, 256, black));

@@ -6,6 +6,7 @@
 // the tunnel, 0.001 after it) are all in these units. normaliseAseScene makes the scale exact.
 #include "bake.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -23,8 +24,6 @@ Mesh transformed(Mesh m, const std::function<V3(V3)>& f)
 
 // Turns a mesh lying in the x-z plane (axis y) so that its axis points along z.
 V3 axisToZ(V3 v) { return {v.x, -v.z, v.y}; }
-// Turns a mesh lying in the x-z plane so that its axis points along x.
-V3 axisToX(V3 v) { return {v.y, v.x, v.z}; }
 
 AseMaterial texturedMaterial(const char* name, const char* bitmap, float tileU = 1, float tileV = 1,
                              float transparency = 0)
@@ -70,43 +69,55 @@ AseScene kripScene()
     AseScene s;
     s.fileName = "krip.bla";
     s.materials = {texturedMaterial("canopy", "leaves.jpg", 4, 2), texturedMaterial("bark", "bark.jpg", 6, 1)};
-    s.objects.push_back(object("geo1", {0, 0, 0}, sphereMesh(1.0f, 32, 16, 4, 2), 0));
+    s.objects.push_back(object("geo1", {0, 0, 0}, sphereMesh(1.0f, 32, 16), 0));
     s.objects.push_back(object("geo02", {0.0f, -0.02f, 0.05f},
-                               transformed(torusMesh(0.34f, 0.11f, 48, 16, 6, 1), axisToZ), 1));
+                               transformed(torusMesh(0.34f, 0.11f, 48, 16), axisToZ), 1));
     s.cameras.push_back(camera({0.32f, 0.22f, 0.84f}, {-0.1f, -0.06f, 0}));
     s.lights.push_back({"Omni01", {0.3f, 0.6f, 0.4f}});
     return s;
 }
 
-// Centre line of the tunnel: along +x, gently waving, so the eye looks ahead along it.
-V3 tunnelCentre(float x) { return {x, 0.008f * std::sin(x * 9.0f), 0.008f * std::sin(x * 6.0f + 1.0f)}; }
+// Centre line of the tunnel: along +x, winding by about its own width. The eye looks at a fixed
+// point far ahead, so its line of sight meets the wall within the fog at every bend, and the
+// misty hole where the tube runs on swings round the frame. The first stretch is straight: from
+// 142.7 s the show hops the eye over the first segments again and again, and a straight tube
+// with bands repeating at that step makes the hop invisible.
+V3 tunnelCentre(float x)
+{
+    float w = std::clamp((x + 0.9f) / 0.15f, 0.0f, 1.0f);
+    w = w * w * (3 - 2 * w);
+    return {x, w * 0.016f * std::sin(x * 16.0f), w * 0.016f * std::sin(x * 11.0f + 1.0f)};
+}
 
-// "tunnel.bla": a narrow tube with rings inside; the eye flies its centre line (scene 5).
+// The tunnel's eye path: one vertex every tunnelStep along x from tunnelStart.
+constexpr float tunnelStart = -0.95f, tunnelStep = 0.025f;
+constexpr int tunnelEyeSegments = 72;
+// Painted bands along the tube per eye-path segment: from 142.7 s the show hops the eye over one
+// segment again and again, so the bands must repeat with that segment for the flight to look
+// endless.
+constexpr int bandsPerSegment = 2;
+
+// "tunnel.bla": a narrow tube the eye flies along its centre line (scene 5). Everything past 0.1
+// units is fog, so the wall stays within about 0.013 of the eye and fills the frame but for a
+// small misty hole where the tube runs on.
 AseScene tunnelScene()
 {
     AseScene s;
     s.fileName = "tunnel.bla";
-    s.materials = {texturedMaterial("tube", "tunnel.jpg", 90, 1), texturedMaterial("rings", "ring.jpg", 8, 1)};
+    const float length = 1.9f;
+    const float bands = length / tunnelStep * float(bandsPerSegment);
+    s.materials = {texturedMaterial("tube", "tunnel.jpg", bands, 1)};
     std::vector<V3> path;
-    const int segments = 96;
-    for (int i = 0; i <= segments; ++i) path.push_back(tunnelCentre(-0.95f + 1.9f * float(i) / segments));
-    s.objects.push_back(object("Tube01", {0, 0, 0}, tubeMesh(path, 0.032f, 18, 90, 1), 0));
-    // Rings every 0.04 units over the stretch the eye travels, each a thin torus across the tube.
-    for (int k = 0; k < 14; ++k) {
-        float x = -0.93f + 0.04f * float(k + 1);
-        char name[16];
-        std::snprintf(name, sizeof name, "Ring%02d", k + 1);
-        float minor = (k % 3 == 0) ? 0.0035f : 0.0022f;
-        s.objects.push_back(object(name, tunnelCentre(x),
-                                   transformed(torusMesh(0.024f, minor, 24, 6, 8, 1), axisToX), 1));
-    }
+    const int segments = 190;
+    for (int i = 0; i <= segments; ++i) path.push_back(tunnelCentre(tunnelStart + length * float(i) / segments));
+    s.objects.push_back(object("Tube01", {0, 0, 0}, tubeMesh(path, 0.009f, 32), 0));
     AseShape eyePath;
     eyePath.name = "EyePath";
     eyePath.pivot = {0, 0, 0};
     eyePath.closed = false;
-    for (int i = 0; i <= 72; ++i) eyePath.points.push_back(tunnelCentre(-0.95f + 1.8f * float(i) / 72));
+    for (int i = 0; i <= tunnelEyeSegments; ++i) eyePath.points.push_back(tunnelCentre(tunnelStart + tunnelStep * float(i)));
     s.shapes.push_back(eyePath);
-    s.cameras.push_back(camera(tunnelCentre(-0.95f), {1.6f, 0.0f, 0.0f}));
+    s.cameras.push_back(camera(tunnelCentre(tunnelStart), {1.6f, 0.0f, 0.0f}));
     return s;
 }
 
@@ -120,7 +131,7 @@ AseScene morphScene()
         float a = u * 2 * pi, b = (v - 0.5f) * pi;
         float r = 0.24f * (1.0f + 0.18f * std::sin(6 * a) * std::cos(b) + 0.1f * std::sin(5 * b));
         return V3{r * std::cos(b) * std::cos(a), r * std::sin(b), r * std::cos(b) * std::sin(a)};
-    }, 3, 2);
+    });
     s.objects.push_back(object("geo1", {0, 0, 0}, bloom, 0));
     // 600 points: at 0.021 s per segment one lap takes 12.6 s.
     s.shapes.push_back(loopShape("Orbit01", {0, 0, 0}, 0.95f, 600, 0.28f, 3));
@@ -138,7 +149,9 @@ AseScene greetzScene()
     glow.diffuse = {1.0f, 0.8f, 0.5f};
     s.materials = {glow};
     s.objects.push_back(object("Torusknoten01", {0, 0, 0}, torusKnotMesh(1.0f, 0.09f, 2, 3, 96, 2), 0));
-    s.cameras.push_back(camera({0.2f, 0.9f, 3.1f}, {0, 0, 0}));
+    // Far enough back that the knot keeps to the middle of the frame, a little above centre,
+    // between the greetings' header at the top left and the greetings at the bottom.
+    s.cameras.push_back(camera({0.4f, 1.5f, 5.8f}, {0, -0.4f, 0}));
     s.lights.push_back({"Omni01", {0.5f, 0.8f, 0.5f}});
     return s;
 }
@@ -149,7 +162,7 @@ AseScene bg7Scene()
     AseScene s;
     s.fileName = "bg7.bla";
     s.materials = {texturedMaterial("sky", "sky.jpg", 1, 1)};
-    s.objects.push_back(object("Ebene01", {0, 0, 0}, planeMesh(2.0f, 1.6f, 4, 4, 1, 1), 0));
+    s.objects.push_back(object("Ebene01", {0, 0, 0}, planeMesh(2.0f, 1.6f, 4, 4), 0));
     s.cameras.push_back(camera({0, 0, 1.5f}, {0, 0, 0}));
     return s;
 }
@@ -162,12 +175,12 @@ AseScene nineScene()
     s.fileName = "9.bla";
     s.materials = {texturedMaterial("blossom", "blossom.jpg", 3, 2)};
     const int nu = 24, nv = 12;
-    Mesh ball = sphereMesh(0.95f, nu, nv, 3, 2);
+    Mesh ball = sphereMesh(0.95f, nu, nv);
     Mesh ring = gridMesh(nu, nv, [](float u, float v) {
         float a = u * 2 * pi, b = v * 2 * pi - pi / 2;
         float r = 0.66f + 0.3f * std::cos(b);
         return V3{r * std::cos(a), 0.3f * std::sin(b), r * std::sin(a)};
-    }, 3, 2);
+    });
     s.objects.push_back(object("o01", {0, 0, 0}, ball, 0));
     s.objects.push_back(object("o02", {0, 0, 0}, ring, 0));
     s.objects.push_back(object("o03", {0, 0, 0}, ball, 0));
@@ -175,29 +188,40 @@ AseScene nineScene()
     return s;
 }
 
-// "8.bla": the opening. The eye flies round inside the tube of a large torus, looking ahead
-// along it, and passes through a smaller torus linked through that tube (scene 7).
+// "8.bla": the opening. Two interlocking tori, one lying, one standing through it, inside a dusky
+// sky dome; the eye orbits them at a distance with its target circling just ahead of their
+// centre (scene 7). The scene does not clear the frame, so the dome, drawn first as part of
+// "Torus01", is the background: its texture coordinates address the sky band of the atlas
+// "orchard.jpg" (v below 0.25), the torus the orchard band above it.
+constexpr float orchardSkyBand = 0.25f;
+
 AseScene eightScene()
 {
     AseScene s;
     s.fileName = "8.bla";
-    s.materials = {texturedMaterial("orchard", "orchard.jpg", 8, 2),
-                   texturedMaterial("ribbon", "ribbon.jpg", 4, 1, 0.3f)};
-    s.objects.push_back(object("Torus01", {0, 0, 0}, torusMesh(0.55f, 0.45f, 64, 24, 8, 2), 0));
-    // The small torus stands across the big tube at the angle the eye reaches after ~11 s.
+    s.materials = {texturedMaterial("orchard", "orchard.jpg", 1, 1),
+                   texturedMaterial("ribbon", "ribbon.jpg", 2, 1, 0.3f)};
+    Mesh dome = sphereMesh(1.6f, 32, 16);
+    for (V3& t : dome.texVertices) t = {0.1f + 0.8f * t.x, 0.02f + (orchardSkyBand - 0.04f) * t.y, 0};
+    Mesh lying = transformed(torusMesh(0.3f, 0.085f, 64, 20), [](V3 v) { return v + V3{-0.15f, 0, 0}; });
+    for (V3& t : lying.texVertices) t = {t.x * 4.0f, orchardSkyBand + 0.02f + (0.96f - orchardSkyBand) * t.y, 0};
+    Mesh both = dome;
+    const int base = int(both.vertices.size());
+    for (V3 v : lying.vertices) both.vertices.push_back(v);
+    for (V3 t : lying.texVertices) both.texVertices.push_back(t);
+    for (auto f : lying.faces) both.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
+    both.texFaces = both.faces;
+    s.objects.push_back(object("Torus01", {0, 0, 0}, both, 0));
+    // The standing torus: in the x-y plane, through the lying one's hole.
+    Mesh standing = transformed(torusMesh(0.3f, 0.06f, 64, 16), [](V3 v) { return V3{v.x, v.z, v.y}; });
+    s.objects.push_back(object("Torus02", {0.15f, 0, 0}, standing, 1));
+    // Shape 0 is the target's path, a small circle round the centre; shape 1 the eye's orbit,
+    // rising and falling so both tori are seen from above and from the side. 100 vertices at
+    // 0.3 s each: one orbit in 30 s.
     const int loop = 100;
-    float a = float(38) / float(loop) * 2 * pi;
-    V3 centre{0.55f * std::cos(a), 0.0f, 0.55f * std::sin(a)};
-    Mesh ring = transformed(torusMesh(0.2f, 0.04f, 48, 12, 4, 1), [a](V3 v) {
-        // Lay the ring in the vertical plane through the big torus's axis.
-        V3 radial{std::cos(a), 0, std::sin(a)}, tangent{-std::sin(a), 0, std::cos(a)};
-        return radial * v.x + V3{0, 1, 0} * v.z + tangent * v.y;
-    });
-    s.objects.push_back(object("Torus02", centre, ring, 1));
-    // Shape 0 is the target's path, a few points ahead of the eye's path, shape 1.
-    s.shapes.push_back(loopShape("TargetPath", {0, 0, 0}, 0.55f, loop, 0.05f, 2, 7.0f / loop * 2 * pi));
-    s.shapes.push_back(loopShape("EyePath", {0, 0, 0}, 0.55f, loop, 0.05f, 2));
-    s.cameras.push_back(camera({0.55f, 0, 0}, {0.55f * std::cos(0.44f), 0, 0.55f * std::sin(0.44f)}));
+    s.shapes.push_back(loopShape("TargetPath", {0, 0, 0}, 0.08f, loop, 0.03f, 1, 0.6f));
+    s.shapes.push_back(loopShape("EyePath", {0, 0.1f, 0}, 1.05f, loop, 0.35f, 1));
+    s.cameras.push_back(camera({1.05f, 0.1f, 0}, {0.08f, 0, 0}));
     return s;
 }
 
@@ -209,16 +233,37 @@ AseScene schwarzScene()
     AseMaterial pearl = texturedMaterial("pearl", "pearl.jpg", 2, 1);
     pearl.reflectBitmap = "sheen.jpg";
     s.materials = {pearl};
-    Mesh pod = gridMesh(30, 20, [](float u, float v) {
+    // A coarse grid: every face puts a glow sprite on the pod, and a dense cloud of them adds up
+    // to a white blot.
+    Mesh pod = gridMesh(20, 12, [](float u, float v) {
         float a = u * 2 * pi;
         float h = (v - 0.5f) * 2.0f;
         float r = 0.5f * std::sin(v * pi) * (1.0f + 0.16f * std::sin(6 * a + 5 * v));
         return V3{r * std::cos(a), h * 0.98f, r * std::sin(a)};
-    }, 2, 1);
+    });
     s.objects.push_back(object("blah", {0, 0, 0}, pod, 0));
     s.cameras.push_back(camera({0.3f, 0.5f, 3.0f}, {0, 0, 0}));
     s.lights.push_back({"Omni01", {-0.6f, 0.8f, 0.6f}});
     return s;
+}
+
+// A ring of n small triangles, each with its own first corner: shown only as glow sprites, it is
+// a necklace of n - 2 separate lights (the first and the last face get none).
+Mesh lightRing(float radius, int n)
+{
+    Mesh m;
+    for (int i = 0; i < n; ++i) {
+        float a = float(i) / float(n) * 2 * pi;
+        V3 p{radius * std::cos(a), radius * std::sin(a) * 0.35f, radius * std::sin(a)};
+        int k = int(m.vertices.size());
+        m.vertices.push_back(p);
+        m.vertices.push_back(p + V3{0.002f, 0, 0});
+        m.vertices.push_back(p + V3{0, 0.002f, 0});
+        for (int c = 0; c < 3; ++c) m.texVertices.push_back({0.5f, 0.5f, 0});
+        m.faces.push_back({k, k + 1, k + 2});
+    }
+    m.texFaces = m.faces;
+    return m;
 }
 
 // "stars.bla": spheres in a misty dome; the eye glides round them (scene 10).
@@ -229,11 +274,11 @@ AseScene starsScene()
     s.materials = {texturedMaterial("mist", "mist.jpg", 3, 2), texturedMaterial("planet", "planet.jpg", 2, 1),
                    texturedMaterial("moon", "moon.jpg", 2, 1), texturedMaterial("halo", "halo.jpg", 2, 1, 0.45f)};
     V3 planet{-0.2f, 0.0f, -0.1f};
-    s.objects.push_back(object("Kugel01", planet, sphereMesh(0.27f, 32, 16, 2, 1), 3));
-    s.objects.push_back(object("Kugel02", {0.12f, -0.08f, -0.32f}, sphereMesh(0.13f, 12, 6), 2));
-    s.objects.push_back(object("Kugel03", {0.32f, 0.1f, 0.1f}, sphereMesh(0.11f, 24, 12, 2, 1), 2));
-    s.objects.push_back(object("Kugel04", planet, sphereMesh(0.22f, 32, 16, 2, 1), 1));
-    s.objects.push_back(object("Kugel05", {0, 0, 0}, sphereMesh(1.0f, 32, 16, 3, 2), 0));
+    s.objects.push_back(object("Kugel01", planet, sphereMesh(0.27f, 32, 16), 3));
+    s.objects.push_back(object("Kugel02", {0.12f, -0.08f, -0.32f}, lightRing(0.2f, 26), 2));
+    s.objects.push_back(object("Kugel03", {0.32f, 0.1f, 0.1f}, sphereMesh(0.11f, 24, 12), 2));
+    s.objects.push_back(object("Kugel04", planet, sphereMesh(0.22f, 32, 16), 1));
+    s.objects.push_back(object("Kugel05", {0, 0, 0}, sphereMesh(1.0f, 32, 16), 0));
     s.shapes.push_back(loopShape("Glide01", {0, 0.05f, 0}, 0.72f, 14, 0.08f, 2));
     s.cameras.push_back(camera({0.72f, 0.05f, 0}, {0, 0, 0}));
     return s;
@@ -253,12 +298,44 @@ AseScene kometScene()
         float b = v * 2 * pi;
         float sway = 0.05f * u * u * std::sin(u * 7);
         return V3{x, r * std::sin(b) + sway, r * std::cos(b)};
-    }, 2, 2);
+    });
     s.objects.push_back(object("geo02", {0, 0, 0}, comet, 0));
     s.objects.push_back(object("Quader01", {0.6f, -0.5f, -0.4f}, boxMesh(0.2f, 0.2f, 0.2f), 1));
     s.shapes.push_back(loopShape("Sway01", {-0.1f, 0, 0}, 0.06f, 40, 0.03f, 1));
     s.cameras.push_back(camera({0.25f, 0.22f, 1.35f}, {-0.1f, 0, 0}));
     return s;
+}
+
+// A star of `points` points, faceted: each point is two triangles rising to an apex in front and
+// one behind, and a second star crosses the first at right angles, so from any side the eye
+// circling it sees a star rather than a sliver. Texture coordinates put the apex at the centre
+// of the picture and the tips at its rim.
+Mesh starMesh(float radius, int points)
+{
+    Mesh m;
+    for (int copy = 0; copy < 2; ++copy) {
+        auto turn = [copy](V3 v) { return copy ? V3{v.z, v.y, -v.x} : v; };
+        int front = int(m.vertices.size());
+        m.vertices.push_back(turn({0, 0, radius * 0.22f}));
+        m.vertices.push_back(turn({0, 0, -radius * 0.22f}));
+        m.texVertices.push_back({0.5f, 0.5f, 0});
+        m.texVertices.push_back({0.5f, 0.5f, 0});
+        const int rim = 2 * points;
+        for (int i = 0; i < rim; ++i) {
+            float a = float(i) / float(rim) * 2 * pi + pi / 2;
+            float r = i % 2 ? radius * 0.42f : radius;
+            m.vertices.push_back(turn({r * std::cos(a), r * std::sin(a), 0}));
+            float tr = i % 2 ? 0.22f : 0.48f;
+            m.texVertices.push_back({0.5f + tr * std::cos(a), 0.5f + tr * std::sin(a), 0});
+        }
+        for (int i = 0; i < rim; ++i) {
+            int a = front + 2 + i, b = front + 2 + (i + 1) % rim;
+            m.faces.push_back({front, a, b});
+            m.faces.push_back({front + 1, b, a});
+        }
+    }
+    m.texFaces = m.faces;
+    return m;
 }
 
 // "sterne.bla": three polygons whose heights the timing script drives and six columns, close
@@ -267,17 +344,17 @@ AseScene sterneScene()
 {
     AseScene s;
     s.fileName = "sterne.bla";
-    s.materials = {texturedMaterial("glass", "glass.jpg", 1, 1), texturedMaterial("column", "column.jpg", 1, 10)};
-    s.objects.push_back(object("Vieleck01", {-0.06f, 0.0f, 0.02f}, polygonMesh(0.07f, 6), 0));
-    s.objects.push_back(object("Vieleck02", {0.07f, 0.2f, -0.03f}, polygonMesh(0.06f, 5), 0));
-    s.objects.push_back(object("Vieleck03", {0.0f, -0.3f, 0.0f}, polygonMesh(0.05f, 7), 0));
-    s.objects.push_back(object("Vieleck04", {0.0f, 0.3f, 0.08f}, polygonMesh(0.065f, 8), 0));
+    s.materials = {texturedMaterial("glass", "glass.jpg", 1, 1), texturedMaterial("column", "column.jpg", 1, 4)};
+    s.objects.push_back(object("Vieleck01", {-0.07f, 0.0f, 0.03f}, starMesh(0.06f, 5), 0));
+    s.objects.push_back(object("Vieleck02", {0.08f, 0.2f, -0.04f}, starMesh(0.05f, 5), 0));
+    s.objects.push_back(object("Vieleck03", {0.0f, -0.3f, 0.0f}, starMesh(0.04f, 6), 0));
+    s.objects.push_back(object("Vieleck04", {0.0f, 0.3f, 0.09f}, starMesh(0.055f, 6), 0));
     for (int k = 0; k < 6; ++k) {
         float a = float(k) / 6 * 2 * pi + 0.3f;
         char name[16];
         std::snprintf(name, sizeof name, "Zylinder%02d", k + 1);
         s.objects.push_back(object(name, {0.17f * std::cos(a), 0.0f, 0.17f * std::sin(a)},
-                                   cylinderMesh(0.018f, 2.0f, 16, 8, 1, 10), 1));
+                                   cylinderMesh(0.016f, 2.0f, 16, 8), 1));
     }
     s.shapes.push_back(loopShape("Round01", {0, 0.2f, 0}, 0.32f, 100, 0.05f, 2));
     s.cameras.push_back(camera({0.32f, 0.2f, 0}, {0, 0.18f, 0}));

@@ -2,6 +2,10 @@
 """Checks a baked data directory against what the show's recipes, asset stage and timing
 script need. Usage: bake_check.py DATADIR TIMING_JSON [SCENE_JSON_DIR]
 
+Besides what the recipes need, it plays the picture events to check the titles against the
+frame's margins, checks that picture events start on the beat and reports how far the text
+pictures' tile edges disagree.
+
 Reads DATADIR/members/ (the members as plain files). Scene files are read with the subset of the
 ASE format the show's reader understands (positions stored as (x, z, y), vertices relative to
 their pivots, normalised so the largest coordinate is 1). When SCENE_JSON_DIR holds
@@ -12,6 +16,7 @@ import math
 import os
 import re
 import struct
+import subprocess
 import sys
 
 failures = []
@@ -330,6 +335,145 @@ def check_timing(members, timing_json):
     return t
 
 
+# The visible frame at depth 1 (45 degree vertical field of view, 4:3) and the clear margin every
+# title keeps: 5 % of the frame's width and height.
+FRAME_X, FRAME_Y = 0.5523, 0.4142
+MARGIN_X, MARGIN_Y = FRAME_X - 0.05 * 2 * FRAME_X, FRAME_Y - 0.05 * 2 * FRAME_Y
+BEAT = 0.5
+BEAT_SLACK = 0.03
+
+
+def tiles_of(members, obj):
+    if not obj["pictures"]:
+        return 0, 0
+    w, h = jpeg_size(os.path.join(members, obj["pictures"][0]))
+    return w // 256, h // 256
+
+
+def check_titles(members, t):
+    """Plays the picture events as the show's timeline does (ramps strictly inside their
+    interval, values held after it, the jitter's jumps) at 30 frames per second and checks every
+    displayed picture against the frame's margins; only one-tile pictures may turn."""
+    objects = t["objects"]
+    state = [{"x": o["x"], "y": o["y"], "size": 0.3, "rot": 0.0, "blur": 0.0, "jx": 0.0, "jy": 0.0}
+             for o in objects]
+    tiles = [tiles_of(members, o) for o in objects]
+    events = [dict(e, done=False) for e in t["events"]]
+    worst = {}
+    steps = int(240 * 30)
+    for n in range(1, steps + 1):
+        now = n / 30.0
+        for e in events:
+            if e["done"]:
+                continue
+            k, p = e["kind"], e["picture"]
+            if k in (2, 5, 6, 7, 8) and e["start"] < now < e["end"] and 0 <= p < len(state):
+                d = (now - e["start"]) / (e["end"] - e["start"]) * (e["to"] - e["from"])
+                s, o = state[p], objects[p]
+                if k == 2:
+                    s["size"] = e["from"] + d
+                elif k == 5:
+                    s["rot"] = e["from"] + d
+                elif k == 6:
+                    s["blur"] = 0.02
+                elif k == 7:
+                    s["x"] = o["baseX"] - d
+                elif k == 8:
+                    s["y"] = o["baseY"] + d
+            if k == 9 and 0 <= p < len(state) and e["to"]:
+                # Either jump of the jitter may come up: take the far one.
+                state[p]["jx"] = state[p]["jy"] = 1.0 / e["to"]
+            if k == 1 and e["start"] < now < e["end"] and 0 < p < len(state):
+                s = state[p]
+                tx, ty = tiles[p]
+                if tx * ty == 0:
+                    continue
+                if abs(s["rot"]) > 1e-3 and tx * ty > 1:
+                    fail("picture %d (%s) of %d tiles turns by %.1f degrees at %.2f s: its tiles part"
+                         % (p, objects[p]["pictures"][-1], tx * ty, s["rot"], now))
+                    s["rot"] = 0.0
+                grow = abs(math.cos(math.radians(s["rot"]))) + abs(math.sin(math.radians(s["rot"])))
+                half = s["size"] * grow
+                left = s["x"] - half - s["blur"]
+                right = s["x"] + 2 * (tx - 1) * s["size"] + half + s["blur"] + s["jx"]
+                low = s["y"] - half
+                high = s["y"] + 2 * (ty - 1) * s["size"] + half + s["jy"]
+                over = max(-MARGIN_X - left, right - MARGIN_X, -MARGIN_Y - low, high - MARGIN_Y)
+                name = objects[p]["pictures"][-1]
+                if name not in worst or over > worst[name][0]:
+                    worst[name] = (over, now, (left, right, low, high))
+            if now > e["start"] and (k == 4 or now > e["end"]):
+                e["done"] = True
+                if k == 6 and 0 <= p < len(state):
+                    state[p]["blur"] = 0.0
+    for name, (over, now, box) in sorted(worst.items()):
+        if over > 1e-4:
+            fail("title %s reaches %.3f into the 5 %% margin at %.2f s (x %.3f..%.3f, y %.3f..%.3f)"
+                 % ((name, over, now) + box))
+    inside = max(v[0] for v in worst.values()) if worst else 0
+    print("titles: %d pictures shown, all inside the frame with 5 %% margin: %s (closest %.3f from the margin); "
+          "only one-tile pictures turn" % (len(worst), "yes" if inside <= 1e-4 else "no", -inside))
+
+
+def check_beats(t):
+    """Picture events and glow pulses start on a beat (within 30 ms): the ones an audience sees,
+    that is every display, every pulse and starmove, and every ramp that starts while its picture
+    is shown."""
+    shown = {}
+    for e in t["events"]:
+        if e["kind"] == 1:
+            shown.setdefault(e["picture"], []).append((e["start"], e["end"]))
+    worst, where, count = 0.0, None, 0
+    for e in t["events"]:
+        k = e["kind"]
+        if k in (4, 12):
+            continue
+        if k in (2, 3, 5, 6, 7, 8, 9) and not any(a <= e["start"] < b for a, b in shown.get(e["picture"], [])):
+            continue
+        count += 1
+        off = abs(e["start"] - round(e["start"] / BEAT) * BEAT)
+        if off > worst:
+            worst, where = off, e
+        if off > BEAT_SLACK:
+            fail("event of kind %d for picture %d starts at %.3f s, %.0f ms off the beat"
+                 % (k, e["picture"], e["start"], off * 1000))
+    print("sync: %d picture events and pulses start at most %.0f ms from a beat (limit %.0f ms)"
+          % (count, worst * 1000, BEAT_SLACK * 1000))
+
+
+def decode_rgb(path):
+    w, h = jpeg_size(path)
+    out = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                         check=True, stdout=subprocess.PIPE).stdout
+    return w, h, out
+
+
+def check_tile_borders(members, t):
+    """Each tile is a texture of its own that the show wraps at its edges, so a tile shows, at
+    each edge, a faint copy of its opposite edge. At the outer edges of a picture (the left edge
+    of its first tile column, the right edge of its last, the top and bottom of every tile) that
+    copy would stand in empty space, so there the opposite edges should agree."""
+    names = sorted({p for o in t["objects"] for p in o["pictures"]})
+    worst, at, inner = 0.0, "", 0.0
+    for name in names:
+        w, h, px = decode_rgb(os.path.join(members, name))
+        tx, ty = w // 256, h // 256
+        for col in range(tx):
+            for row in range(ty):
+                x0, y0 = 255 * col, h - 256 - 255 * row  # row 0 is the picture's bottom band
+                def pixel(x, y):
+                    i = ((y0 + y) * w + x0 + x) * 3
+                    return px[i:i + 3]
+                cols = sum(abs(a - b) for y in range(256) for a, b in zip(pixel(0, y), pixel(255, y))) / (256 * 3)
+                rows = sum(abs(a - b) for x in range(256) for a, b in zip(pixel(x, 0), pixel(x, 255))) / (256 * 3)
+                outer = rows if 0 < col < tx - 1 else max(cols, rows)
+                inner = max(inner, cols)
+                if outer > worst:
+                    worst, at = outer, "%s tile (%d, %d)" % (name, col, row)
+    # Reported, not enforced: text crossing a seam cannot always be moved off it.
+    print("tiles: %d text pictures, opposite tile edges at the picture borders differ by at most %.1f/255 "
+          "on average (%s); inside the pictures by up to %.1f" % (len(names), worst, at, inner))
+
 def main():
     data, timing_json = sys.argv[1], sys.argv[2]
     tool_dir = sys.argv[3] if len(sys.argv) > 3 else None
@@ -338,7 +482,10 @@ def main():
         if not os.path.exists(os.path.join(members, name)):
             fail("member %s missing" % name)
     check_scenes(members, tool_dir)
-    check_timing(members, timing_json)
+    t = check_timing(members, timing_json)
+    check_titles(members, t)
+    check_beats(t)
+    check_tile_borders(members, t)
     sys.exit(1 if failures else 0)
 
 

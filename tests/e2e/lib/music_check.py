@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Measures the soundtrack against what the show needs from its music.
+
+Usage: music_check.py SOUNDTRACK TIMING_JSON
+
+- The music changes audibly at every scene change: the short-term loudness (3 s window) moves by
+  at least 1.5 LU across it, or an instrument enters or leaves, seen as a band (below 120 Hz,
+  500-2500 Hz, 2.5-6 kHz) whose level over the 4 s after the change differs by 3 dB or more from
+  the 4 s before.
+- The climax (120-152 s) is at least 2 LU louder than 24-88 s (mean short-term loudness).
+- The sub-bass (below 120 Hz) is at most 8 dB above the 500-2500 Hz band (over 24-222 s).
+- No 4-bar phrase (8 s from a multiple of 8 s) repeats unchanged more than four times in a row:
+  a phrase counts as unchanged when its levels per sixteenth note in the three bands differ from
+  the phrase before by less than 0.5 dB on average.
+
+Prints the figures; exits 1 on a miss."""
+import array
+import json
+import math
+import re
+import subprocess
+import sys
+
+SIXTEENTH = 0.125
+BANDS = [  # name, ffmpeg filter, sample rate of the analysis
+    ("sub <120 Hz", "lowpass=f=120,lowpass=f=120", 1000),
+    ("mid 500-2500 Hz", "highpass=f=500,highpass=f=500,lowpass=f=2500,lowpass=f=2500", 8000),
+    ("high 2.5-6 kHz", "highpass=f=2500,highpass=f=2500,lowpass=f=6000,lowpass=f=6000", 16000),
+]
+failures = []
+
+
+def fail(msg):
+    failures.append(msg)
+    print("FAIL: " + msg, file=sys.stderr)
+
+
+def band_energy(path, chain, rate):
+    """Mean square per sixteenth note of the band-filtered mono signal (full scale 1)."""
+    out = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-af",
+                          chain + ",aresample=%d" % rate, "-ac", "1", "-f", "s16le", "-"],
+                         check=True, stdout=subprocess.PIPE).stdout
+    samples = array.array("h")
+    samples.frombytes(out[:len(out) // 2 * 2])
+    step = int(rate * SIXTEENTH)
+    energies = []
+    for i in range(0, len(samples) - step + 1, step):
+        chunk = samples[i:i + step]
+        energies.append(sum(s * s for s in chunk) / (step * 32768.0 * 32768.0))
+    return energies
+
+
+def db(e):
+    return 10 * math.log10(max(e, 1e-12))
+
+
+def mean_db(energies, t0, t1):
+    a, b = int(t0 / SIXTEENTH), int(t1 / SIXTEENTH)
+    part = energies[a:b]
+    return db(sum(part) / max(1, len(part)))
+
+
+def short_term(path):
+    """Short-term loudness (LUFS, 3 s window) every 0.1 s, as (t, S, M) triples."""
+    err = subprocess.run(["ffmpeg", "-nostdin", "-nostats", "-i", path, "-af", "ebur128", "-f", "null", "-"],
+                         check=True, stderr=subprocess.PIPE, text=True).stderr
+    rows = []
+    for m in re.finditer(r"t:\s*([\d.]+)\s+TARGET:[^M]*M:\s*(-?[\d.]+|-inf)\s+S:\s*(-?[\d.]+|-inf)", err):
+        rows.append((float(m.group(1)), float(m.group(3)), float(m.group(2))))
+    return rows
+
+
+def at(rows, t):
+    return min(rows, key=lambda r: abs(r[0] - t))[1]
+
+
+def mean_short(rows, t0, t1):
+    vals = [s for t, s, _ in rows if t0 <= t < t1]
+    return sum(vals) / max(1, len(vals))
+
+
+def main():
+    path, timing_json = sys.argv[1], sys.argv[2]
+    with open(timing_json) as f:
+        changes = sorted(t for t in json.load(f)["sceneChangeTimes"] if t > 0)
+    energies = [band_energy(path, chain, rate) for _, chain, rate in BANDS]
+    rows = short_term(path)
+
+    levels = [mean_db(e, 24, 222) for e in energies]
+    print("music: band levels over 24-222 s: " + ", ".join("%s %.1f dB" % (b[0], l) for b, l in zip(BANDS, levels)))
+    if levels[0] - levels[1] > 8:
+        fail("the sub-bass is %.1f dB over the 500-2500 Hz band (at most 8)" % (levels[0] - levels[1]))
+    else:
+        print("music: sub-bass %.1f dB over the 500-2500 Hz band (at most 8)" % (levels[0] - levels[1]))
+
+    climax, groove = mean_short(rows, 123, 152), mean_short(rows, 27, 88)
+    print("music: short-term loudness climax 120-152 s %.1f LUFS, 24-88 s %.1f LUFS: %+.1f LU (at least +2)"
+          % (climax, groove, climax - groove))
+    if climax - groove < 2:
+        fail("the climax is only %+.1f LU against 24-88 s" % (climax - groove))
+    build_peak = max(m for t, _, m in rows if 112 <= t < 120)
+    climax_peak = max(m for t, _, m in rows if 120 <= t < 152)
+    print("music: loudest moment of the build %.1f LUFS, of the climax %.1f LUFS (momentary)" % (build_peak, climax_peak))
+    if build_peak > climax_peak:
+        fail("the build (%.1f LUFS) is louder than the climax (%.1f LUFS)" % (build_peak, climax_peak))
+
+    for c in changes:
+        if c + 4 > len(energies[0]) * SIXTEENTH:
+            continue
+        ds = at(rows, c + 3.0) - at(rows, c - 0.1)
+        moved = [(b[0], mean_db(e, c, c + 4) - mean_db(e, c - 4, c)) for b, e in zip(BANDS, energies)]
+        band, delta = max(moved, key=lambda m: abs(m[1]))
+        ok = abs(ds) >= 1.5 or abs(delta) >= 3
+        print("music: scene change at %6.1f s: short-term %+.1f LU, %s %+.1f dB%s"
+              % (c, ds, band, delta, "" if ok else "  <- no audible change"))
+        if not ok:
+            fail("no audible change of the music at the scene change at %.1f s" % c)
+
+    # Phrases: 4 bars = 64 sixteenths, three bands.
+    phrase = 64
+    count = len(energies[0]) // phrase
+    prints = [[db(e[p * phrase + k]) for e in energies for k in range(phrase)] for p in range(count)]
+    run, worst, worst_at = 1, 1, 0
+    for p in range(1, count):
+        diff = sum(abs(a - b) for a, b in zip(prints[p], prints[p - 1])) / len(prints[p])
+        run = run + 1 if diff < 0.5 else 1
+        if run > worst:
+            worst, worst_at = run, (p - run + 1) * 8
+    print("music: longest run of one 4-bar phrase unchanged: %d in a row (from %d s), at most 4" % (worst, worst_at))
+    if worst > 4:
+        fail("a 4-bar phrase plays %d times in a row unchanged from %d s" % (worst, worst_at))
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Measures captured stretches of the show against what an audience notices first.
+
+Usage: show_check.py TIMING_JSON white|flicker FROM FPS FRAME_DIR [FROM FPS FRAME_DIR ...]
+
+Frames are the PNGs of `rovoza --capture DIR --fps FPS --from FROM` (frame-NNNNNN.png, frame n
+showing second FROM + n / FPS). The first tenth of a second of a capture is left out: the show
+applies the scene change that brings it to FROM only after drawing its first frame, and a
+capture does not rebuild the state (camera paths) that playing up to FROM would have left.
+
+white:   no frame may have more than 15 % of its pixels at 250 or more in all three channels,
+         except on the light backgrounds of the comet (152-168 s) and the closing picture
+         (222-240 s) and in the first half second after a scene change.
+flicker: within a scene, the mean absolute change of luminance between consecutive frames stays
+         under 6/255; pairs that straddle a scene change are left out.
+
+Prints one line per stretch with the worst figure and where it is; exits 1 on a miss."""
+import glob
+import json
+import os
+import subprocess
+import sys
+
+WHITE_LIMIT = 0.15
+WARM_UP = 0.1
+FLICKER_LIMIT = 6.0
+# Light backgrounds by design: the comet on white and the closing picture.
+LIGHT = [(152.0, 168.0), (222.0, 240.0)]
+
+
+def frames(directory):
+    return sorted(glob.glob(os.path.join(directory, "frame-*.png")))
+
+
+def ffmpeg_raw(directory, vf, bytes_per_frame):
+    """Runs the frames of a capture through an ffmpeg filter chain and yields each frame's
+    bytes."""
+    cmd = ["ffmpeg", "-nostdin", "-v", "error", "-f", "image2", "-i",
+           os.path.join(directory, "frame-%06d.png"), "-vf", vf, "-f", "rawvideo", "-"]
+    out = subprocess.run(cmd, check=True, stdout=subprocess.PIPE).stdout
+    for i in range(0, len(out) - bytes_per_frame + 1, bytes_per_frame):
+        yield out[i:i + bytes_per_frame]
+
+
+def size_of(directory):
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                          "stream=width,height", "-of", "csv=p=0:s=x", frames(directory)[0]],
+                         check=True, stdout=subprocess.PIPE, text=True).stdout.strip()
+    w, h = out.split("x")
+    return int(w), int(h)
+
+
+def white_fractions(directory):
+    """Fraction of pixels at 250+ in all three channels, per frame: each channel is thresholded
+    to 0 or 255 and the three are averaged, so only pixels white in all three stay at 255."""
+    w, h = size_of(directory)
+    lut = "if(gte(val\\,250)\\,255\\,0)"
+    vf = ("format=rgb24,lutrgb=r='%s':g='%s':b='%s',"
+          "colorchannelmixer=rr=0.3334:rg=0.3333:rb=0.3333:gr=0.3334:gg=0.3333:gb=0.3333:"
+          "br=0.3334:bg=0.3333:bb=0.3333,format=gbrp,extractplanes=r" % (lut, lut, lut))
+    return [f.count(255) / (w * h) for f in ffmpeg_raw(directory, vf, w * h)]
+
+
+def luma_changes(directory):
+    """Mean absolute luminance change between each frame and the one before, in 1/255."""
+    w, h = size_of(directory)
+    previous = None
+    changes = []
+    for f in ffmpeg_raw(directory, "format=gray", w * h):
+        if previous is not None:
+            changes.append(sum(abs(a - b) for a, b in zip(f[::4], previous[::4])) / len(f[::4]))
+        previous = f
+    return changes
+
+
+def in_ranges(t, ranges):
+    return any(a <= t < b for a, b in ranges)
+
+
+def main():
+    with open(sys.argv[1]) as f:
+        timing = json.load(f)
+    changes = sorted(timing["sceneChangeTimes"])
+    mode = sys.argv[2]
+    args = sys.argv[3:]
+    failed = False
+    for k in range(0, len(args), 3):
+        start, fps, directory = float(args[k]), float(args[k + 1]), args[k + 2]
+        if mode == "white":
+            worst, at, n = 0.0, start, 0
+            fractions = white_fractions(directory)
+            for i, frac in enumerate(fractions):
+                t = start + i / fps
+                if t < start + WARM_UP:
+                    continue
+                if in_ranges(t, LIGHT) or any(c <= t < c + 0.5 for c in changes):
+                    continue
+                n += 1
+                if frac > worst:
+                    worst, at = frac, t
+                if frac > WHITE_LIMIT:
+                    print("FAIL: %.0f %% of the frame at %.2f s is white" % (100 * frac, t), file=sys.stderr)
+                    failed = True
+            print("white: %5.1f-%5.1f s, %d frames measured at %g fps: at most %.1f %% white (at %.2f s), limit %.0f %%"
+                  % (start, start + len(fractions) / fps, n, fps, 100 * worst, at, 100 * WHITE_LIMIT))
+        else:
+            worst, at, n = 0.0, start, 0
+            steps = luma_changes(directory)
+            for i, d in enumerate(steps):
+                t0, t1 = start + i / fps, start + (i + 1) / fps
+                if t0 < start + WARM_UP:
+                    continue
+                if any(t0 < c <= t1 for c in changes):
+                    continue
+                n += 1
+                if d > worst:
+                    worst, at = d, t1
+            if worst >= FLICKER_LIMIT:
+                print("FAIL: luminance changes by %.1f/255 from one frame to the next at %.2f s"
+                      % (worst, at), file=sys.stderr)
+                failed = True
+            print("flicker: %5.1f-%5.1f s at %g fps: mean change at most %.2f/255 (at %.2f s), limit %.0f/255"
+                  % (start, start + (len(steps) + 1) / fps, fps, worst, at, FLICKER_LIMIT))
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()

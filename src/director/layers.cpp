@@ -1,5 +1,6 @@
 #include "director/layers.h"
 
+#include "assets/texture_bounds.h"
 #include "assets/textures.h"
 #include "timing/timeline.h" // dotSize
 
@@ -13,18 +14,20 @@ unsigned int slotTexture(int slot)
 }
 
 // The layer quad, drawn from the current origin: 1.108 wide, 0.83 high, row 0 of the picture at
-// the bottom.
-static void drawLayerQuad()
+// the bottom; only the part that shows the texture rectangle r (the whole quad by default).
+static void drawLayerQuad(const TexRect& r = TexRect{})
 {
+    if (emptyRect(r)) return;
+    const float x0 = r.u0 * 1.108f, x1 = r.u1 * 1.108f, y0 = r.v0 * 0.83f, y1 = r.v1 * 0.83f;
     glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex3f(0, 0, 0);
-    glTexCoord2f(0, 1);
-    glVertex3f(0, 0.83f, 0);
-    glTexCoord2f(1, 1);
-    glVertex3f(1.108f, 0.83f, 0);
-    glTexCoord2f(1, 0);
-    glVertex3f(1.108f, 0, 0);
+    glTexCoord2f(r.u0, r.v0);
+    glVertex3f(x0, y0, 0);
+    glTexCoord2f(r.u0, r.v1);
+    glVertex3f(x0, y1, 0);
+    glTexCoord2f(r.u1, r.v1);
+    glVertex3f(x1, y1, 0);
+    glTexCoord2f(r.u1, r.v0);
+    glVertex3f(x1, y0, 0);
     glEnd();
 }
 
@@ -40,7 +43,8 @@ void drawScreenLayer(int slot, int mode)
         glBlendFunc(GL_DST_COLOR, GL_ZERO);
     }
     glBindTexture(GL_TEXTURE_2D, slotTexture(slot));
-    drawLayerQuad();
+    // Multiplied in, the picture changes nothing where it is white.
+    drawLayerQuad(mode == 0 ? TexRect{} : multiplyRect(slot));
     glEnable(GL_DEPTH_TEST);
 }
 
@@ -54,11 +58,11 @@ void drawMaskedLayer(int foregroundSlot, int maskSlot)
     glEnable(GL_BLEND);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     glBindTexture(GL_TEXTURE_2D, slotTexture(maskSlot));
-    drawLayerQuad();
+    drawLayerQuad(multiplyRect(maskSlot)); // white parts of the mask keep the frame
 
     glBlendFunc(GL_ONE, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, slotTexture(foregroundSlot));
-    drawLayerQuad();
+    drawLayerQuad(additiveRect(foregroundSlot)); // black parts add nothing
     glEnable(GL_DEPTH_TEST);
 }
 
@@ -75,6 +79,14 @@ void drawGlowSprites(const SceneObject& object, int slot, float size, float alph
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1, 1, 1, alpha);
     glBindTexture(GL_TEXTURE_2D, slotTexture(slot));
+    // Drawn additively: each sprite covers only the part of its picture that is not black.
+    const TexRect r = additiveRect(slot);
+    if (emptyRect(r)) {
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        return;
+    }
+    const float x0 = -s + 2 * s * r.u0, x1 = -s + 2 * s * r.u1, y0 = -s + 2 * s * r.v0, y1 = -s + 2 * s * r.v1;
 
     // Faces 1 to n-2: the first and the last face get no sprite.
     const int last = storedFaceCount(object) - 2;
@@ -83,14 +95,14 @@ void drawGlowSprites(const SceneObject& object, int slot, float size, float alph
         glTranslatef(p.x, p.y, p.z);
         glRotatef(-object.angle, axis.x, axis.y, axis.z); // keep the square facing the viewer
         glBegin(GL_QUADS);
-        glTexCoord2f(0, 1);
-        glVertex3f(-s, s, 0);
-        glTexCoord2f(1, 1);
-        glVertex3f(s, s, 0);
-        glTexCoord2f(1, 0);
-        glVertex3f(s, -s, 0);
-        glTexCoord2f(0, 0);
-        glVertex3f(-s, -s, 0);
+        glTexCoord2f(r.u0, r.v1);
+        glVertex3f(x0, y1, 0);
+        glTexCoord2f(r.u1, r.v1);
+        glVertex3f(x1, y1, 0);
+        glTexCoord2f(r.u1, r.v0);
+        glVertex3f(x1, y0, 0);
+        glTexCoord2f(r.u0, r.v0);
+        glVertex3f(x0, y0, 0);
         glEnd();
         glRotatef(object.angle, axis.x, axis.y, axis.z);
         glTranslatef(-p.x, -p.y, -p.z);

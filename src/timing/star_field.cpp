@@ -1,5 +1,6 @@
 #include "timing/star_field.h"
 
+#include "assets/texture_bounds.h"
 #include "assets/textures.h"
 #include "timing/shell_globals.h"
 
@@ -66,13 +67,32 @@ void drawCenteredQuad(float s, float w)
     glEnd();
 }
 
+void drawCenteredQuadPart(float s, float w, const TexRect& r)
+{
+    if (emptyRect(r)) return;
+    const float left = -s - w, width = 2.0f * (s + w), bottom = -s, height = 2.0f * s;
+    const float x0 = left + r.u0 * width, x1 = left + r.u1 * width;
+    const float y0 = bottom + r.v0 * height, y1 = bottom + r.v1 * height;
+    glBegin(GL_QUADS);
+    glTexCoord2f(r.u0, r.v1);
+    glVertex3f(x0, y1, 0.0f);
+    glTexCoord2f(r.u1, r.v1);
+    glVertex3f(x1, y1, 0.0f);
+    glTexCoord2f(r.u1, r.v0);
+    glVertex3f(x1, y0, 0.0f);
+    glTexCoord2f(r.u0, r.v0);
+    glVertex3f(x0, y0, 0.0f);
+    glEnd();
+}
+
 void drawStar(const Star& star)
 {
     glTranslatef(star.x, star.y, star.z);
     // Full opacity at depth -4 and beyond (GL clamps), fading to nothing at the eye.
     glColor4f(1.0f, 1.0f, 1.0f, -star.z * 0.25f);
     glBindTexture(GL_TEXTURE_2D, TextureTable[starTextureSlot]);
-    drawCenteredQuad(starHalfSize, 0.0f);
+    // Drawn additively: only the part of the sprite that is not black adds anything.
+    drawCenteredQuadPart(starHalfSize, 0.0f, additiveRect(starTextureSlot));
     glTranslatef(-star.x, -star.y, -star.z);
 }
 

@@ -1,0 +1,40 @@
+// Where a texture can change the frame when it is blended over it.
+//
+// A texture drawn additively adds nothing where its texels are black, and one drawn by
+// multiplication changes nothing where its texels are white. For every slot, measured once when
+// its texture is created, these are the rectangles of texture coordinates outside which that
+// holds for every fragment, with linear filtering and repeat wrapping taken into account (a
+// fragment samples its two nearest texels in each direction, wrapping at the edges). Drawing a
+// blended quad over its rectangle only, with matching texture coordinates, gives the same frame
+// and spares the software rasteriser the fragments that change nothing.
+// Main thread only; measureTextureBounds needs the GL context.
+#pragma once
+
+#include "assets/textures.h"
+
+// A rectangle of texture coordinates; empty when u1 <= u0 or v1 <= v0. The default is the whole
+// texture, which is what a slot without a measured picture gets.
+struct TexRect {
+    float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+};
+
+extern TexRect additiveBounds[textureSlotCount]; // outside: every texel black
+extern TexRect multiplyBounds[textureSlotCount]; // outside: every texel white
+
+// Off, every blended quad is drawn whole (tests compare both ways).
+extern bool trimBlendedQuads;
+
+inline bool emptyRect(const TexRect& r) { return r.u1 <= r.u0 || r.v1 <= r.v0; }
+
+// The rectangle of one slot as the drawing code should use it, for the GL state of the moment
+// (texture modulated by the current colour): the whole texture while trimming is off, the slot
+// is out of range, fog is on, or (multiplying) the current colour is not white.
+TexRect additiveRect(int slot);
+TexRect multiplyRect(int slot);
+
+// Measures both rectangles of a slot from level 0 of the texture bound now (width x height).
+void measureTextureBounds(int slot);
+
+// The same from RGB rows (3 bytes a texel, row 0 at v = 0); exposed for tests.
+void measureBoundsFromRgb(const unsigned char* rgb, int width, int height, TexRect* additive,
+                          TexRect* multiply);

@@ -5,16 +5,21 @@
 #include <algorithm>
 #include <vector>
 
-TexRect additiveBounds[textureSlotCount];
+TexRect additiveBounds[textureSlotCount][additiveLevels];
 TexRect multiplyBounds[textureSlotCount];
 bool trimBlendedQuads = true;
 
 // A fragment's colour is its texel times the current colour, then fogged. Fog lifts black
 // texels towards the fog colour, so with fog on nothing may be left out.
-TexRect additiveRect(int slot)
+TexRect additiveRect(int slot, float alpha)
 {
     if (!trimBlendedQuads || slot < 0 || slot >= textureSlotCount || glIsEnabled(GL_FOG)) return TexRect{};
-    return additiveBounds[slot];
+    // The frame adds round(texel x alpha), both in 8 bits: a texel of k adds nothing while
+    // k x alpha stays below one half (with a little room for the rounding of alpha itself).
+    const int alphaByte = int(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+    int level = 0;
+    while (level + 1 < additiveLevels && (level + 1) * alphaByte < 120) ++level;
+    return additiveBounds[slot][level];
 }
 
 // A white texel keeps the frame only when the current colour is white too: a recipe that leaves
@@ -42,21 +47,16 @@ static void coveredRange(int first, int last, int n, float* lo, float* hi)
     *hi = std::clamp(b, 0.0f, 1.0f);
 }
 
-template <typename Marked>
-static TexRect boundsOf(const unsigned char* rgb, int width, int height, Marked marked)
+// The rectangle of the texels whose column and row carry a key above k.
+static TexRect boundsAbove(const std::vector<int>& columnKey, const std::vector<int>& rowKey, int k)
 {
-    int x0 = width, x1 = -1, y0 = height, y1 = -1;
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = rgb + size_t(y) * size_t(width) * 3;
-        for (int x = 0; x < width; ++x)
-            if (marked(row + size_t(x) * 3)) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-    }
-    if (x1 < 0) return TexRect{0.0f, 0.0f, 0.0f, 0.0f}; // nothing marked: nothing to draw
+    const int width = int(columnKey.size()), height = int(rowKey.size());
+    int x0 = 0, x1 = width - 1, y0 = 0, y1 = height - 1;
+    while (x0 < width && columnKey[size_t(x0)] <= k) ++x0;
+    if (x0 == width) return TexRect{0.0f, 0.0f, 0.0f, 0.0f}; // nothing above k: nothing to draw
+    while (columnKey[size_t(x1)] <= k) --x1;
+    while (rowKey[size_t(y0)] <= k) ++y0;
+    while (rowKey[size_t(y1)] <= k) --y1;
     TexRect r;
     coveredRange(x0, x1, width, &r.u0, &r.u1);
     coveredRange(y0, y1, height, &r.v0, &r.v1);
@@ -67,17 +67,35 @@ void measureBoundsFromRgb(const unsigned char* rgb, int width, int height, TexRe
                           TexRect* multiply)
 {
     if (!rgb || width <= 0 || height <= 0) {
-        *additive = *multiply = TexRect{};
+        for (int k = 0; k < additiveLevels; ++k) additive[k] = TexRect{};
+        *multiply = TexRect{};
         return;
     }
-    *additive = boundsOf(rgb, width, height, [](const unsigned char* t) { return (t[0] | t[1] | t[2]) != 0; });
-    *multiply = boundsOf(rgb, width, height, [](const unsigned char* t) { return (t[0] & t[1] & t[2]) != 255; });
+    // Per column and row: the brightest channel of any texel (what an additive pass can add) and
+    // how far the darkest channel lies below white (what a multiplying pass can take away).
+    std::vector<int> columnBright(size_t(width), 0), rowBright(size_t(height), 0);
+    std::vector<int> columnInk(size_t(width), 0), rowInk(size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = rgb + size_t(y) * size_t(width) * 3;
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* t = row + size_t(x) * 3;
+            const int bright = std::max({t[0], t[1], t[2]});
+            const int ink = 255 - std::min({t[0], t[1], t[2]});
+            columnBright[size_t(x)] = std::max(columnBright[size_t(x)], bright);
+            rowBright[size_t(y)] = std::max(rowBright[size_t(y)], bright);
+            columnInk[size_t(x)] = std::max(columnInk[size_t(x)], ink);
+            rowInk[size_t(y)] = std::max(rowInk[size_t(y)], ink);
+        }
+    }
+    for (int k = 0; k < additiveLevels; ++k) additive[k] = boundsAbove(columnBright, rowBright, k);
+    *multiply = boundsAbove(columnInk, rowInk, 0);
 }
 
 void measureTextureBounds(int slot)
 {
     if (slot < 0 || slot >= textureSlotCount) return;
-    additiveBounds[slot] = multiplyBounds[slot] = TexRect{};
+    for (TexRect& r : additiveBounds[slot]) r = TexRect{};
+    multiplyBounds[slot] = TexRect{};
     GLint width = 0, height = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
@@ -85,5 +103,5 @@ void measureTextureBounds(int slot)
     std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    measureBoundsFromRgb(rgb.data(), width, height, &additiveBounds[slot], &multiplyBounds[slot]);
+    measureBoundsFromRgb(rgb.data(), width, height, additiveBounds[slot], &multiplyBounds[slot]);
 }

@@ -18,8 +18,12 @@ struct TexRect {
     float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
 };
 
-extern TexRect additiveBounds[textureSlotCount]; // outside: every texel black
-extern TexRect multiplyBounds[textureSlotCount]; // outside: every texel white
+// Additive rectangles by darkness: entry k bounds the texels with a channel above k, so that
+// outside it every texel is at most k. Drawn with opacity a, a texel of k adds k x a, which the
+// 8-bit frame rounds away while k x a stays under one half.
+constexpr int additiveLevels = 8;
+extern TexRect additiveBounds[textureSlotCount][additiveLevels]; // [k]: outside, texels <= k
+extern TexRect multiplyBounds[textureSlotCount];                 // outside: every texel white
 
 // Off, every blended quad is drawn whole (tests compare both ways).
 extern bool trimBlendedQuads;
@@ -29,12 +33,14 @@ inline bool emptyRect(const TexRect& r) { return r.u1 <= r.u0 || r.v1 <= r.v0; }
 // The rectangle of one slot as the drawing code should use it, for the GL state of the moment
 // (texture modulated by the current colour): the whole texture while trimming is off, the slot
 // is out of range, fog is on, or (multiplying) the current colour is not white.
-TexRect additiveRect(int slot);
+// alpha is the opacity the quad is drawn with (source alpha; 1 for GL_ONE blending).
+TexRect additiveRect(int slot, float alpha = 1.0f);
 TexRect multiplyRect(int slot);
 
 // Measures both rectangles of a slot from level 0 of the texture bound now (width x height).
 void measureTextureBounds(int slot);
 
-// The same from RGB rows (3 bytes a texel, row 0 at v = 0); exposed for tests.
+// The same from RGB rows (3 bytes a texel, row 0 at v = 0); exposed for tests. additive
+// receives additiveLevels rectangles.
 void measureBoundsFromRgb(const unsigned char* rgb, int width, int height, TexRect* additive,
                           TexRect* multiply);

@@ -80,7 +80,7 @@ void drawGlowSprites(const SceneObject& object, int slot, float size, float alph
     glColor4f(1, 1, 1, alpha);
     glBindTexture(GL_TEXTURE_2D, slotTexture(slot));
     // Drawn additively: each sprite covers only the part of its picture that is not black.
-    const TexRect r = additiveRect(slot);
+    const TexRect r = additiveRect(slot, alpha);
     if (emptyRect(r)) {
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);

@@ -89,10 +89,12 @@ void drawStar(const Star& star)
 {
     glTranslatef(star.x, star.y, star.z);
     // Full opacity at depth -4 and beyond (GL clamps), fading to nothing at the eye.
-    glColor4f(1.0f, 1.0f, 1.0f, -star.z * 0.25f);
+    const float alpha = -star.z * 0.25f;
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
     glBindTexture(GL_TEXTURE_2D, TextureTable[starTextureSlot]);
-    // Drawn additively: only the part of the sprite that is not black adds anything.
-    drawCenteredQuadPart(starHalfSize, 0.0f, additiveRect(starTextureSlot));
+    // Drawn additively: only the part of the sprite bright enough to add anything at this
+    // opacity is drawn.
+    drawCenteredQuadPart(starHalfSize, 0.0f, additiveRect(starTextureSlot, alpha));
     glTranslatef(-star.x, -star.y, -star.z);
 }
 

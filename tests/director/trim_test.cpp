@@ -180,9 +180,9 @@ TEST(TrimmedQuads, VisibleRectanglesOfPictures)
     for (const Case& c : cases) {
         std::vector<unsigned char> rgb;
         for (const Texel& t : c.texels) rgb.insert(rgb.end(), {t.r, t.g, t.b});
-        TexRect additive, multiply;
-        measureBoundsFromRgb(rgb.data(), c.w, c.h, &additive, &multiply);
-        for (auto [got, want, name] : {std::tuple{additive, c.additive, "additive"}, std::tuple{multiply, c.multiply, "multiply"}}) {
+        TexRect additive[additiveLevels], multiply;
+        measureBoundsFromRgb(rgb.data(), c.w, c.h, additive, &multiply);
+        for (auto [got, want, name] : {std::tuple{additive[0], c.additive, "additive"}, std::tuple{multiply, c.multiply, "multiply"}}) {
             if (emptyRect(want)) {
                 EXPECT_TRUE(emptyRect(got)) << c.what << " " << name;
                 continue;
@@ -195,11 +195,38 @@ TEST(TrimmedQuads, VisibleRectanglesOfPictures)
     }
 }
 
+// A faint sprite may leave out its dim rim: drawn at opacity a, a texel of k adds round(k x a)
+// in 8 bits, nothing while that stays under one half.
+TEST(TrimmedQuads, FainterSpritesLeaveOutTheirDimRim)
+{
+    if (!useTestContext(64, 64)) return;
+    // One row, brightest in the middle: 0 0 2 5 9 5 2 0 (16 texels, the rest black).
+    const int row[16] = {0, 0, 0, 0, 0, 0, 2, 5, 9, 5, 2, 0, 0, 0, 0, 0};
+    std::vector<Texel> texels;
+    for (int y = 0; y < 4; ++y)
+        for (int v : row) texels.push_back({(unsigned char)v, 0, 0});
+    upload(140, 16, 4, texels);
+    struct Case {
+        float alpha;
+        int first, last; // the texels the rectangle must hold
+    };
+    // Levels: 1 -> 0 (texels 6..10), 0.25 -> 1 (6..10), 0.125 -> 3 (7..9), 0.05 -> 7 (8).
+    const Case cases[] = {{1.0f, 6, 10}, {0.25f, 6, 10}, {0.125f, 7, 9}, {0.05f, 8, 8}};
+    for (const Case& c : cases) {
+        const TexRect r = additiveRect(140, c.alpha);
+        EXPECT_FLOAT_EQ(r.u0, (float(c.first) - 1.5f) / 16) << c.alpha;
+        EXPECT_FLOAT_EQ(r.u1, (float(c.last) + 2.5f) / 16) << c.alpha;
+    }
+    glEnable(GL_FOG); // fog lifts black towards its colour: nothing may be left out
+    EXPECT_FLOAT_EQ(additiveRect(140, 1.0f).u0, 0.0f);
+    glDisable(GL_FOG);
+}
+
 TEST(TrimmedQuads, RecipesDrawTheSameFramesEitherWay)
 {
     if (!beginTrimmedShow()) return;
     // The stand-in pictures must really be trimmed, or the comparison proves nothing.
-    ASSERT_LT(additiveBounds[34].u1 - additiveBounds[34].u0, 0.8f);
+    ASSERT_LT(additiveBounds[34][0].u1 - additiveBounds[34][0].u0, 0.8f);
     ASSERT_LT(multiplyBounds[56].v1 - multiplyBounds[56].v0, 0.5f);
     struct Case {
         int recipe;

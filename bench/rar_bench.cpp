@@ -1,12 +1,18 @@
 // Decoding speed of the archive reader on the real compressed fixtures (unpack 15, unpack 20,
 // the audio mode, both ciphers), against the official unrar (node-unrar-js: one node process,
 // archives in memory) and Debian's unar, measured in the same run. Each reader decodes the set
-// over and over until at least 50 MB came out. Prints MB/s and the ratios.
+// over and over until at least 50 MB came out. Prints MB/s and the ratios. Then the header walk:
+// listing a solid archive of 400,000 version-1.5 headers against four times 100,000 (1x when the
+// walk is linear).
 #include "rar/rar.h"
+#include "rar/rar_internal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <malloc.h>
 #include <stdlib.h>
 #include <string>
 #include <vector>
@@ -121,6 +127,58 @@ double unar(const std::vector<std::string>& paths, const std::vector<double>& si
     return rate;
 }
 
+// A solid archive of `count` stored one-byte members with version-1.5 headers, the kind whose
+// solid flag follows from the members before.
+std::vector<unsigned char> version15Archive(size_t count)
+{
+    std::vector<std::string> names(count);
+    std::vector<RarWriteMember> members(count);
+    static const unsigned char byte = 'x';
+    for (size_t i = 0; i < count; i++) {
+        names[i] = "f" + std::to_string(i);
+        members[i].name = names[i];
+        members[i].data = &byte;
+        members[i].size = 1;
+    }
+    std::vector<unsigned char> v;
+    if (!rarWriteArchive(v, members, nullptr)) return {};
+    auto reseal = [&v](size_t at, size_t size) {
+        uint32_t crc = rarimpl::crc32Of(v.data() + at + 2, size - 2) & 0xFFFF;
+        v[at] = uint8_t(crc);
+        v[at + 1] = uint8_t(crc >> 8);
+    };
+    v[10] |= 0x08; // solid archive
+    reseal(7, 13);
+    size_t at = 20;
+    for (size_t i = 0; i < count; i++) {
+        size_t headSize = v[at + 5] | (v[at + 6] << 8);
+        v[at + 24] = 15;
+        reseal(at, headSize);
+        at += headSize + 1;
+    }
+    return v;
+}
+
+// Processor seconds to list the archive once, averaged over runs of at least 0.5 s in all
+// (processor time, so that other work on the machine does not count).
+double listSeconds(const std::vector<unsigned char>& bytes)
+{
+    auto cpuNow = [] {
+        timespec t;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    int runs = 0;
+    double start = cpuNow(), spent = 0;
+    while (spent < 0.5) {
+        RarArchive a;
+        if (rarOpenMemory(a, bytes.data(), bytes.size()) != RarStatus::Ok) return -1;
+        runs++;
+        spent = cpuNow() - start;
+    }
+    return spent / runs;
+}
+
 } // namespace
 
 int main()
@@ -151,5 +209,18 @@ int main()
     std::printf("\n");
     if (official > 0) std::printf("  ratio rovoza / node-unrar-js  %.2fx (target >= 2x)\n", ours / official);
     if (other > 0) std::printf("  ratio rovoza / unar           %.2fx\n", ours / other);
-    return ours > 0 ? 0 : 1;
+
+    // Freed memory stays with the process, so that both sizes measure the walk rather than the
+    // kernel handing out fresh pages.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    const std::vector<unsigned char> small = version15Archive(100000), large = version15Archive(400000);
+    double smallSeconds = listSeconds(small), largeSeconds = listSeconds(large);
+    std::printf("rar list, solid archive of version-1.5 headers (processor time)\n");
+    std::printf("  100,000 headers  %8.4f s\n", smallSeconds);
+    std::printf("  400,000 headers  %8.4f s\n", largeSeconds);
+    if (smallSeconds > 0 && largeSeconds > 0)
+        std::printf("  ratio 400,000 / (4 x 100,000)  %.2fx (linear: about 1x; a walk that rescans is 4x)\n",
+                    largeSeconds / (4 * smallSeconds));
+    return ours > 0 && largeSeconds > 0 ? 0 : 1;
 }

@@ -4,21 +4,118 @@
 #include "platform/message.h"
 #include "rar/rar.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
 std::string archivePassword = "mapletrunk42";
 const char* const archiveFileName = "demo.dat";
 
+// What the show reads, bounded before anything is allocated. The show's archive is about 6 MiB
+// and its largest member, a scene, 1.4 MiB. A member limit of 64 MiB leaves room for scenes and
+// pictures over forty times larger while capping one extraction at 64 MiB of member bytes (plus
+// its packed copy when compressed); the archive limit of 256 MiB keeps the whole archive, read
+// once per run, well below what the show needs for its textures.
+const uint64_t archiveSizeLimit = uint64_t(256) << 20;
+const uint64_t memberSizeLimit = uint64_t(64) << 20;
+
 static std::string memberDirectory; // empty until first use
 static bool cleanupRegistered = false;
 
 static void removeAtExit() { removeMemberDirectory(); }
+
+// ---- Removal on SIGHUP and SIGQUIT ----
+// Their default action ends the process without running atexit handlers, which would leave
+// decrypted members behind; SIGINT and SIGTERM reach the shell as a quit request instead. The
+// handler works only with async-signal-safe calls on a copy of the path.
+
+static char signalDirectory[PATH_MAX];
+static volatile sig_atomic_t signalDirectoryArmed = 0;
+static const int cleanupSignals[] = {SIGHUP, SIGQUIT};
+static struct sigaction previousActions[2];
+static bool signalHandlersInstalled[2] = {};
+
+struct LinuxDirent64 {
+    uint64_t inode;
+    int64_t offset;
+    unsigned short recordLength;
+    unsigned char type;
+    char name[1];
+};
+
+static void removeDirectoryFromHandler()
+{
+    if (!signalDirectoryArmed) return;
+    // Entries removed while the directory is being read may shift the rest; a few passes.
+    for (int pass = 0; pass < 4; ++pass) {
+        int fd = open(signalDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        alignas(8) char buffer[4096];
+        long n;
+        while ((n = syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0) {
+            for (long at = 0; at < n;) {
+                const LinuxDirent64* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+                at += entry->recordLength;
+                const char* name = entry->name;
+                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+                unlinkat(fd, name, 0);
+            }
+        }
+        close(fd);
+        if (rmdir(signalDirectory) == 0 || errno != ENOTEMPTY) return;
+    }
+}
+
+static void removeOnSignal(int signalNumber)
+{
+    removeDirectoryFromHandler();
+    // Then the signal's own default action (ending the process, with a core for SIGQUIT).
+    struct sigaction defaults = {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    sigaction(signalNumber, &defaults, nullptr);
+    raise(signalNumber);
+}
+
+// Armed while the directory exists. A signal that is ignored (nohup) or has a handler of its
+// own is left as it is.
+static void armSignalCleanup(const std::string& directory)
+{
+    if (directory.size() >= sizeof signalDirectory) return;
+    std::memcpy(signalDirectory, directory.c_str(), directory.size() + 1);
+    signalDirectoryArmed = 1;
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction current;
+        if (sigaction(cleanupSignals[i], nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
+            (current.sa_flags & SA_SIGINFO))
+            continue;
+        struct sigaction action = {};
+        action.sa_handler = removeOnSignal;
+        sigemptyset(&action.sa_mask);
+        for (int other : cleanupSignals) sigaddset(&action.sa_mask, other);
+        signalHandlersInstalled[i] = sigaction(cleanupSignals[i], &action, &previousActions[i]) == 0;
+    }
+}
+
+static void disarmSignalCleanup()
+{
+    signalDirectoryArmed = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (signalHandlersInstalled[i]) sigaction(cleanupSignals[i], &previousActions[i], nullptr);
+        signalHandlersInstalled[i] = false;
+    }
+}
 
 // The private directory of this run, made on first use.
 static const std::string& privateDirectory()
@@ -31,6 +128,7 @@ static const std::string& privateDirectory()
     if (mkdtemp(buffer.data())) { // mkdtemp makes it with mode 0700
         memberDirectory = buffer.data();
         if (!cleanupRegistered) cleanupRegistered = std::atexit(removeAtExit) == 0;
+        armSignalCleanup(memberDirectory);
     }
     return memberDirectory;
 }
@@ -61,7 +159,109 @@ void removeMemberDirectory()
         closedir(d);
     }
     rmdir(memberDirectory.c_str());
+    // Disarmed only now: a signal during the removal finishes it.
+    disarmSignalCleanup();
     memberDirectory.clear();
+}
+
+// ---- The archive, read once per run ----
+// Kept while the file it came from is unchanged (same path, file, size, modification and change
+// time),
+// so the asset stage reads and parses demo.dat once rather than for every member.
+struct CachedArchive {
+    bool valid = false;
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified = {};
+    struct timespec changed = {};
+    RarArchive archive;
+};
+static CachedArchive cachedArchive;
+
+void releaseArchiveCache() { cachedArchive = CachedArchive{}; }
+
+static std::string sizeText(uint64_t bytes, uint64_t limit)
+{
+    return std::to_string(bytes) + " bytes, at most " + std::to_string(limit >> 20) + " MiB";
+}
+
+// The parsed archive, or null with the reason.
+static const RarArchive* openDataArchive(const char* archiveName, std::string& why)
+{
+    // Non-blocking: a FIFO in the archive's place is refused below instead of waiting for a writer.
+    int fd = open(archiveName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = errno == ENOENT ? std::string(archiveName) + " not found"
+                              : std::string("cannot open ") + archiveName + " (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        why = std::string(archiveName) + " is not a regular file";
+        return nullptr;
+    }
+    if (uint64_t(st.st_size) > archiveSizeLimit) {
+        close(fd);
+        why = std::string(archiveName) + " is too large (" + sizeText(uint64_t(st.st_size), archiveSizeLimit) + ")";
+        return nullptr;
+    }
+    CachedArchive& c = cachedArchive;
+    if (c.valid && c.path == archiveName && c.device == st.st_dev && c.inode == st.st_ino && c.size == st.st_size &&
+        c.modified.tv_sec == st.st_mtim.tv_sec && c.modified.tv_nsec == st.st_mtim.tv_nsec &&
+        c.changed.tv_sec == st.st_ctim.tv_sec && c.changed.tv_nsec == st.st_ctim.tv_nsec) {
+        close(fd);
+        return &c.archive;
+    }
+    releaseArchiveCache();
+    RarStatus status = rarOpenDescriptor(c.archive, fd, archiveName);
+    close(fd);
+    if (status != RarStatus::Ok) {
+        why = std::string(archiveName) + ": " + rarStatusText(status) + " (" + c.archive.reason + ")";
+        releaseArchiveCache();
+        return nullptr;
+    }
+    c.valid = true;
+    c.path = archiveName;
+    c.device = st.st_dev;
+    c.inode = st.st_ino;
+    c.size = st.st_size;
+    c.modified = st.st_mtim;
+    c.changed = st.st_ctim;
+    return &c.archive;
+}
+
+// Decodes one member into `bytes`; false with the reason.
+static bool readMember(const char* memberName, const char* archiveName, const char* password,
+                       std::vector<unsigned char>& bytes, std::string& why)
+{
+    bytes.clear();
+    const RarArchive* archive = openDataArchive(archiveName, why);
+    if (!archive) return false;
+    int index = rarFindMember(*archive, memberName);
+    if (index < 0) {
+        why = "no such member";
+        return false;
+    }
+    const uint64_t size = archive->members[size_t(index)].unpSize;
+    if (size > memberSizeLimit) {
+        why = "too large (" + sizeText(size, memberSizeLimit) + ")";
+        return false;
+    }
+    // The members decoded before it in a solid run are bounded the same way.
+    const uint64_t libraryLimit = rarMemberSizeLimit;
+    rarMemberSizeLimit = std::min(libraryLimit, memberSizeLimit);
+    std::string detail;
+    RarStatus status = rarExtract(*archive, size_t(index), password, bytes, &detail);
+    rarMemberSizeLimit = libraryLimit;
+    if (status != RarStatus::Ok) {
+        why = rarStatusText(status);
+        if (!detail.empty() && why.find(detail) == std::string::npos) why += " (" + detail + ")";
+        return false;
+    }
+    return true;
 }
 
 int readArchiveMember(unsigned char** block, unsigned int* size, const char* memberName,
@@ -70,13 +270,9 @@ int readArchiveMember(unsigned char** block, unsigned int* size, const char* mem
     *block = nullptr;
     *size = 0;
     if (!memberName || !archiveName) return 0;
-    RarArchive archive;
-    if (rarOpenFile(archive, archiveName) != RarStatus::Ok) return 0;
-    int index = rarFindMember(archive, memberName);
-    if (index < 0) return 0;
     std::vector<unsigned char> bytes;
-    if (rarExtract(archive, size_t(index), password, bytes) != RarStatus::Ok) return 0;
-    if (bytes.size() > UINT_MAX) return 0;
+    std::string why;
+    if (!readMember(memberName, archiveName, password, bytes, why) || bytes.size() > UINT_MAX) return 0;
     unsigned char* copy = static_cast<unsigned char*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
     if (!copy) return 0;
     if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
@@ -87,17 +283,22 @@ int readArchiveMember(unsigned char** block, unsigned int* size, const char* mem
 
 void extractMember(const char* memberName)
 {
-    unsigned char* block = nullptr;
-    unsigned int size = 0;
     // Names come from archive data (the timing script's picture names): only plain file names
     // may become files.
-    if (!isPlainMemberName(memberName) ||
-        !readArchiveMember(&block, &size, memberName, archiveFileName, archivePassword.c_str())) {
-        showMessage("rar error!\n");
+    std::vector<unsigned char> bytes;
+    std::string why;
+    bool ok = isPlainMemberName(memberName);
+    if (!ok) why = "not a plain file name";
+    else ok = readMember(memberName, archiveFileName, archivePassword.c_str(), bytes, why);
+    if (!ok) {
+        // The first line is the one the show has always shown; the second says which and why.
+        std::string name = memberName ? memberName : "";
+        showMessage(("rar error!\n'" + name + "': " + why + "\n").c_str());
         return;
     }
-    writeMemberFile(memberName, block, size);
-    std::free(block);
+    // Written straight from the decoded bytes: no second copy of the member.
+    static const unsigned char none = 0;
+    writeMemberFile(memberName, bytes.empty() ? &none : bytes.data(), unsigned(bytes.size()));
 }
 
 void writeMemberFile(const char* fileName, const unsigned char* block, unsigned int size)

@@ -4,27 +4,38 @@
 // Members are written into a private directory of this run (mode 0700, made on first use, under
 // $TMPDIR or /tmp), never into the working directory, so no file of the user's is overwritten or
 // deleted. memberPath tells where a member went; the caller reads and deletes that file.
-// removeMemberDirectory removes the directory with whatever is left in it; the shell calls it at
-// exit, and it is also registered with atexit so an early exit cleans up.
+// removeMemberDirectory removes the directory with whatever is left in it; the asset stage calls
+// it when it ends, and it is registered with atexit and run on SIGHUP and SIGQUIT (while their
+// default action is in place) so an early end cleans up too.
 //
-// Owns: the private directory. Writes the globals archivePassword (a setting, never printed).
-// Failures: "rar error!\n" in the common message box, or a line on standard output when the file
-// cannot be written. Main thread only, start-up only. Sizes in bytes.
+// The archive is read (a regular file only, at most archiveSizeLimit bytes) and parsed once and
+// kept while the file is unchanged; releaseArchiveCache lets it go. Members larger than
+// memberSizeLimit are refused before they are decoded.
+//
+// Owns: the private directory and the kept archive. Writes the globals archivePassword (a
+// setting, never printed). Failures: "rar error!\n" in the common message box, followed by a
+// line naming the member and the reason, or a line on standard output when the file cannot be
+// written. Main thread only, start-up only. Sizes in bytes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 extern std::string archivePassword;        // password of the archive's members; default "mapletrunk42"
 extern const char* const archiveFileName;  // "demo.dat", opened from the working directory
+extern const uint64_t archiveSizeLimit;    // 256 MiB
+extern const uint64_t memberSizeLimit;     // 64 MiB
 
 // Reads one member of a RAR archive. On success returns 1, *block is a malloc'ed copy of the
-// member's bytes (release with free) and *size its length. On failure (no archive, no member,
-// wrong password, damaged data, unsupported version) returns 0 with *block null and *size 0.
+// member's bytes (release with free) and *size its length. On failure (no archive, not a regular
+// file, archive or member over its limit, no member, wrong password, damaged data, unsupported
+// version, out of memory) returns 0 with *block null and *size 0.
 int readArchiveMember(unsigned char** block, unsigned int* size, const char* memberName,
                       const char* archiveName, const char* password);
 
 // Extracts a member of demo.dat to memberPath(memberName). On any failure, including a member
-// name that is not a plain file name, shows "rar error!\n" once and writes no file.
+// name that is not a plain file name, shows one box "rar error!\n'NAME': REASON\n" and writes no
+// file.
 void extractMember(const char* memberName);
 
 // Writes a block to memberPath(fileName) and reports on standard output:
@@ -35,8 +46,12 @@ void writeMemberFile(const char* fileName, const unsigned char* block, unsigned 
 // cannot be created or the name is not a plain file name.
 std::string memberPath(const char* memberName);
 
-// Removes the private directory and everything in it. Safe to call more than once.
+// Removes the private directory and everything in it. Safe to call more than once; a later
+// extraction makes a new one.
 void removeMemberDirectory();
+
+// Forgets the kept archive and its memory; the next extraction reads the file again.
+void releaseArchiveCache();
 
 // True for a plain file name: not empty, not "." or "..", no '/', '\' or "..".
 bool isPlainMemberName(const char* name);

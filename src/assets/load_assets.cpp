@@ -76,4 +76,9 @@ void loadAssets()
     const std::string script = memberPath("timing.txt");
     if (timingScriptEnabled) parseTimingScript(timeline, script.c_str());
     std::remove(script.c_str());
+
+    // Nothing is extracted after this stage: the directory of decrypted members and the archive
+    // in memory go now rather than at exit.
+    removeMemberDirectory();
+    releaseArchiveCache();
 }

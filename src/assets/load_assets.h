@@ -3,7 +3,8 @@
 //
 // Owns the eleven scenes, one per scene file, constructed before start-up and filled here once;
 // the scene recipes draw from them. Every member is extracted to a temporary file, read, and
-// deleted at once. Main thread, GL context current, start-up only.
+// deleted at once; when the stage ends, the private directory of those files and the archive
+// kept in memory go too. Main thread, GL context current, start-up only.
 #pragma once
 
 #include "scene/scene.h"

@@ -7,17 +7,29 @@
 #include <GL/glu.h>
 #include <turbojpeg.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 GLuint TextureTable[textureSlotCount] = {};
 int nextTextureSlot = 0;
 
-// Pictures larger than this per side are refused before any pixel memory is taken: the
-// header's sizes come from archive data.
+// Pictures are bounded before any pixel memory is taken: the header's sizes come from archive
+// data. A picture becomes either one texture, which GLU scales to power-of-two sides within
+// GL_MAX_TEXTURE_SIZE (16384 on llvmpipe), or 256-pixel tiles in the slots 66 to 150 (85 tiles,
+// about 5.6 million pixels). 4096 x 4096 pixels covers both for a show drawn at screen sizes; a
+// larger picture would give a texture of 8192 or more per side, 256 MiB with its levels, while
+// one at the bound already takes 112 MiB in its RGB and RGBA copies. Within the pixel count a
+// strip may be long, up to 16384 pixels, beyond which GLU would scale it down anyway.
 constexpr int maxPictureSide = 16384;
+constexpr long long maxPicturePixels = 4096LL * 4096;
+// A JPEG file of the show is an archive member, itself at most memberSizeLimit bytes.
+constexpr long long maxJpegFileSize = 64LL << 20;
 
 Image* allocImage(int width, int height, int channels)
 {
@@ -50,15 +62,26 @@ void freeImage(Image* image)
     delete image;
 }
 
+// Reads a regular file of at most maxJpegFileSize bytes in one piece.
 static bool readWholeFile(const char* fileName, std::vector<unsigned char>& bytes)
 {
-    FILE* file = std::fopen(fileName, "rb");
-    if (!file) return false;
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
-    return true;
+    int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxJpegFileSize;
+    if (ok) {
+        bytes.resize(size_t(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        bytes.resize(got);
+    }
+    close(fd);
+    return ok;
 }
 
 bool decodeJpegFile(const char* fileName, int* width, int* height, unsigned char** rgb)
@@ -72,12 +95,16 @@ bool decodeJpegFile(const char* fileName, int* width, int* height, unsigned char
     if (!decoder) return false;
     int w = 0, h = 0, subsampling = 0, colourspace = 0;
     bool ok = tjDecompressHeader3(decoder, jpeg.data(), jpeg.size(), &w, &h, &subsampling, &colourspace) == 0 &&
-              w > 0 && h > 0 && w <= maxPictureSide && h <= maxPictureSide;
+              w > 0 && h > 0 && w <= maxPictureSide && h <= maxPictureSide &&
+              (long long)w * h <= maxPicturePixels;
     unsigned char* pixels = ok ? static_cast<unsigned char*>(std::malloc(size_t(w) * h * 3)) : nullptr;
     // Grey and colour pictures both come out as RGB (grey as equal components); TJFLAG_BOTTOMUP
-    // puts the picture's bottom row first, which becomes texture coordinate t = 0.
-    ok = pixels && tjDecompress2(decoder, jpeg.data(), jpeg.size(), pixels, w, 0, h, TJPF_RGB,
-                                 TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT) == 0;
+    // puts the picture's bottom row first, which becomes texture coordinate t = 0. A warning (a
+    // truncated file, extra bytes) still delivers the whole picture, the missing part grey, as
+    // any viewer shows it; only errors refuse it.
+    ok = pixels && (tjDecompress2(decoder, jpeg.data(), jpeg.size(), pixels, w, 0, h, TJPF_RGB,
+                                  TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT) == 0 ||
+                    tjGetErrorCode(decoder) == TJERR_WARNING);
     tjDestroy(decoder);
     if (!ok) {
         std::free(pixels);

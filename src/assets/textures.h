@@ -25,8 +25,10 @@ Image* allocImage(int width, int height, int channels);
 void freeImage(Image* image);
 
 // Decodes a JPEG file into RGB, 3 bytes per pixel, the picture's bottom row first; grey
-// pictures give equal components. The caller frees *rgb with free(). False when the file is
-// missing or does not decode (then *rgb is null and the sizes 0).
+// pictures give equal components. The caller frees *rgb with free(). A picture the decoder only
+// warns about (say, truncated) is delivered as decoded. False when the file is missing, not a
+// regular file, over 64 MiB, does not decode, or claims more than 4096 x 4096 pixels or a side
+// over 16384 (then *rgb is null and the sizes 0).
 bool decodeJpegFile(const char* fileName, int* width, int* height, unsigned char** rgb);
 
 // Creates the GL texture of a slot from a 4-channel image, with all mipmap levels (internal

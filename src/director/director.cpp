@@ -124,33 +124,35 @@ static void recipe2()
 
 // Camera eye and star speed of the tunnel by time window: open intervals, tested in order, at
 // most one applies; between 137.221 and 137.55 s and between 139.7 and 142.7 s none does.
+// demoTime is compared in double with the decimal bounds: a float literal such as 134.289f is
+// itself a demoTime value (just above 134.289), which would fall into neither window around it.
 static void tunnelWindows()
 {
     Scene& s = tunnelScene;
-    const float t = demoTime;
-    if (t < 128.06f) {
+    const double t = demoTime;
+    if (t < 128.06) {
         eyeAlong(s, 0, 1.8f);
         starSpeed = 1.1f;
-    } else if (t > 128.06f && t < 132.06f) {
+    } else if (t > 128.06 && t < 132.06) {
         eyeAlong(s, 0, 4.8f);
         starSpeed = 1.0f;
-    } else if (t > 132.06f && t < 134.289f) {
+    } else if (t > 132.06 && t < 134.289) {
         eyeAlong(s, 0, 0.6f);
         starSpeed = 1.3f;
         if (eyeResetPending) {
             s.cameras[0].eyeIndex = 0;
             eyeResetPending = false;
         }
-    } else if (t > 134.289f && t < 134.8f) {
+    } else if (t > 134.289 && t < 134.8) {
         starSpeed = 1.0f;
         eyeAlong(s, 0, 6.4f);
-    } else if (t > 134.8f && t < 137.221f) {
+    } else if (t > 134.8 && t < 137.221) {
         starSpeed = 1.3f;
         eyeAlong(s, 0, 0.6f);
-    } else if (t > 137.55f && t < 139.7f) {
+    } else if (t > 137.55 && t < 139.7) {
         starSpeed = 1.3f;
         eyeAlong(s, 0, 0.6f);
-    } else if (t > 142.7f) {
+    } else if (t > 142.7) {
         starSpeed = 1.3f;
         s.cameras[0].eyeIndex = 0;
         eyeAlong(s, 0, 0.4f);

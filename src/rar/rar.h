@@ -11,6 +11,7 @@
 // its CRC-32. Archives of later generations (unpack version 29, RAR 5, encrypted headers) are
 // refused with a reason. Any byte sequence is safe to feed in: sizes are checked against the
 // archive before use, output grows only as it is decoded and never beyond rarMemberSizeLimit.
+// Running out of memory is reported as TooLarge, never thrown.
 //
 // Writing: rarWriteArchive builds a version-2.0 archive of stored members, byte for byte the same
 // for the same input (file times come from the caller). It never compresses.
@@ -26,14 +27,14 @@
 
 enum class RarStatus {
     Ok,
-    OpenFailed,  // the archive file cannot be read
+    OpenFailed,  // the archive file cannot be read (missing, not a regular file, read error)
     NotArchive,  // no RAR marker
     Damaged,     // broken headers: bad CRC, sizes past the end, truncated
     NoMember,    // no member of that name or index
     BadData,     // wrong password or damaged data (CRC mismatch, corrupt stream)
     NeedPassword,
     Unsupported, // a later archive generation or an unknown method
-    TooLarge,    // member bigger than rarMemberSizeLimit
+    TooLarge,    // over rarMemberSizeLimit / rarArchiveSizeLimit, or out of memory
     WriteFailed,
 };
 
@@ -43,7 +44,7 @@ const char* rarStatusText(RarStatus status);
 // Largest member the reader will produce, in bytes (default 1 GiB). Hostile headers may claim
 // any size; output memory is only taken as data is decoded, and never past this limit.
 extern uint64_t rarMemberSizeLimit;
-// Largest archive file rarOpenFile reads into memory (default 4 GiB).
+// Largest archive rarOpenFile / rarOpenMemory take into memory (default 4 GiB).
 extern uint64_t rarArchiveSizeLimit;
 
 struct RarMember {
@@ -72,8 +73,13 @@ struct RarArchive {
     std::string reason;               // after a failure: what exactly was wrong
 };
 
-// Parses an archive. On failure archive.reason says why.
+// Parses an archive. On failure archive.reason says why. Only regular files are read (a FIFO
+// or device is refused without blocking), in one piece of the size the file has, and only when
+// that is within rarArchiveSizeLimit; running out of memory gives TooLarge.
 RarStatus rarOpenFile(RarArchive& archive, const char* path);
+// The same for a file the caller has opened (read from offset 0, not closed); path is only
+// used in archive.reason.
+RarStatus rarOpenDescriptor(RarArchive& archive, int fd, const char* path);
 RarStatus rarOpenMemory(RarArchive& archive, const unsigned char* data, size_t size);
 
 // Index of the member with exactly this name (names compared as stored, '/' for separators), or -1.

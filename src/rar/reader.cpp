@@ -5,8 +5,15 @@
 #include "rar/rar_internal.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace rarimpl;
 
@@ -17,14 +24,14 @@ const char* rarStatusText(RarStatus status)
 {
     switch (status) {
     case RarStatus::Ok: return "ok";
-    case RarStatus::OpenFailed: return "no such archive";
+    case RarStatus::OpenFailed: return "cannot open the archive";
     case RarStatus::NotArchive: return "not a RAR archive";
     case RarStatus::Damaged: return "damaged archive";
     case RarStatus::NoMember: return "no such member";
     case RarStatus::BadData: return "wrong password or damaged data";
     case RarStatus::NeedPassword: return "member is encrypted and no password was given";
     case RarStatus::Unsupported: return "unsupported version";
-    case RarStatus::TooLarge: return "member too large";
+    case RarStatus::TooLarge: return "too large";
     case RarStatus::WriteFailed: return "cannot write";
     }
     return "unknown error";
@@ -173,8 +180,10 @@ static bool fail(RarArchive& a, const std::string& why)
 }
 
 // Parses one file header (type 0x74) at `block`; headSize is checked to lie in the archive.
+// `earlierFile` says whether a file (not a directory) came before; it is updated here, so the
+// walk stays linear however many headers the archive holds.
 static bool parseFileHeader(RarArchive& a, const unsigned char* block, size_t headSize, size_t blockPos,
-                            uint64_t& next)
+                            uint64_t& next, bool& earlierFile)
 {
     const size_t size = a.bytes.size();
     uint16_t flags = get16(block + 3);
@@ -221,13 +230,11 @@ static bool parseFileHeader(RarArchive& a, const unsigned char* block, size_t he
     m.directory = (flags & 0xE0) == 0xE0 || (m.unpVer < 20 && (m.attributes & 0x10));
     m.dataOffset = blockPos + headSize;
     if (m.packSize > size - m.dataOffset) return fail(a, "member data runs past the end of the archive");
-    if (m.unpVer >= 20) {
-        m.solid = flags & 0x10;
-    } else {
-        bool earlierFile = false;
-        for (const RarMember& e : a.members) earlierFile |= !e.directory;
-        m.solid = (a.mainFlags & 0x08) && earlierFile && !m.directory;
-    }
+    // Version 1.5 headers carry no solid flag of their own: in a solid archive every file after
+    // the first continues the one before.
+    if (m.unpVer >= 20) m.solid = flags & 0x10;
+    else m.solid = (a.mainFlags & 0x08) && earlierFile && !m.directory;
+    earlierFile |= !m.directory;
     next = m.dataOffset + m.packSize;
     a.members.push_back(std::move(m));
     return true;
@@ -265,7 +272,7 @@ static RarStatus parseArchive(RarArchive& a)
         return RarStatus::Unsupported;
     }
     pos += 7;
-    bool sawMain = false;
+    bool sawMain = false, earlierFile = false;
     while (pos < size) {
         if (size - pos < 7) {
             a.reason = "truncated block header";
@@ -305,7 +312,7 @@ static RarStatus parseArchive(RarArchive& a)
             }
             if (flags & 0x02) a.comment = readOldComment(block + 13, headSize - 13);
         } else if (type == 0x74) {
-            if (!parseFileHeader(a, block, headSize, pos, next)) return RarStatus::Damaged;
+            if (!parseFileHeader(a, block, headSize, pos, next, earlierFile)) return RarStatus::Damaged;
         } else if (type == 0x7B) {
             if (!headerCrcMatches(block, headSize)) {
                 a.reason = "end block CRC mismatch";
@@ -349,40 +356,74 @@ static RarStatus parseArchive(RarArchive& a)
 RarStatus rarOpenMemory(RarArchive& archive, const unsigned char* data, size_t size)
 {
     archive = RarArchive{};
-    if (size) archive.bytes.assign(data, data + size);
-    return parseArchive(archive);
+    if (size > rarArchiveSizeLimit) {
+        archive.reason = "archive of " + std::to_string(size) + " bytes is over the size limit";
+        return RarStatus::TooLarge;
+    }
+    try {
+        if (size) archive.bytes.assign(data, data + size);
+        return parseArchive(archive);
+    } catch (const std::bad_alloc&) {
+        archive = RarArchive{};
+        archive.reason = "out of memory";
+        return RarStatus::TooLarge;
+    }
 }
 
 RarStatus rarOpenFile(RarArchive& archive, const char* path)
 {
     archive = RarArchive{};
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        archive.reason = std::string("cannot open ") + path;
+    // Non-blocking, so that a FIFO of that name cannot hold us up before it is refused.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        archive.reason = std::string("cannot open ") + path + ": " + std::strerror(errno);
         return RarStatus::OpenFailed;
     }
-    // The whole archive is held in memory; the show's archives are a few megabytes.
-    std::vector<unsigned char> bytes;
-    unsigned char buffer[1 << 16];
-    size_t n;
-    bool tooLarge = false;
-    while (!tooLarge && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        tooLarge = bytes.size() > rarArchiveSizeLimit;
+    RarStatus st = rarOpenDescriptor(archive, fd, path);
+    close(fd);
+    return st;
+}
+
+RarStatus rarOpenDescriptor(RarArchive& archive, int fd, const char* path)
+{
+    archive = RarArchive{};
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        archive.reason = std::string(path) + " is not a regular file";
+        return RarStatus::OpenFailed;
     }
-    bool bad = std::ferror(f);
-    if (tooLarge) {
-        std::fclose(f);
+    // The size is known before anything is allocated; the archive is read in one piece.
+    if (uint64_t(st.st_size) > rarArchiveSizeLimit || uint64_t(st.st_size) > SIZE_MAX) {
         archive.reason = std::string(path) + " is larger than the archive size limit";
         return RarStatus::TooLarge;
     }
-    std::fclose(f);
-    if (bad) {
+    const size_t size = size_t(st.st_size);
+    try {
+        archive.bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        archive = RarArchive{};
+        archive.reason = std::string("out of memory for ") + path;
+        return RarStatus::TooLarge;
+    }
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = pread(fd, archive.bytes.data() + got, size - got, off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    if (got != size) { // a read error, or the file shrank while we read it
+        archive = RarArchive{};
         archive.reason = std::string("cannot read ") + path;
         return RarStatus::OpenFailed;
     }
-    archive.bytes = std::move(bytes);
-    return parseArchive(archive);
+    try {
+        return parseArchive(archive);
+    } catch (const std::bad_alloc&) {
+        archive = RarArchive{};
+        archive.reason = "out of memory";
+        return RarStatus::TooLarge;
+    }
 }
 
 int rarFindMember(const RarArchive& archive, const char* name)
@@ -429,28 +470,47 @@ static RarStatus decodeMember(const RarArchive& a, const RarMember& m, const cha
         why = "member is encrypted";
         return RarStatus::NeedPassword;
     }
-    // Packed bytes plus zero padding, so the bit reader may look a few bytes ahead.
-    std::vector<unsigned char> packed(size_t(m.packSize) + 8, 0);
-    std::memcpy(packed.data(), a.bytes.data() + m.dataOffset, size_t(m.packSize));
-    if (m.encrypted) {
-        const unsigned char* pw = reinterpret_cast<const unsigned char*>(password);
-        if (m.unpVer == 15) {
-            Cipher15 c;
-            c.setKey(pw, pwLen);
-            c.crypt(packed.data(), size_t(m.packSize));
-        } else {
-            Cipher20 c;
-            c.setKey(pw, pwLen);
-            c.decrypt(packed.data(), size_t(m.packSize) & ~size_t(15));
-        }
-    }
+    const unsigned char* pw = reinterpret_cast<const unsigned char*>(password);
+    const unsigned char* data = a.bytes.data() + m.dataOffset;
     if (m.method == 0x30) {
         if (m.unpSize > m.packSize) {
             why = "stored member shorter than its size";
             return RarStatus::BadData;
         }
-        out.assign(packed.begin(), packed.begin() + ptrdiff_t(m.unpSize));
+        // Stored: copied once, straight into the output, and decrypted there. The 2.0 cipher
+        // works on whole 16-byte blocks, so those are taken up to the block holding the last byte.
+        size_t take = size_t(m.unpSize);
+        if (m.encrypted && m.unpVer != 15) take = size_t(std::min<uint64_t>(m.packSize, (m.unpSize + 15) & ~uint64_t(15)));
+        out.assign(data, data + take);
+        if (m.encrypted) {
+            if (m.unpVer == 15) {
+                Cipher15 c;
+                c.setKey(pw, pwLen);
+                c.crypt(out.data(), take);
+            } else {
+                Cipher20 c;
+                c.setKey(pw, pwLen);
+                c.decrypt(out.data(), take & ~size_t(15));
+            }
+        }
+        out.resize(size_t(m.unpSize));
     } else {
+        // Packed bytes plus zero padding, so the bit reader may look a few bytes ahead.
+        std::vector<unsigned char> packed;
+        packed.reserve(size_t(m.packSize) + 8);
+        packed.assign(data, data + m.packSize);
+        packed.resize(packed.size() + 8, 0);
+        if (m.encrypted) {
+            if (m.unpVer == 15) {
+                Cipher15 c;
+                c.setKey(pw, pwLen);
+                c.crypt(packed.data(), size_t(m.packSize));
+            } else {
+                Cipher20 c;
+                c.setKey(pw, pwLen);
+                c.decrypt(packed.data(), size_t(m.packSize) & ~size_t(15));
+            }
+        }
         out.reserve(size_t(std::min<uint64_t>(m.unpSize, m.packSize * 16 + 65536)));
         BitInput in{packed.data(), size_t(m.packSize), 0};
         bool ok = m.unpVer == 15 ? unpack15(u, in, m.unpSize, m.solid, out)
@@ -477,8 +537,8 @@ static bool isSolidArchive(const RarArchive& a)
     return false;
 }
 
-RarStatus rarExtract(const RarArchive& archive, size_t index, const char* password,
-                     std::vector<unsigned char>& out, std::string* reason)
+static RarStatus extractMember(const RarArchive& archive, size_t index, const char* password,
+                               std::vector<unsigned char>& out, std::string* reason)
 {
     out.clear();
     std::string why;
@@ -511,15 +571,33 @@ RarStatus rarExtract(const RarArchive& archive, size_t index, const char* passwo
     return st;
 }
 
+RarStatus rarExtract(const RarArchive& archive, size_t index, const char* password,
+                     std::vector<unsigned char>& out, std::string* reason)
+{
+    // Sizes are bounded by rarMemberSizeLimit, but the memory may still not be there.
+    try {
+        return extractMember(archive, index, password, out, reason);
+    } catch (const std::bad_alloc&) {
+        std::vector<unsigned char>().swap(out);
+        if (reason) *reason = "out of memory";
+        return RarStatus::TooLarge;
+    }
+}
+
 void rarExtractAll(const RarArchive& archive, const char* password, const RarVisitor& visit)
 {
-    auto u = std::make_unique<Unpack>();
+    std::unique_ptr<Unpack> u(new (std::nothrow) Unpack);
     bool solidArchive = isSolidArchive(archive);
     std::vector<unsigned char> bytes;
     std::string why;
     for (size_t i = 0; i < archive.members.size(); i++) {
         if (archive.members[i].directory) continue;
-        RarStatus st = decodeMember(archive, archive.members[i], password, *u, solidArchive, bytes, why);
+        RarStatus st = RarStatus::TooLarge;
+        try {
+            if (u) st = decodeMember(archive, archive.members[i], password, *u, solidArchive, bytes, why);
+        } catch (const std::bad_alloc&) {
+            std::vector<unsigned char>().swap(bytes);
+        }
         if (!visit(i, st, bytes)) return;
     }
 }

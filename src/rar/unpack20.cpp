@@ -293,6 +293,9 @@ bool unpack20(Unpack& u, BitInput& in, uint64_t unpSize, bool solid, bool solidA
             length = 2;
         }
         pushMatch(u, length, dist);
+        // Symbol 256 before any match repeats a match of length 0: nothing to copy, as in
+        // version 15.
+        if (length == 0) continue;
         uint64_t room = end - written;
         if (length > room) length = uint32_t(room);
         if (dist == 0 || dist > written) return false;

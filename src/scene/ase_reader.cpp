@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 // >>scanf-style field reading
@@ -152,6 +153,10 @@ namespace {
 enum class NodeKind { None, Geometry, Camera, Shape, Light };
 enum class MapKind { None, Diffuse, Reflection };
 
+// The shortest line that fills an indexed entry ("*MESH_TVERT 0"): the rest of the file can
+// hold at most (bytes left) / this many more entries.
+constexpr int shortestEntryLine = 13;
+
 // Scratch array of positions indexed by a number from the file; grows up to its announced
 // count as entries arrive. Entries announced but never given read as zero.
 struct Scratch {
@@ -165,10 +170,10 @@ struct Scratch {
     }
     bool has(int index) const { return index >= 0 && index < limit; }
     Point3 at(int index) const { return size_t(index) < points.size() ? points[index] : Point3{}; }
-    // False when the entry is dropped (outside the count, or too far past the stored ones).
-    bool set(int index, const Point3& p)
+    // False when the entry is dropped: outside the count, or more than room past the stored ones.
+    bool set(int index, const Point3& p, size_t room)
     {
-        if (!has(index) || size_t(index) >= points.size() + indexGrowthSlack) return false;
+        if (!has(index) || size_t(index) >= points.size() + room) return false;
         if (size_t(index) >= points.size()) points.resize(size_t(index) + 1); // capacity doubles
         points[index] = p;
         return true;
@@ -190,6 +195,10 @@ struct AseReader {
     // Values read by the formats; a format that stops early leaves the rest as they were.
     int i = 0, p = 0, q = 0, r = 0;
     float a = 0, b = 0, c = 0;
+    // Size of the whole input (-1 when unknown, as for a pipe) and the bytes read up to the end
+    // of the current line.
+    long long inputSize = -1;
+    long long consumed = 0;
 
     explicit AseReader(Scene& s) : scene(s) {}
 
@@ -219,6 +228,16 @@ struct AseReader {
             currentMaterial >= int(scene.materials.size()))
             return nullptr;
         return &scene.materials[currentMaterial];
+    }
+
+    // How far past its stored entries an indexed array may grow for the current line. Exporters
+    // list entries in order, but a valid mesh may list them in any order; an entry within the
+    // announced count is taken as long as the rest of the file could still fill the entries
+    // below it, so a stray huge index in a short file cannot claim memory it never fills.
+    size_t growthRoom() const
+    {
+        const long long left = inputSize >= 0 ? std::max(inputSize - consumed, 0LL) : 0;
+        return size_t(indexGrowthSlack) + size_t(left / shortestEntryLine);
     }
 
     void noteCoord(float v) { maxCoord = std::max(maxCoord, std::fabs(v)); }
@@ -404,6 +423,7 @@ void AseReader::runKeyword(int id, const char* text)
     case 13: // *MATERIAL_COUNT n
         scanFields(text, "%s %i", {{&i}});
         setMaterialCount(scene, i);
+        if (i > maxMaterials) showMessage("too many materials in scene file!");
         break;
     case 14: // *MATERIAL n
         scanFields(text, "%s %i", {{&i}});
@@ -434,7 +454,7 @@ void AseReader::runKeyword(int id, const char* text)
         if (SceneObject* o = object()) {
             const Point3& pivot = o->position;
             Point3 v{a - pivot.x, c - pivot.y, b - pivot.z};
-            if (vertices.set(i, v)) noteCoords(v);
+            if (vertices.set(i, v, growthRoom())) noteCoords(v);
         }
         break;
     case 20: // *SHAPE_VERTEX_KNOT / _INTERP i x y z, relative to the shape's pivot
@@ -442,7 +462,7 @@ void AseReader::runKeyword(int id, const char* text)
         if (Shape* s = shape()) {
             const Point3& pivot = s->position;
             Point3 v{a - pivot.x, c - pivot.y, b - pivot.z};
-            if (setShapeVertex(*s, i, v)) noteCoords(v);
+            if (setShapeVertex(*s, i, v, growthRoom())) noteCoords(v);
         }
         break;
     case 21: { // *MESH_FACE n: A: p B: q C: r (the face number is not used)
@@ -476,7 +496,7 @@ void AseReader::runKeyword(int id, const char* text)
         break;
     case 26: // *MESH_TVERT i u v w
         scanFields(text, "%s %i\t%f\t%f\t%f", {{&i}, {nullptr, &a}, {nullptr, &b}, {nullptr, &c}});
-        textureVertices.set(i, {a, b, c});
+        textureVertices.set(i, {a, b, c}, growthRoom());
         break;
     case 27: { // *MESH_TFACE n p q r (the face number is not used)
         int number = 0;
@@ -552,6 +572,7 @@ static size_t processLines(AseReader& reader, const char* data, size_t size, boo
         std::memcpy(line, data + pos, n);
         line[n] = 0;
         pos += n;
+        reader.consumed += (long long)n;
         reader.processLine(line);
     }
     return pos;
@@ -560,6 +581,12 @@ static size_t processLines(AseReader& reader, const char* data, size_t size, boo
 float readAseScene(Scene& scene, FILE* file)
 {
     AseReader reader(scene);
+    // The bytes still to come bound how far indexed arrays may grow; a stream whose size is
+    // unknown (not a regular file) gets only the small fixed slack.
+    struct stat info {};
+    const long start = std::ftell(file);
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && start >= 0)
+        reader.inputSize = std::max<long long>(info.st_size - start, 0);
     // Large blocks instead of a library call per line; the pieces are the same.
     std::vector<char> buffer(1 << 16);
     size_t held = 0;
@@ -579,6 +606,7 @@ float readAseScene(Scene& scene, FILE* file)
 float readAseSceneFromMemory(Scene& scene, const char* data, size_t size)
 {
     AseReader reader(scene);
+    reader.inputSize = (long long)size;
     processLines(reader, data, size, true);
     reader.finish();
     return reader.maxCoord;

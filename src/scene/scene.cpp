@@ -80,10 +80,10 @@ void setShapeVertexCount(Shape& shape, int n)
     shape.vertexCount = int(shape.vertices.size());
 }
 
-bool setShapeVertex(Shape& shape, int index, const Point3& p)
+bool setShapeVertex(Shape& shape, int index, const Point3& p, size_t room)
 {
     const size_t before = shape.vertices.size();
-    if (index < 0 || index >= shape.vertexLimit || size_t(index) >= before + indexGrowthSlack) return false;
+    if (index < 0 || index >= shape.vertexLimit || size_t(index) >= before + room) return false;
     if (size_t(index) >= before) {
         shape.vertices.resize(size_t(index) + 1); // capacity doubles
         shape.vertexCount = int(shape.vertices.size());

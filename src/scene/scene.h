@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 struct Point3 {
@@ -127,6 +128,16 @@ extern unsigned int listCounter; // next display-list name for the reader; start
 // When none matches: "body not found" box, then 0, so callers go on with object 0.
 int findObject(const Scene& scene, const char* name);
 
+// Up-front allocation bound for announced counts.
+constexpr int eagerRecordCount = 4096;
+// Entries addressed by an index from the file (vertices) may extend their array this far past
+// its current end, and further only as far as the rest of the file could still fill: a stray
+// huge index must not claim memory for everything below it. Such an entry is dropped.
+constexpr int indexGrowthSlack = 64;
+// Materials beyond this count are not kept (a material record is about 130 bytes, so the whole
+// table stays near 2 MB); the reader reports a file that announces more.
+constexpr int maxMaterials = 16384;
+
 // Record operations of the reader. Announced counts are taken as limits: at most a few
 // thousand entries are allocated up front and the arrays grow as entries really arrive, so
 // a count from a damaged file cannot claim memory it never fills. Negative counts act as 0.
@@ -137,8 +148,9 @@ void addFace(SceneObject& object, const Point3& a, const Point3& b, const Point3
 void addTextureFace(SceneObject& object, const Point3& a, const Point3& b, const Point3& c);
 void addFaceMapVertex(Face& face, float u, float v, float w);
 void setShapeVertexCount(Shape& shape, int n);
-// Ignored outside the announced count and further than indexGrowthSlack past the stored ones.
-bool setShapeVertex(Shape& shape, int index, const Point3& p); // false when dropped
+// Ignored outside the announced count and further than room past the stored ones (the reader
+// passes what the rest of its file could still fill). False when dropped.
+bool setShapeVertex(Shape& shape, int index, const Point3& p, size_t room = indexGrowthSlack);
 void setObjectPosition(SceneObject& object, float x, float y, float z);
 void setShapePosition(Shape& shape, float x, float y, float z);
 void setLightPosition(Light& light, float x, float y, float z);
@@ -149,11 +161,3 @@ void setCameraTarget(Camera& camera, float x, float y, float z);
 int storedFaceCount(const SceneObject& object);
 // Vertices of a shape that really exist.
 int storedVertexCount(const Shape& shape);
-// Up-front allocation bound for announced counts.
-constexpr int eagerRecordCount = 4096;
-// Entries addressed by an index from the file (vertices) may extend their array only this far
-// past its current end: exporters list them in order, and a stray huge index must not claim
-// memory for everything below it. Such an entry is dropped.
-constexpr int indexGrowthSlack = 64;
-// Materials beyond this count are not kept (a material record is a few hundred bytes).
-constexpr int maxMaterials = 1024;

@@ -4,9 +4,12 @@
 #include "assets/textures.h"
 #include "platform/message.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 // ---------------------------------------------------------------------------------------------
 // Lines
@@ -188,15 +191,17 @@ static void parseEventLine(ParseState& s, const Keyword& k)
     switch (k.form) {
     case LineForm::sceneChange:
         std::sscanf(s.line, "%*s %i : %f", &v.index, &v.start);
-        if (s.sceneChanges >= sceneChangeTimeCount) {
-            report(s, "too many scene changes in timing script!");
+        if (!addSceneChange(t, k.kind, v.start, v.index)) {
+            stored(s, false);
             return;
         }
-        if (addSceneChange(t, k.kind, v.start, v.index)) {
-            sceneChangeTimes[s.sceneChanges++] = v.start;
-            sceneChangeCount = s.sceneChanges;
-        } else
-            stored(s, false);
+        // The change itself always happens; only the R key's table of times is full.
+        if (s.sceneChanges >= sceneChangeTimeCount) {
+            report(s, "too many scene changes for the R key in timing script!");
+            return;
+        }
+        sceneChangeTimes[s.sceneChanges++] = v.start;
+        sceneChangeCount = s.sceneChanges;
         return;
     case LineForm::display:
         std::sscanf(s.line, "%*s %i : %f : %f", &v.index, &v.start, &v.duration);
@@ -262,7 +267,12 @@ static void parseObjectLine(ParseState& s, const Keyword& k)
         return;
     case LineForm::copy:
         std::sscanf(s.line, "%*s %i : %i", &v.index, &v.trailing);
-        if (!pictureIndexValid(s, v.trailing)) return;
+        if (!pictureIndexValid(s, v.trailing)) {
+            // The line still takes its object number (the object keeps its defaults), so the
+            // creation lines after it fill the objects their numbers name.
+            ++s.creation;
+            return;
+        }
         if (PictureObject* o = nextCreatedObject(s)) {
             const PictureObject& q = t.objects[size_t(v.trailing)];
             o->textureSlot = q.textureSlot;
@@ -306,6 +316,16 @@ void parseTimingText(Timeline& tl, const char* text, std::size_t size, PictureLo
     while (readScriptLine(reader, line)) parseLine(s, line);
 }
 
+// What the show's picture loader remembers during one parse: the tile counts of the pictures
+// decoded so far. Once the texture table is full a load needs nothing but these, so a picture
+// named again is not extracted and decoded again. (The archive itself is read once per run by
+// extractMember.)
+struct PictureArchive {
+    std::unordered_map<std::string, std::pair<int, int>> tileCounts;
+};
+
+static PictureArchive* pictureArchive = nullptr; // set while parseTimingScript runs
+
 void parseTimingScript(Timeline& tl, const char* fileName)
 {
     FILE* file = std::fopen(fileName, "rb");
@@ -318,7 +338,10 @@ void parseTimingScript(Timeline& tl, const char* fileName)
     std::size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
     std::fclose(file);
+    PictureArchive archive;
+    pictureArchive = &archive;
     parseTimingText(tl, text.data(), text.size(), loadPictureTiles, nullptr);
+    pictureArchive = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -335,7 +358,8 @@ int cutPictureTiles(Timeline& tl, int width, int height, const unsigned char* rg
     constexpr int stride = pictureTileSide - 1; // neighbouring tiles share one row or column
     for (int col = 0; col < tilesX; ++col) {
         for (int row = 0; row < tilesY; ++row) {
-            const int slot = nextTextureSlot++;
+            const int slot = nextTextureSlot;
+            if (nextTextureSlot < INT_MAX) ++nextTextureSlot; // a script of absurdly many tiles
             if (slot < 0 || slot >= textureSlotCount) continue;
             // A tile that gets no memory keeps its slot (allocImage has said so).
             Image* tile = allocImage(pictureTileSide, pictureTileSide, 4);
@@ -359,13 +383,26 @@ int cutPictureTiles(Timeline& tl, int width, int height, const unsigned char* rg
 
 int loadPictureTiles(Timeline& tl, const char* memberName)
 {
+    if (pictureArchive && nextTextureSlot >= textureSlotCount) {
+        const auto known = pictureArchive->tileCounts.find(memberName);
+        if (known != pictureArchive->tileCounts.end()) {
+            // None of its tiles can be uploaded: only the counts and the slots they take.
+            const int first = nextTextureSlot;
+            tl.lastTilesX = known->second.first;
+            tl.lastTilesY = known->second.second;
+            const long long next = (long long)first + (long long)tl.lastTilesX * tl.lastTilesY;
+            nextTextureSlot = int(std::min<long long>(next, INT_MAX));
+            return first;
+        }
+    }
     extractMember(memberName);
     const std::string path = memberPath(memberName);
     int width = 0, height = 0;
     unsigned char* rgb = nullptr;
     // A missing or undecodable picture leaves 0 x 0: no tiles, the object draws nothing.
-    decodeJpegFile(path.c_str(), &width, &height, &rgb);
+    const bool decoded = decodeJpegFile(path.c_str(), &width, &height, &rgb);
     const int first = cutPictureTiles(tl, width, height, rgb);
+    if (pictureArchive && decoded) pictureArchive->tileCounts[memberName] = {tl.lastTilesX, tl.lastTilesY};
     std::free(rgb);
     std::remove(path.c_str());
     return first;

@@ -12,9 +12,12 @@
 // pass fills them, loads each object's picture through a PictureLoader (loadPictureTiles in the
 // show: JPEG from the archive cut into 256-pixel tiles in texture slots from nextTextureSlot)
 // and writes every scene-change time to sceneChangeTimes in file order. Lines that cannot be
-// used (unknown keyword, a picture or starmove index outside its table, more than 30 scene
-// changes, more creation lines than the table has room for, tiles past slot 150) are reported
-// as "... in timing script!\n >> <line>" and dropped; parsing goes on.
+// used (unknown keyword, a picture or starmove index outside its table, more creation lines
+// than the table has room for) are reported as "... in timing script!\n >> <line>" and dropped;
+// parsing goes on. A +copyobject line whose source is outside the table still takes its object
+// number, leaving that object at its defaults. Also reported, but kept: tiles past slot 150
+// (counted, not loaded) and scene changes past the 30th (they happen; the R key does not stop
+// at them).
 //
 // Writes: the Timeline given, sceneChangeTimes, nextTextureSlot and TextureTable (through the
 // loader). Main thread, start-up only; loadPictureTiles needs the GL context.
@@ -41,8 +44,8 @@ struct ScriptNotes {
     std::vector<std::vector<std::string>> objectPictures; // member names, by object number
 };
 
-// Reads and parses the file with loadPictureTiles. Shows "timing script not found:" and ends
-// the process with exit code 1 when the file cannot be opened.
+// Reads and parses the file with loadPictureTiles. Shows "timing script not found:" and ends the process with exit code 1
+// when the file cannot be opened.
 void parseTimingScript(Timeline& tl, const char* fileName);
 
 // Both passes over a script held in memory. notes may be null (messages go to showMessage).
@@ -54,7 +57,9 @@ void parseTimingText(Timeline& tl, const char* text, std::size_t size, PictureLo
 int countScriptLines(Timeline& tl, const char* text, std::size_t size);
 
 // The show's loader: extracts the member, decodes it and cuts it into tiles (cutPictureTiles),
-// then deletes the extracted file. A missing or undecodable picture gets no tiles.
+// then deletes the extracted file. A missing or undecodable picture gets no tiles. During
+// parseTimingScript, a picture named again once the texture table is full (slot 150 passed)
+// takes its slots from the counts of its first load, without being read again.
 int loadPictureTiles(Timeline& tl, const char* memberName);
 
 // Cuts an RGB picture (3 bytes per pixel, bottom row first) into width/256 x height/256 tiles,

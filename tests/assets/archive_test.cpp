@@ -5,15 +5,20 @@
 
 #include "platform/message.h"
 #include "rar/rar.h"
+#include "rar/rar_internal.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,6 +64,7 @@ protected:
     {
         restoreTestMessageHook();
         removeMemberDirectory();
+        releaseArchiveCache();
         fs::current_path(oldCwd);
         fs::remove_all(dir);
     }
@@ -113,23 +119,25 @@ TEST_F(ArchiveExtraction, EmptyMemberGivesAnEmptyFileAndAZeroCountLine)
     EXPECT_EQ(fs::file_size(memberPath("empty.jpg")), 0u);
 }
 
-// Each failure: exactly one box with the text "rar error!\n" and no file.
-TEST_F(ArchiveExtraction, FailuresGiveOneBoxAndNoFile)
+// Each failure: exactly one box, the line "rar error!" and a line naming the member and the
+// reason, and no file.
+TEST_F(ArchiveExtraction, FailuresGiveOneBoxWithTheReasonAndNoFile)
 {
     struct Case {
         const char* what;
         const char* member;
         const char* password;
+        const char* reason;
     };
     const Case cases[] = {
-        {"member not in the archive", "missing.jpg", "mapletrunk42"},
-        {"wrong password", "timing.txt", "wrong"},
-        {"no password", "timing.txt", ""},
-        {"parent directory in the name", "../escape.txt", "mapletrunk42"},
-        {"dots inside the name", "a..b", "mapletrunk42"},
-        {"backslash path", "sub\\deep.txt", "mapletrunk42"},
-        {"slash path", "sub/deep.txt", "mapletrunk42"},
-        {"empty name", "", "mapletrunk42"},
+        {"member not in the archive", "missing.jpg", "mapletrunk42", "'missing.jpg': no such member"},
+        {"wrong password", "timing.txt", "wrong", "'timing.txt': wrong password or damaged data (CRC mismatch)"},
+        {"no password", "timing.txt", "", "'timing.txt': member is encrypted and no password was given"},
+        {"parent directory in the name", "../escape.txt", "mapletrunk42", "'../escape.txt': not a plain file name"},
+        {"dots inside the name", "a..b", "mapletrunk42", "'a..b': not a plain file name"},
+        {"backslash path", "sub\\deep.txt", "mapletrunk42", "'sub\\deep.txt': not a plain file name"},
+        {"slash path", "sub/deep.txt", "mapletrunk42", "'sub/deep.txt': not a plain file name"},
+        {"empty name", "", "mapletrunk42", "'': not a plain file name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,7 +147,7 @@ TEST_F(ArchiveExtraction, FailuresGiveOneBoxAndNoFile)
         extractMember(c.member);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0], "qv2ooo|rar error!\n");
+        EXPECT_EQ(boxes[0], std::string("qv2ooo|rar error!\n") + c.reason + "\n");
         std::string path = memberPath(c.member);
         EXPECT_TRUE(path.empty() || !fs::exists(path));
     }
@@ -147,12 +155,113 @@ TEST_F(ArchiveExtraction, FailuresGiveOneBoxAndNoFile)
     EXPECT_FALSE(fs::exists("escape.txt"));
 }
 
-TEST_F(ArchiveExtraction, MissingArchiveIsAFailureToo)
+// What stands in demo.dat's place, and members over the limit: refused with the reason, before
+// the bytes are read or allocated, and never waiting on a FIFO.
+TEST_F(ArchiveExtraction, ArchiveAndMemberLimitsAreReported)
 {
+    // A stored member whose header claims `claimed` bytes (only 10 are there).
+    auto claiming = [](uint32_t claimed) {
+        return [claimed] {
+            writeDemoDat({{"big.bin", "0123456789"}}, nullptr);
+            std::fstream f("demo.dat", std::ios::in | std::ios::out | std::ios::binary);
+            std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
+            for (int i = 0; i < 4; i++) bytes[20 + 11 + i] = char(claimed >> (8 * i));
+            const size_t headSize = size_t((unsigned char)bytes[25] | ((unsigned char)bytes[26] << 8));
+            uint32_t crc = rarimpl::crc32Of(reinterpret_cast<unsigned char*>(bytes.data()) + 22, headSize - 2);
+            bytes[20] = char(crc), bytes[21] = char(crc >> 8);
+            f.seekp(0);
+            f.write(bytes.data(), std::streamsize(bytes.size()));
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        const char* member;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"archive missing", [] { fs::remove("demo.dat"); }, "timing.txt", "demo.dat not found"},
+        {"FIFO in the archive's place", [] { fs::remove("demo.dat"); mkfifo("demo.dat", 0600); }, "timing.txt",
+         "demo.dat is not a regular file"},
+        {"directory in the archive's place", [] { fs::remove("demo.dat"); fs::create_directory("demo.dat"); },
+         "timing.txt", "demo.dat is not a regular file"},
+        {"archive over 256 MiB", [] { fs::resize_file("demo.dat", (uint64_t(256) << 20) + 1); }, "timing.txt",
+         "demo.dat is too large (268435457 bytes, at most 256 MiB)"},
+        {"member claiming 64 MiB + 1", claiming((64u << 20) + 1), "big.bin",
+         "too large (67108865 bytes, at most 64 MiB)"},
+        {"member claiming 64 MiB from 10 bytes", claiming(64u << 20), "big.bin",
+         "wrong password or damaged data (stored member shorter than its size)"},
+        {"not a RAR archive", [] { std::ofstream("demo.dat") << "just text"; }, "timing.txt",
+         "demo.dat: not a RAR archive (no RAR marker)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        releaseArchiveCache(); // each case is a new archive, whatever its time stamps say
+        writeDemoDat({{"timing.txt", "scene 1\n"}}, "mapletrunk42");
+        c.setUp();
+        boxes.clear();
+        extractMember(c.member);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "qv2ooo|rar error!\n'" + std::string(c.member) + "': " + c.reason + "\n");
+        EXPECT_FALSE(fs::exists(memberPath(c.member)));
+        fs::remove_all("demo.dat");
+    }
+}
+
+// The archive is read once and kept; a changed file is read again.
+TEST_F(ArchiveExtraction, ChangedArchiveIsReadAgain)
+{
+    unsigned char* block = nullptr;
+    unsigned int size = 0;
+    ASSERT_EQ(readArchiveMember(&block, &size, "timing.txt", "demo.dat", "mapletrunk42"), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), size), "scene 1\n");
+    std::free(block);
+    writeDemoDat({{"timing.txt", "scene 12\n"}}, "mapletrunk42");
+    ASSERT_EQ(readArchiveMember(&block, &size, "timing.txt", "demo.dat", "mapletrunk42"), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), size), "scene 12\n");
+    std::free(block);
+    releaseArchiveCache();
     fs::remove("demo.dat");
-    extractMember("timing.txt");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "qv2ooo|rar error!\n");
+    EXPECT_EQ(readArchiveMember(&block, &size, "timing.txt", "demo.dat", "mapletrunk42"), 0);
+}
+
+// SIGHUP and SIGQUIT end the process without atexit handlers; the decrypted members go anyway,
+// and the signal still ends the process. An ignored SIGHUP (nohup) stays ignored.
+TEST_F(ArchiveExtraction, HangupAndQuitRemoveThePrivateDirectory)
+{
+    struct Case {
+        const char* what;
+        int signal;
+        bool ignored;
+    };
+    const Case cases[] = {{"SIGHUP", SIGHUP, false}, {"SIGQUIT", SIGQUIT, false}, {"ignored SIGHUP", SIGHUP, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path tmp = dir / (std::string("tmp-") + std::to_string(&c - cases));
+        fs::create_directories(tmp);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            struct rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            setenv("TMPDIR", tmp.c_str(), 1);
+            std::signal(c.signal, c.ignored ? SIG_IGN : SIG_DFL);
+            if (!std::freopen("/dev/null", "w", stdout)) _exit(4);
+            extractMember("krip.bla");
+            if (!fs::exists(memberPath("krip.bla"))) _exit(3);
+            raise(c.signal);
+            _exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (c.ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+            EXPECT_FALSE(fs::is_empty(tmp));
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+            EXPECT_TRUE(fs::is_empty(tmp));
+        }
+    }
 }
 
 TEST_F(ArchiveExtraction, ReadArchiveMemberHandsOutAMallocedBlockOrNothing)

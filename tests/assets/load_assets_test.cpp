@@ -83,6 +83,9 @@ TEST(LoadAssets, FillsScenesSlotsAndTimelineInOrderAndLeavesNoFiles)
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
 
+    // Where the stage's temporary member files go: a private directory, gone when it ends.
+    const std::filesystem::path extracted = std::filesystem::path(memberPath("timing.txt")).parent_path();
+    ASSERT_TRUE(std::filesystem::is_directory(extracted));
     setMessageHook(recordBox);
     loadingStep = 2;
     loadAssets();
@@ -110,7 +113,6 @@ TEST(LoadAssets, FillsScenesSlotsAndTimelineInOrderAndLeavesNoFiles)
     EXPECT_EQ(greetzScene.nearPlane, 0.0f);
     EXPECT_EQ(greetzScene.farPlane, 0.0f);
     EXPECT_NE(tunnelScene.objects[0].displayList, 0u);
-    // Every temporary member file is gone again.
-    const std::filesystem::path extracted = std::filesystem::path(memberPath("timing.txt")).parent_path();
-    EXPECT_TRUE(std::filesystem::is_empty(extracted)) << extracted;
+    // The temporary member files are gone, and with them the directory of this run.
+    EXPECT_FALSE(std::filesystem::exists(extracted)) << extracted;
 }

@@ -104,3 +104,85 @@ TEST(Textures, GreyPicturesDecodeAsEqualComponents)
     EXPECT_EQ(decoded, nullptr);
     EXPECT_EQ(w, 0);
 }
+
+namespace {
+
+std::string jpegBytes(int width, int height)
+{
+    std::vector<unsigned char> rgb(size_t(width) * height * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = (unsigned char)(i * 7);
+    tjhandle encoder = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    tjCompress2(encoder, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, 0);
+    tjDestroy(encoder);
+    std::string bytes(reinterpret_cast<char*>(jpeg), size);
+    tjFree(jpeg);
+    return bytes;
+}
+
+// The start-of-frame marker's height and width, rewritten: a header that claims a bigger picture.
+std::string withClaimedSize(std::string jpeg, int width, int height)
+{
+    for (size_t i = 0; i + 9 < jpeg.size(); ++i) {
+        if ((unsigned char)jpeg[i] == 0xFF && (unsigned char)jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = char(height >> 8), jpeg[i + 6] = char(height & 0xFF);
+            jpeg[i + 7] = char(width >> 8), jpeg[i + 8] = char(width & 0xFF);
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no SOF0 marker";
+    return jpeg;
+}
+
+std::string writeFile(const char* name, const std::string& bytes)
+{
+    std::string path = std::string(::testing::TempDir()) + name;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return path;
+}
+
+} // namespace
+
+// What the decoder takes: a picture it only warns about is shown as every viewer shows it; the
+// pixel count a header claims is bounded before any pixel memory is taken.
+TEST(Textures, DecoderAcceptsWarningsAndBoundsThePixelCount)
+{
+    const std::string whole = jpegBytes(64, 48);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"whole picture", whole, true, 64, 48},
+        {"truncated at two thirds (a warning)", whole.substr(0, whole.size() * 2 / 3), true, 64, 48},
+        {"4096 x 4096 claimed, data short (a warning)", withClaimedSize(whole, 4096, 4096), true, 4096, 4096},
+        {"4097 x 4096 claimed", withClaimedSize(whole, 4097, 4096), false, 0, 0},
+        {"16384 x 16384 claimed", withClaimedSize(whole, 16384, 16384), false, 0, 0},
+        {"16385 x 16 claimed", withClaimedSize(whole, 16385, 16), false, 0, 0},
+        {"16384 x 1024 claimed: a strip within the count", withClaimedSize(whole, 16384, 1024), true, 16384, 1024},
+        {"header only", whole.substr(0, 200), false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writeFile("rovoza_bounds.jpg", c.bytes);
+        int w = -1, h = -1;
+        unsigned char* decoded = nullptr;
+        EXPECT_EQ(decodeJpegFile(path.c_str(), &w, &h, &decoded), c.accepted);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_EQ(decoded != nullptr, c.accepted);
+        std::free(decoded);
+        std::remove(path.c_str());
+    }
+    // Only regular files are read: a directory or a device is no picture.
+    int w = 0, h = 0;
+    unsigned char* decoded = nullptr;
+    EXPECT_FALSE(decodeJpegFile(::testing::TempDir().c_str(), &w, &h, &decoded));
+    EXPECT_FALSE(decodeJpegFile("/dev/zero", &w, &h, &decoded));
+    EXPECT_EQ(decoded, nullptr);
+}

@@ -303,8 +303,11 @@ TEST(Recipes, TunnelWindowsSetStarSpeedAndResetTheEyeOnce)
         float t;
         float speed; // expected starSpeed after the frame (starting from 9)
     };
-    const Case cases[] = {{100, 1.1f}, {128.06f, 9}, {130, 1.0f}, {134.5f, 1.0f}, {136, 1.3f},
-                          {137.3f, 9}, {138, 1.3f}, {140, 9},     {150, 1.3f}};
+    // The float nearest a bound lies on one side of the decimal bound, so it falls into the
+    // window on that side (134.289f is just above 134.289); only the two gaps leave it alone.
+    const Case cases[] = {{100, 1.1f},      {128.06f, 1.1f}, {130, 1.0f}, {134.289f, 1.0f},
+                          {134.5f, 1.0f},   {136, 1.3f},     {137.3f, 9}, {138, 1.3f},
+                          {140, 9},         {142.7f, 9},     {150, 1.3f}};
     for (const Case& c : cases) {
         starSpeed = 9;
         demoTime = c.t;

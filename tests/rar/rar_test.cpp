@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -552,4 +554,113 @@ TEST(RarSolid, SecondMemberUsesTheFirstMembersWindowAndTables)
             EXPECT_EQ(rarExtract(arc, 1, nullptr, out), RarStatus::BadData);
         }
     }
+}
+
+// Symbol 256 repeats the last match; before any match there is none, and like the version-15
+// decoder the version-20 one copies nothing then instead of calling the data corrupt.
+TEST(RarUnpack20, RepeatOfTheLastMatchBeforeAnyMatchCopiesNothing)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> symbols; // main symbols; 270 is followed by distance symbol 1 (distance 2)
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"256 first", {256, 'a', 'b'}, "ab"},
+        {"256 twice between literals", {'a', 256, 256, 'b'}, "ab"},
+        {"256 after a match repeats it", {'a', 'b', 270, 256}, "abababab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BitWriter w;
+        putFlatTables(w);
+        for (int s : c.symbols) {
+            w.put(uint32_t(s), 9);
+            if (s == 270) w.put(1, 6); // length 3, distance base 1 + 1, no extra bits
+        }
+        std::string packed(w.bytes.begin(), w.bytes.end());
+        std::vector<unsigned char> v = writtenArchive({{"x.txt", packed}});
+        makePacked(v, 20, uint32_t(c.expected.size()),
+                   rarimpl::crc32Of(bytesOf(c.expected).data(), c.expected.size()), false);
+        RarArchive arc;
+        ASSERT_EQ(rarOpenMemory(arc, v.data(), v.size()), RarStatus::Ok) << arc.reason;
+        std::vector<unsigned char> out;
+        std::string why;
+        ASSERT_EQ(rarExtract(arc, 0, nullptr, out, &why), RarStatus::Ok) << why;
+        EXPECT_EQ(out, bytesOf(c.expected));
+    }
+}
+
+// Version 1.5 file headers carry no solid flag: in a solid archive every file after the first
+// file continues the run, directories never.
+TEST(RarSolid, Version15FilesAfterTheFirstFileAreSolid)
+{
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"dir", ""}, {"a.txt", "A"}, {"b.txt", "B"}, {"sub", ""}, {"c.txt", "C"}};
+    for (bool solidArchive : {true, false}) {
+        SCOPED_TRACE(solidArchive ? "solid archive" : "plain archive");
+        std::vector<unsigned char> v = writtenArchive(files);
+        if (solidArchive) v[10] |= 0x08;
+        resealHeader(v, 7, 13);
+        size_t at = 20;
+        for (const auto& [name, text] : files) {
+            size_t headSize = v[at + 5] | (v[at + 6] << 8);
+            v[at + 24] = 15;                          // unpack version 1.5
+            if (text.empty()) v[at + 28] = 0x10;      // DOS directory attribute
+            resealHeader(v, at, headSize);
+            at += headSize + text.size();
+        }
+        RarArchive arc;
+        ASSERT_EQ(rarOpenMemory(arc, v.data(), v.size()), RarStatus::Ok) << arc.reason;
+        std::vector<bool> solid;
+        for (const RarMember& m : arc.members) solid.push_back(m.solid);
+        EXPECT_EQ(solid, (std::vector<bool>{false, false, solidArchive, false, solidArchive}));
+        std::vector<unsigned char> out;
+        ASSERT_EQ(rarExtract(arc, 4, nullptr, out), RarStatus::Ok);
+        EXPECT_EQ(out, bytesOf("C"));
+    }
+}
+
+// Only regular files are read, and only up to the size limit, which is checked before the
+// archive is allocated; nothing here may block (a FIFO without a writer) or abort (/dev/zero).
+TEST(RarBadInput, OpenFileReadsRegularFilesWithinTheLimitOnly)
+{
+    const std::string dir = ::testing::TempDir() + "rovoza-rar-open";
+    mkdir(dir.c_str(), 0700);
+    const std::string fifo = dir + "/fifo.rar", small = dir + "/small.rar";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<unsigned char> bytes = writtenArchive({{"a.txt", "some bytes"}});
+    FILE* f = std::fopen(small.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        uint64_t limit;
+        RarStatus status;
+    };
+    const Case cases[] = {
+        {"regular file", small, rarArchiveSizeLimit, RarStatus::Ok},
+        {"regular file at the limit", small, bytes.size(), RarStatus::Ok},
+        {"regular file over the limit", small, bytes.size() - 1, RarStatus::TooLarge},
+        {"device of endless zeros", "/dev/zero", rarArchiveSizeLimit, RarStatus::OpenFailed},
+        {"FIFO without a writer", fifo, rarArchiveSizeLimit, RarStatus::OpenFailed},
+        {"directory", dir, rarArchiveSizeLimit, RarStatus::OpenFailed},
+        {"missing file", dir + "/none.rar", rarArchiveSizeLimit, RarStatus::OpenFailed},
+    };
+    const uint64_t limit = rarArchiveSizeLimit;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rarArchiveSizeLimit = c.limit;
+        RarArchive a;
+        EXPECT_EQ(rarOpenFile(a, c.path.c_str()), c.status) << a.reason;
+        EXPECT_EQ(a.reason.empty(), c.status == RarStatus::Ok) << a.reason;
+        EXPECT_EQ(a.members.size(), c.status == RarStatus::Ok ? 1u : 0u);
+    }
+    rarArchiveSizeLimit = limit;
+    unlink(fifo.c_str());
+    unlink(small.c_str());
+    rmdir(dir.c_str());
 }

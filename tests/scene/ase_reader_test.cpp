@@ -361,6 +361,56 @@ bool recordBox(const char*, const char* text, MessageButtons)
 }
 } // namespace
 
+TEST(AseReader, LargeMeshesListedOutOfOrderKeepEveryVertex)
+{
+    // 6000 vertices and texture vertices, listed from the last down, past the 4096 allocated up
+    // front; a shape of 5000 vertices likewise. Read from memory and from a file.
+    const int n = 6000, shapeN = 5000;
+    std::string text = "*GEOMOBJECT\n*MESH_NUMVERTEX " + std::to_string(n) + "\n*MESH_NUMFACES 1\n" +
+                       "*MESH_NUMTVERTEX " + std::to_string(n) + "\n*MESH_NUMTVFACES 1\n";
+    for (int i = n - 1; i >= 0; --i) {
+        const std::string v = std::to_string(i);
+        text += "*MESH_VERTEX " + v + " " + v + " 0 0\n*MESH_TVERT " + v + " " + v + " 0 0\n";
+    }
+    text += "*MESH_FACE 0: A: 5999 B: 4500 C: 0\n*MESH_TFACE 0 5999 4500 0\n"
+            "*SHAPEOBJECT\n*SHAPE_VERTEXCOUNT " + std::to_string(shapeN) + "\n";
+    for (int i = shapeN - 1; i >= 0; --i) text += "*SHAPE_VERTEX_KNOT " + std::to_string(i) + " 0 0 1\n";
+
+    std::unique_ptr<Scene> fromMemory = readText(text);
+    auto fromFile = std::make_unique<Scene>();
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::rewind(file);
+    readAseScene(*fromFile, file);
+    std::fclose(file);
+    for (const Scene* scene : {fromMemory.get(), fromFile.get()}) {
+        const SceneObject& o = scene->objects[0];
+        ASSERT_EQ(o.facesAdded, 1);
+        expectPoint(o.faces[0].corner[0], 1, 0, 0); // 5999 of 5999, after scaling
+        expectPoint(o.faces[0].corner[1], 4500.0f / 5999, 0, 0);
+        ASSERT_EQ(o.textureFacesAdded, 1);
+        expectPoint(o.textureFaces[0].corner[0], 5999, 0, 0);
+        expectPoint(o.textureFaces[0].corner[1], 4500, 0, 0);
+        EXPECT_EQ(storedVertexCount(scene->shapes[0]), shapeN);
+        expectPoint(scene->shapes[0].vertices[shapeN - 1], 0, 1.0f / 5999, 0);
+    }
+}
+
+TEST(AseReader, MaterialsPastTheLimitAreReported)
+{
+    setMessageHook(recordBox);
+    boxes.clear();
+    auto scene = readText("*MATERIAL_COUNT " + std::to_string(maxMaterials) + "\n");
+    EXPECT_EQ(scene->materialCount, maxMaterials);
+    EXPECT_TRUE(boxes.empty());
+    scene = readText("*MATERIAL_COUNT " + std::to_string(maxMaterials + 1) + "\n*MATERIAL 2000\n*MATERIAL_WIRE\n");
+    EXPECT_EQ(scene->materialCount, maxMaterials);
+    EXPECT_TRUE(scene->materials[2000].wire);
+    EXPECT_EQ(boxes, std::vector<std::string>{"too many materials in scene file!"});
+    restoreTestMessageHook();
+}
+
 TEST(SceneModel, FreshSceneDefaults)
 {
     auto scene = std::make_unique<Scene>();

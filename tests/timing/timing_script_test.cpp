@@ -1,14 +1,19 @@
 #include "support/message_guard.h"
 #include "timing/timing_script.h"
 
+#include "assets/archive.h"
 #include "assets/textures.h"
 #include "platform/message.h"
+#include "rar/rar.h"
 #include "support/gl_test.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -185,12 +190,34 @@ TEST(TimingScript, SceneChangesFillSceneChangeTimesInFileOrderUpTo30)
     EXPECT_EQ(sceneChangeTimes[1], 50.0f); // not sorted
     EXPECT_EQ(sceneChangeTimes[29], 87.0f);
     EXPECT_EQ(sceneChangeCount, 30) << "the R key seeks only through recorded changes";
-    ASSERT_EQ(p.tl.eventCount, 30);
     EXPECT_EQ(p.tl.events[0].kind, EventKind::sceneChange);
     EXPECT_EQ(p.tl.events[0].value, 7);
     EXPECT_EQ(p.tl.events[0].start, 100.0f);
+    // The 31st change still happens; it only has no R-key time.
+    ASSERT_EQ(p.tl.eventCount, 31);
+    EXPECT_EQ(p.tl.events[30].kind, EventKind::sceneChange);
+    EXPECT_EQ(p.tl.events[30].value, 30);
+    EXPECT_EQ(p.tl.events[30].start, 90.0f);
     ASSERT_EQ(p.notes.messages.size(), 1u);
-    EXPECT_EQ(p.notes.messages[0], "too many scene changes in timing script!\n >> changescene 30 : 90\n");
+    EXPECT_EQ(p.notes.messages[0], "too many scene changes for the R key in timing script!\n >> changescene 30 : 90\n");
+    sceneNumber = 0;
+    runTimelinePass(p.tl, 95.0f, nullptr);
+    EXPECT_EQ(sceneNumber, 30);
+}
+
+TEST(TimingScript, ACopyOfAnObjectOutsideTheTableStillTakesItsNumber)
+{
+    pictureTiles = {{"a.jpg", {1, 1}}, {"b.jpg", {2, 1}}};
+    Parsed p;
+    parse(p, "+createobject 1 : a.jpg - 0\n+copyobject 2 : 9\n+createobject 3 : b.jpg - 2\n+picpos 3 : 0.5 / 0\n");
+    ASSERT_EQ(p.notes.messages.size(), 1u);
+    EXPECT_EQ(p.notes.messages[0], "picture number out of range in timing script!\n >> +copyobject 2 : 9\n");
+    EXPECT_EQ(p.tl.objects[2].textureSlot, PictureObject{}.textureSlot); // left at its defaults
+    EXPECT_EQ(p.tl.objects[2].mode, PictureObject{}.mode);
+    EXPECT_EQ(p.tl.objects[3].textureSlot, 67); // b.jpg: the object its line numbers
+    EXPECT_EQ(p.tl.objects[3].mode, PictureMode::add);
+    EXPECT_FLOAT_EQ(p.tl.objects[3].x, 0.5f);
+    pictureTiles.clear();
 }
 
 TEST(TimingScript, CreationLinesFillObjectsInOrderWhateverTheirNumber)
@@ -354,6 +381,88 @@ TEST(TimingScript, TilesPastTheTableAreCountedButNotUploaded)
     EXPECT_EQ(nextTextureSlot, 153);
     EXPECT_NE(TextureTable[150], before);
     expectTilePixel(slotPixels(150), 3, 4, 3, 4);
+}
+
+TEST(TimingScript, TheShowsLoaderTakesEveryPictureFromTheDataArchive)
+{
+    ASSERT_TRUE(useTestContext(64, 64));
+    std::vector<unsigned char> grey(512 * 256 * 3, 180);
+    tjhandle encoder = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long jpegSize = 0;
+    tjCompress2(encoder, grey.data(), 512, 0, 256, TJPF_RGB, &jpeg, &jpegSize, TJSAMP_444, 90, 0);
+    const std::string wide(reinterpret_cast<char*>(jpeg), jpegSize);
+    tjFree(jpeg);
+    tjDestroy(encoder);
+    const std::string other = "not a picture";
+    std::vector<RarWriteMember> members = {
+        {"other.jpg", reinterpret_cast<const unsigned char*>(other.data()), other.size(), 0, 0x20},
+        {"wide.jpg", reinterpret_cast<const unsigned char*>(wide.data()), wide.size(), 0, 0x20}};
+    std::vector<unsigned char> archive;
+    ASSERT_TRUE(rarWriteArchive(archive, members, "mapletrunk42"));
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "timing-archive";
+    fs::create_directories(dir);
+    std::ofstream(dir / "demo.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+    std::ofstream(dir / "timing.txt") << "+createobject 1 : wide.jpg - 0\n+createobject 2 : gone.jpg - 0\n"
+                                         "+createobject 3 : wide.jpg - 1\n+createobject 4 : other.jpg - 0\n";
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    setMessageHook([](const char*, const char* text, MessageButtons) {
+        boxes.push_back(text);
+        return true;
+    });
+    removeMemberDirectory(); // a fresh one, whatever earlier tests in this process left
+    archivePassword = "mapletrunk42";
+    nextTextureSlot = 66;
+    Timeline tl;
+    parseTimingScript(tl, "timing.txt");
+    restoreTestMessageHook();
+    const fs::path extracted = fs::path(memberPath("wide.jpg")).parent_path();
+    fs::current_path(previous);
+
+    EXPECT_EQ(boxes, std::vector<std::string>{"rar error!\n'gone.jpg': no such member\n"});
+    ASSERT_EQ(tl.objects.size(), 5u);
+    EXPECT_EQ(tl.objects[1].textureSlot, 66);
+    EXPECT_EQ(tl.objects[1].tilesX, 2);
+    EXPECT_EQ(tl.objects[1].tilesY, 1);
+    EXPECT_EQ(tl.objects[2].textureSlot, 68); // nothing to cut: no tiles, no slots
+    EXPECT_EQ(tl.objects[2].tilesX, 0);
+    EXPECT_EQ(tl.objects[3].textureSlot, 68); // the same member read a second time
+    EXPECT_EQ(tl.objects[3].tilesX, 2);
+    EXPECT_EQ(tl.objects[4].tilesX, 0); // extracted, but not a JPEG
+    EXPECT_EQ(nextTextureSlot, 70);
+    for (int slot = 66; slot < 70; ++slot) EXPECT_NE(TextureTable[slot], 0u) << slot;
+    EXPECT_TRUE(fs::is_empty(extracted)) << "every extracted picture is deleted again";
+
+    // Once the table is full, a picture named again takes its slots without being read again.
+    std::ofstream(dir / "timing.txt") << "+createobject 1 : wide.jpg - 0\n+createobject 2 : wide.jpg - 0\n"
+                                         "+createobject 3 : wide.jpg - 0\n";
+    fs::current_path(dir);
+    nextTextureSlot = 149;
+    Timeline full;
+    boxes.clear();
+    setMessageHook([](const char*, const char* text, MessageButtons) {
+        boxes.push_back(text);
+        return true;
+    });
+    testing::internal::CaptureStdout();
+    parseTimingScript(full, "timing.txt");
+    const std::string out = testing::internal::GetCapturedStdout();
+    restoreTestMessageHook();
+    fs::current_path(previous);
+    EXPECT_EQ(boxes.size(), 2u); // "too many picture tiles" for the second and third
+    EXPECT_EQ(out, "  o writing " + std::to_string(wide.size()) + " bytes to 'wide.jpg'...OK.\n\n");
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(full.objects[size_t(i)].textureSlot, 149 + 2 * (i - 1)) << i;
+        EXPECT_EQ(full.objects[size_t(i)].tilesX, 2) << i;
+        EXPECT_EQ(full.objects[size_t(i)].tilesY, 1) << i;
+    }
+    EXPECT_EQ(nextTextureSlot, 155);
+    fs::remove_all(dir);
 }
 
 TEST(TimingScript, AMissingPictureGetsNoTiles)

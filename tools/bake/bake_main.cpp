@@ -4,9 +4,12 @@
 // Writes OUTDIR/demo.dat (every member the show reads, packed with the show's password),
 // OUTDIR/vell-misty_orchards.mp3 (the soundtrack) and OUTDIR/members/ (the same members as
 // plain files, for demo makers to look at). The same program writes the same bytes every time.
+// rovoza-bake --help: prints the usage. After "--", arguments are directories even when they
+// start with '-'; other arguments starting with '-' are refused.
 // Exit codes: 0 done, 1 baking or writing failed, 2 usage.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -75,17 +78,61 @@ double secondsSince(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+void printUsage(FILE* to)
+{
+    std::fprintf(to, "usage: rovoza-bake OUTDIR\n"
+                     "       rovoza-bake --stills OUTDIR STILLDIR\n"
+                     "Bakes the show's data into OUTDIR: demo.dat, the soundtrack and members/ with every\n"
+                     "member as a plain file. With --stills, renders preview stills of the scenes baked\n"
+                     "into OUTDIR into STILLDIR. After --, arguments are directories even when they start\n"
+                     "with '-'.\n");
+}
+
+struct BakeArgs {
+    bool help = false;
+    bool stills = false;
+    bool ok = true;
+    std::vector<const char*> dirs;
+};
+
+BakeArgs parseBakeArgs(int argc, char** argv)
+{
+    BakeArgs a;
+    bool options = true;
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (options && !std::strcmp(arg, "--")) {
+            options = false;
+        } else if (options && (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"))) {
+            a.help = true;
+        } else if (options && !std::strcmp(arg, "--stills")) {
+            a.stills = true;
+        } else if (options && arg[0] == '-' && arg[1]) {
+            std::fprintf(stderr, "rovoza-bake: unknown option %s\n", arg);
+            a.ok = false;
+        } else {
+            a.dirs.push_back(arg);
+        }
+    }
+    if (a.dirs.size() != (a.stills ? 2u : 1u)) a.ok = false;
+    return a;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--stills")
-        return renderStills((fs::path(argv[2]) / "members").string(), argv[3]) ? 0 : 1;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: rovoza-bake OUTDIR\n       rovoza-bake --stills OUTDIR STILLDIR\n");
+    BakeArgs args = parseBakeArgs(argc, argv);
+    if (args.help) {
+        printUsage(stdout);
+        return 0;
+    }
+    if (!args.ok) {
+        printUsage(stderr);
         return 2;
     }
-    fs::path out = argv[1];
+    if (args.stills) return renderStills((fs::path(args.dirs[0]) / "members").string(), args.dirs[1]) ? 0 : 1;
+    fs::path out = args.dirs[0];
     std::error_code ec;
     fs::create_directories(out / "members", ec);
     if (ec) {

@@ -1,12 +1,15 @@
 // rovoza-tool scene FILE: reads an ASE scene with the show's own reader and prints what it
 // holds as JSON, so a demo maker can check what an exported scene gives.
 #include "commands.h"
+#include "file_io.h"
 
 #include "scene/ase_reader.h"
 #include "scene/scene.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 // Names are bytes from the file: quotes, backslashes, control characters and bytes above 127
@@ -93,20 +96,35 @@ static void printScene(const Scene& scene, float maxCoord)
     std::printf("}\n");
 }
 
+// Exit codes: 0 done, 1 the file cannot be opened or read or the output cannot be written, 2 usage
+// or a FILE that is not a regular file (a directory, /dev/zero, a FIFO).
 int sceneCommand(int argc, char** argv)
 {
-    if (argc != 2) {
+    const char* path = toolFileArgument(argc, argv);
+    if (!path) {
         std::fprintf(stderr, "usage: rovoza-tool scene FILE\n");
         return 2;
     }
-    FILE* file = std::fopen(argv[1], "r");
-    if (!file) {
-        std::fprintf(stderr, "rovoza-tool scene: cannot open %s\n", argv[1]);
-        return 1;
+    InputFile in;
+    InputStatus status = openInput(path, in);
+    if (status != InputStatus::Ok) {
+        std::fprintf(stderr, "rovoza-tool scene: cannot read %s: %s\n", path, in.why.c_str());
+        return status == InputStatus::NotRegular ? 2 : 1;
     }
     auto scene = std::make_unique<Scene>();
-    const float maxCoord = readAseScene(*scene, file);
-    std::fclose(file);
+    const float maxCoord = readAseScene(*scene, in.file);
+    const bool readOk = !std::ferror(in.file);
+    const int readErrno = errno;
+    closeInput(in);
+    if (!readOk) {
+        std::fprintf(stderr, "rovoza-tool scene: cannot read %s: %s\n", path, std::strerror(readErrno));
+        return 1;
+    }
     printScene(*scene, maxCoord);
-    return std::ferror(stdout) ? 1 : 0;
+    std::string why;
+    if (!flushStdout(why)) {
+        std::fprintf(stderr, "rovoza-tool scene: cannot write standard output: %s\n", why.c_str());
+        return 1;
+    }
+    return 0;
 }

@@ -2,13 +2,17 @@
 // would make of it as JSON, so a demo maker can check a script before packing it. Pictures are
 // recorded by name; their tile counts stay 0, as nothing is decoded.
 #include "commands.h"
+#include "file_io.h"
 
 #include "assets/textures.h"
+#include "rar/rar.h"
 #include "timing/timing_script.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // JSON string: quotes, backslashes and control characters escaped; bytes above 127 are written
 // as \u00XX (read as Latin-1), so the output is valid JSON whatever the script's encoding.
@@ -84,28 +88,31 @@ static void printObjects(const Timeline& tl, const ScriptNotes& notes)
     std::printf("]");
 }
 
+// Exit codes: 0 done, 1 the file cannot be opened or read or the output cannot be written, 2 usage
+// or a FILE that is not a regular file or is larger than any archive member the show can read.
 int timingCommand(int argc, char** argv)
 {
-    if (argc != 2) {
+    const char* path = toolFileArgument(argc, argv);
+    if (!path) {
         std::fprintf(stderr, "usage: rovoza-tool timing FILE\n");
         return 2;
     }
-    FILE* file = std::fopen(argv[1], "rb");
-    if (!file) {
-        std::fprintf(stderr, "rovoza-tool timing: timing script not found: %s\n", argv[1]);
+    std::vector<unsigned char> bytes;
+    InputFile in;
+    InputStatus status = readInput(path, rarMemberSizeLimit, bytes, in);
+    if (status == InputStatus::OpenFailed && in.error == ENOENT) {
+        std::fprintf(stderr, "rovoza-tool timing: timing script not found: %s (%s)\n", path, in.why.c_str());
         return 1;
     }
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    std::fclose(file);
-
+    if (status != InputStatus::Ok) {
+        std::fprintf(stderr, "rovoza-tool timing: cannot read %s: %s\n", path, in.why.c_str());
+        return status == InputStatus::NotRegular || status == InputStatus::TooLarge ? 2 : 1;
+    }
     // As at start-up: the script's pictures take slots from 66 on.
     nextTextureSlot = 66;
     Timeline tl;
     ScriptNotes notes;
-    parseTimingText(tl, text.data(), text.size(), skipPictureTiles, &notes);
+    parseTimingText(tl, reinterpret_cast<const char*>(bytes.data()), bytes.size(), skipPictureTiles, &notes);
 
     std::printf("{");
     printEvents(tl);
@@ -124,5 +131,10 @@ int timingCommand(int argc, char** argv)
         printJsonString(notes.messages[i]);
     }
     std::printf("]}\n");
+    std::string why;
+    if (!flushStdout(why)) {
+        std::fprintf(stderr, "rovoza-tool timing: cannot write standard output: %s\n", why.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -26,6 +26,14 @@ static void printUsage(FILE* out)
     std::fprintf(out, "usage: rovoza-tool COMMAND ...\ncommands:\n");
     for (const ToolCommand& c : commands)
         if (c.name) std::fprintf(out, "  %s\n", c.usage);
+    std::fprintf(out, "After --, arguments are names even when they start with '-'.\n");
+}
+
+const char* toolFileArgument(int argc, char** argv)
+{
+    if (argc == 3 && !std::strcmp(argv[1], "--")) return argv[2];
+    if (argc == 2 && !(argv[1][0] == '-' && argv[1][1])) return argv[1];
+    return nullptr;
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# rovoza-tool and rovoza-bake against targets and inputs they cannot handle: each failure ends
+# with its exit code and the system's reason, and leaves the file it would have written byte for
+# byte as it was, with nothing left beside it. Then what works around them: "--" before names
+# starting with '-', a FIFO or symbolic link as target, and list on names with control characters.
+set -euo pipefail
+: "${ROVOZA_BIN:?}" "${ROVOZA_SOURCE:?}"
+tool=$ROVOZA_BIN/rovoza-tool
+bake=$ROVOZA_BIN/rovoza-bake
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+umask 022
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+printf 'hello\n' > a.txt
+mkdir sub emptydir
+printf 'other\n' > sub/a.txt
+printf 'dash' > ./-x
+printf 'kept\n' > keep.txt
+head -c 100000 /dev/urandom > big.bin
+truncate -s 5G sparse.bin # no blocks on disk; reading it would take 5 GiB of memory
+printf 'x' > 'back\slash'
+printf 'x' > $'new\nline'
+printf 'x' > $'tab\tname'
+printf 'x' > $'latin\xe9.txt'
+printf 'x' > $'overlong\xc0\xaf'
+printf 'x' > $'surrogate\xed\xa0\x80'
+mkfifo fifo
+# /dev/full is reached through a link, so that a tool that removes its target after a failed
+# write removes the link, never the device.
+[[ -c /dev/full ]] || { echo "FAIL: /dev/full is missing" >&2; exit 1; }
+ln -s /dev/full full
+"$tool" pack orig.rar a.txt
+"$tool" pack big.rar big.bin
+touch out err
+
+# What must stay as it was: kind, mode, size, bytes (regular files only) and its folder's names.
+snapshot() {
+  stat -c '%F %a %s' -- "$1"
+  if [[ -f $1 ]]; then sha256sum < "$1"; fi
+  if [[ -d $1 ]]; then ls -A -- "$1"; fi
+  ls -A -- "$(dirname -- "$1")"
+}
+
+# expect CODE TEXT TARGET COMMAND...: with old.rar a fresh copy of orig.rar, COMMAND must exit
+# with CODE and say TEXT on standard error, and TARGET must be as it was.
+expect() {
+  local code=$1 text=$2 target=$3 before rc
+  shift 3
+  cp orig.rar old.rar
+  before=$(snapshot "$target")
+  set +e
+  timeout 60 "$@" > out 2> err
+  rc=$?
+  set -e
+  [[ $rc -eq $code ]] || fail "$*: exit code $rc, wanted $code ($(head -c 300 err))"
+  grep -qF -- "$text" err || fail "$*: message '$(head -c 300 err)' lacks '$text'"
+  [[ $(snapshot "$target") == "$before" ]] || fail "$*: $target changed"
+}
+
+# Runs a command with a file size limit of 16 KiB: writing past it fails with EFBIG, which stands
+# in for a full disk (a small file system cannot be mounted here without privileges).
+small_disk=(bash -c 'trap "" XFSZ; ulimit -f 16; exec "$@"' small_disk)
+# Runs a command with standard output on /dev/full.
+full_stdout=(bash -c 'exec "$@" > /dev/full' full_stdout)
+
+#      code  message                                  target      command
+expect 2 "cannot write emptydir: Is a directory"      emptydir    "$tool" pack emptydir a.txt
+expect 2 "cannot write old.rar: File too large"       old.rar     "${small_disk[@]}" "$tool" pack old.rar big.bin
+expect 2 "would both be stored as a.txt"              old.rar     "$tool" pack old.rar a.txt sub/a.txt
+expect 2 "comes back as '/'"                          old.rar     "$tool" pack old.rar 'back\slash'
+expect 2 "a control character in the name"            old.rar     "$tool" pack old.rar $'new\nline'
+expect 2 "a control character in the name"            old.rar     "$tool" pack old.rar $'tab\tname'
+expect 2 "not valid UTF-8"                            old.rar     "$tool" pack old.rar $'latin\xe9.txt'
+expect 2 "not valid UTF-8"                            old.rar     "$tool" pack old.rar $'overlong\xc0\xaf'
+expect 2 "not valid UTF-8"                            old.rar     "$tool" pack old.rar $'surrogate\xed\xa0\x80'
+expect 2 "5368709120 bytes, 4 GiB or more"            old.rar     "$tool" pack old.rar sparse.bin
+expect 2 "cannot read /dev/zero: not a regular file"  old.rar     "$tool" pack old.rar /dev/zero
+expect 2 "cannot read fifo: not a regular file"       old.rar     "$tool" pack old.rar fifo
+expect 2 "cannot read sub: Is a directory"            old.rar     "$tool" pack old.rar sub
+expect 2 "cannot read nothing: No such file"          old.rar     "$tool" pack old.rar a.txt nothing
+expect 2 "usage: rovoza-tool pack"                    old.rar     "$tool" pack old.rar -x
+expect 2 "cannot write full: No space left"           full        "$tool" extract old.rar a.txt -o full
+expect 2 "cannot write emptydir: Is a directory"      emptydir    "$tool" extract old.rar a.txt -o emptydir
+expect 2 "cannot write keep.txt: File too large"      keep.txt    "${small_disk[@]}" "$tool" extract big.rar big.bin -o keep.txt
+expect 2 "cannot write standard output: No space"     .           "${full_stdout[@]}" "$tool" extract old.rar a.txt
+expect 2 "cannot write standard output: No space"     .           "${full_stdout[@]}" "$tool" list old.rar
+expect 2 "cannot read /dev/zero: not a regular file"  .           "$tool" list /dev/zero
+expect 2 "cannot read sub: Is a directory"            .           "$tool" extract sub a.txt
+expect 2 "cannot read nothing: No such file"          .           "$tool" list nothing
+expect 2 "usage: rovoza-tool extract"                 .           "$tool" extract old.rar -x
+expect 2 "not a regular file"                         .           "$tool" scene /dev/zero
+expect 2 "not a regular file"                         .           "$tool" scene fifo
+expect 2 "cannot read sub: Is a directory"            .           "$tool" scene sub
+expect 1 "cannot read nothing: No such file"          .           "$tool" scene nothing
+expect 1 "cannot write standard output: No space"     .           "${full_stdout[@]}" "$tool" scene "$ROVOZA_SOURCE/tests/data/director/krip.bla"
+expect 2 "usage: rovoza-tool scene"                   .           "$tool" scene --help
+expect 2 "not a regular file"                         .           "$tool" timing /dev/zero
+expect 2 "not a regular file"                         .           "$tool" timing fifo
+expect 2 "cannot read sub: Is a directory"            .           "$tool" timing sub
+expect 1 "timing script not found: nothing (No such"  .           "$tool" timing nothing
+expect 1 "cannot write standard output: No space"     .           "${full_stdout[@]}" "$tool" timing a.txt
+expect 2 "unknown option --bogus"                     .           "$bake" --bogus
+expect 2 "usage: rovoza-bake OUTDIR"                  .           "$bake" out1 out2
+
+# Write protection, as a user who is not root (root may write anything): a read-only archive in a
+# writable folder, and a writable archive in a read-only folder, are both kept.
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then
+  command -v setpriv > /dev/null && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+if [[ $(id -u) -ne 0 || ${#as_user[@]} -gt 0 ]]; then
+  chmod 755 "$work"
+  mkdir open-dir closed-dir
+  cp orig.rar open-dir/ro.rar
+  cp orig.rar closed-dir/rw.rar
+  chmod 444 open-dir/ro.rar
+  chmod 666 closed-dir/rw.rar
+  chmod 777 open-dir
+  chmod 555 closed-dir
+  expect 2 "cannot write open-dir/ro.rar: Permission denied" open-dir/ro.rar "${as_user[@]}" "$tool" pack open-dir/ro.rar a.txt
+  expect 2 "Permission denied" closed-dir/rw.rar "${as_user[@]}" "$tool" pack closed-dir/rw.rar a.txt
+  expect 2 "Permission denied" open-dir/ro.rar "${as_user[@]}" "$tool" extract orig.rar a.txt -o open-dir/ro.rar
+else
+  echo "note: running as root without setpriv; write-protection cases skipped"
+fi
+
+# "--" names members and files that start with '-'; they come back byte for byte, as do names
+# of two-, three- and four-byte UTF-8 characters.
+printf 'wide' > 'ü€😀.txt'
+"$tool" pack dash.rar a.txt 'ü€😀.txt' -- -x || fail "pack -- -x"
+"$tool" extract dash.rar -o got -- -x && cmp -s got ./-x || fail "extract -- -x"
+"$tool" extract dash.rar 'ü€😀.txt' -o got && cmp -s got 'ü€😀.txt' || fail "extract a UTF-8 name"
+"$tool" scene -- -x > /dev/null || fail "scene -- -x"
+
+# A symbolic link as target stays a link, and the file it points to keeps its mode; a new file
+# gets the mode the umask gives.
+cp orig.rar linked.rar
+chmod 640 linked.rar
+ln -s linked.rar link.rar
+"$tool" pack link.rar big.bin || fail "pack through a link"
+[[ -L link.rar && $(stat -c %a linked.rar) == 640 ]] || fail "link or mode not kept"
+"$tool" extract link.rar big.bin -o new.bin && cmp -s new.bin big.bin || fail "extract through a link"
+[[ $(stat -c %a new.bin) == 644 ]] || fail "new file has mode $(stat -c %a new.bin)"
+
+# A FIFO as target is written straight to, and stays a FIFO.
+cat fifo > from-fifo &
+"$tool" extract big.rar big.bin -o fifo || fail "extract into a FIFO"
+wait
+[[ -p fifo ]] && cmp -s from-fifo big.bin || fail "FIFO target"
+ls -A | grep -q '^\.' && fail "temporary files left: $(ls -A | grep '^\.')"
+
+# An archive of another program may hold names with control characters: list keeps one line per
+# member and shows them as \xNN.
+python3 - <<'PY'
+import struct, zlib
+def block(kind, flags, body):
+    head = struct.pack('<BHH', kind, flags, 7 + len(body)) + body
+    return struct.pack('<H', zlib.crc32(head) & 0xFFFF) + head
+name, data = b'tab\there\nnext', b'hi'
+file_head = struct.pack('<IIBIIBBHI', len(data), len(data), 0, zlib.crc32(data), 0, 20, 0x30, len(name), 0x20) + name
+with open('control.rar', 'wb') as f:
+    f.write(b'Rar!\x1a\x07\x00' + block(0x73, 0, bytes(6)) + block(0x74, 0x8000, file_head) + data
+            + block(0x7B, 0x4000, b''))
+PY
+listed=$'tab\\x09here\\x0anext\t2\t2\t0x30\t20\tplain\t'
+[[ $("$tool" list control.rar) == "$listed"* ]] || fail "list of a control name: $("$tool" list control.rar)"
+
+# rovoza-bake --help prints the usage and bakes nothing.
+"$bake" --help > out || fail "rovoza-bake --help"
+grep -q '^usage: rovoza-bake OUTDIR' out || fail "rovoza-bake --help prints no usage"
+[[ ! -e --help ]] || fail "rovoza-bake --help made a folder"
+
+((failures == 0)) || { echo "$failures failure(s)" >&2; exit 1; }
+echo "tool files: ok"

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 TexRect additiveBounds[textureSlotCount][additiveLevels];
@@ -90,6 +91,48 @@ void measureBoundsFromRgb(const unsigned char* rgb, int width, int height, TexRe
     for (int k = 0; k < additiveLevels; ++k) additive[k] = boundsAbove(columnBright, rowBright, k);
     *multiply = boundsAbove(columnInk, rowInk, 0);
 }
+
+bool beginTrimmedQuad(const TexRect& r, float x0, float y0, float x1, float y1)
+{
+    glDisable(GL_SCISSOR_TEST);
+    if (emptyRect(r)) return false;
+    if (r.u0 <= 0.0f && r.v0 <= 0.0f && r.u1 >= 1.0f && r.v1 >= 1.0f) return true;
+    GLfloat model[16], projection[16];
+    GLint view[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, model);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, view);
+    const float px[2] = {x0 + (x1 - x0) * r.u0, x0 + (x1 - x0) * r.u1};
+    const float py[2] = {y0 + (y1 - y0) * r.v0, y0 + (y1 - y0) * r.v1};
+    double left = 1e30, right = -1e30, bottom = 1e30, top = -1e30;
+    for (float x : px)
+        for (float y : py) {
+            // eye = model x (x, y, 0, 1); clip = projection x eye (column-major matrices)
+            double eye[4], clip[4];
+            for (int i = 0; i < 4; ++i) eye[i] = double(model[i]) * x + double(model[4 + i]) * y + double(model[12 + i]);
+            for (int i = 0; i < 4; ++i)
+                clip[i] = double(projection[i]) * eye[0] + double(projection[4 + i]) * eye[1] +
+                          double(projection[8 + i]) * eye[2] + double(projection[12 + i]) * eye[3];
+            if (!(clip[3] > 1e-6)) return true; // reaches behind the eye: draw it whole
+            const double wx = view[0] + (clip[0] / clip[3] + 1.0) * 0.5 * view[2];
+            const double wy = view[1] + (clip[1] / clip[3] + 1.0) * 0.5 * view[3];
+            left = std::min(left, wx);
+            right = std::max(right, wx);
+            bottom = std::min(bottom, wy);
+            top = std::max(top, wy);
+        }
+    // Whole pixels around it, one more on each side, within the viewport.
+    const double l = std::max(double(view[0]), std::floor(left) - 1.0);
+    const double b = std::max(double(view[1]), std::floor(bottom) - 1.0);
+    const double rt = std::min(double(view[0]) + view[2], std::ceil(right) + 1.0);
+    const double tp = std::min(double(view[1]) + view[3], std::ceil(top) + 1.0);
+    if (rt <= l || tp <= b) return false;
+    glScissor(GLint(l), GLint(b), GLsizei(rt - l), GLsizei(tp - b));
+    glEnable(GL_SCISSOR_TEST);
+    return true;
+}
+
+void endTrimmedQuad() { glDisable(GL_SCISSOR_TEST); }
 
 void measureTextureBounds(int slot)
 {

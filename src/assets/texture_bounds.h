@@ -4,9 +4,12 @@
 // multiplication changes nothing where its texels are white. For every slot, measured once when
 // its texture is created, these are the rectangles of texture coordinates outside which that
 // holds for every fragment, with linear filtering and repeat wrapping taken into account (a
-// fragment samples its two nearest texels in each direction, wrapping at the edges). Drawing a
-// blended quad over its rectangle only, with matching texture coordinates, gives the same frame
-// and spares the software rasteriser the fragments that change nothing.
+// fragment samples its two nearest texels in each direction, wrapping at the edges).
+//
+// A blended quad is then drawn whole, as always, but with the scissor box around the window
+// rectangle its visible part covers: the fragments inside are computed exactly as before (same
+// triangles, same interpolation), and the software rasteriser never visits the ones outside,
+// which would have changed nothing.
 // Main thread only; measureTextureBounds needs the GL context.
 #pragma once
 
@@ -36,6 +39,14 @@ inline bool emptyRect(const TexRect& r) { return r.u1 <= r.u0 || r.v1 <= r.v0; }
 // alpha is the opacity the quad is drawn with (source alpha; 1 for GL_ONE blending).
 TexRect additiveRect(int slot, float alpha = 1.0f);
 TexRect multiplyRect(int slot);
+
+// Sets the scissor box around the window rectangle covered by the part of a quad that shows r.
+// The quad lies in the plane z = 0 of the current modelview, from (x0, y0) at texture (0, 0) to
+// (x1, y1) at texture (1, 1). Returns false when nothing of it needs drawing (r empty, or its
+// part lies outside the viewport); true otherwise, with the scissor test on, or off when the
+// quad reaches behind the eye or the whole quad is wanted. endTrimmedQuad switches it off.
+bool beginTrimmedQuad(const TexRect& r, float x0, float y0, float x1, float y1);
+void endTrimmedQuad();
 
 // Measures both rectangles of a slot from level 0 of the texture bound now (width x height).
 void measureTextureBounds(int slot);

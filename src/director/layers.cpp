@@ -14,21 +14,22 @@ unsigned int slotTexture(int slot)
 }
 
 // The layer quad, drawn from the current origin: 1.108 wide, 0.83 high, row 0 of the picture at
-// the bottom; only the part that shows the texture rectangle r (the whole quad by default).
+// the bottom; the drawing limited to the part that shows the texture rectangle r (by default the
+// whole quad).
 static void drawLayerQuad(const TexRect& r = TexRect{})
 {
-    if (emptyRect(r)) return;
-    const float x0 = r.u0 * 1.108f, x1 = r.u1 * 1.108f, y0 = r.v0 * 0.83f, y1 = r.v1 * 0.83f;
+    if (!beginTrimmedQuad(r, 0, 0, 1.108f, 0.83f)) return;
     glBegin(GL_QUADS);
-    glTexCoord2f(r.u0, r.v0);
-    glVertex3f(x0, y0, 0);
-    glTexCoord2f(r.u0, r.v1);
-    glVertex3f(x0, y1, 0);
-    glTexCoord2f(r.u1, r.v1);
-    glVertex3f(x1, y1, 0);
-    glTexCoord2f(r.u1, r.v0);
-    glVertex3f(x1, y0, 0);
+    glTexCoord2f(0, 0);
+    glVertex3f(0, 0, 0);
+    glTexCoord2f(0, 1);
+    glVertex3f(0, 0.83f, 0);
+    glTexCoord2f(1, 1);
+    glVertex3f(1.108f, 0.83f, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(1.108f, 0, 0);
     glEnd();
+    endTrimmedQuad();
 }
 
 void drawScreenLayer(int slot, int mode)
@@ -79,14 +80,9 @@ void drawGlowSprites(const SceneObject& object, int slot, float size, float alph
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1, 1, 1, alpha);
     glBindTexture(GL_TEXTURE_2D, slotTexture(slot));
-    // Drawn additively: each sprite covers only the part of its picture that is not black.
+    // Drawn additively: each sprite is drawn only where its picture is bright enough to add
+    // anything at this opacity.
     const TexRect r = additiveRect(slot, alpha);
-    if (emptyRect(r)) {
-        glDisable(GL_BLEND);
-        glEnable(GL_DEPTH_TEST);
-        return;
-    }
-    const float x0 = -s + 2 * s * r.u0, x1 = -s + 2 * s * r.u1, y0 = -s + 2 * s * r.v0, y1 = -s + 2 * s * r.v1;
 
     // Faces 1 to n-2: the first and the last face get no sprite.
     const int last = storedFaceCount(object) - 2;
@@ -94,16 +90,19 @@ void drawGlowSprites(const SceneObject& object, int slot, float size, float alph
         const Point3& p = object.faces[std::size_t(k)].corner[0];
         glTranslatef(p.x, p.y, p.z);
         glRotatef(-object.angle, axis.x, axis.y, axis.z); // keep the square facing the viewer
-        glBegin(GL_QUADS);
-        glTexCoord2f(r.u0, r.v1);
-        glVertex3f(x0, y1, 0);
-        glTexCoord2f(r.u1, r.v1);
-        glVertex3f(x1, y1, 0);
-        glTexCoord2f(r.u1, r.v0);
-        glVertex3f(x1, y0, 0);
-        glTexCoord2f(r.u0, r.v0);
-        glVertex3f(x0, y0, 0);
-        glEnd();
+        if (beginTrimmedQuad(r, -s, -s, s, s)) {
+            glBegin(GL_QUADS);
+            glTexCoord2f(0, 1);
+            glVertex3f(-s, s, 0);
+            glTexCoord2f(1, 1);
+            glVertex3f(s, s, 0);
+            glTexCoord2f(1, 0);
+            glVertex3f(s, -s, 0);
+            glTexCoord2f(0, 0);
+            glVertex3f(-s, -s, 0);
+            glEnd();
+            endTrimmedQuad();
+        }
         glRotatef(object.angle, axis.x, axis.y, axis.z);
         glTranslatef(-p.x, -p.y, -p.z);
     }

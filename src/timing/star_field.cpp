@@ -69,20 +69,9 @@ void drawCenteredQuad(float s, float w)
 
 void drawCenteredQuadPart(float s, float w, const TexRect& r)
 {
-    if (emptyRect(r)) return;
-    const float left = -s - w, width = 2.0f * (s + w), bottom = -s, height = 2.0f * s;
-    const float x0 = left + r.u0 * width, x1 = left + r.u1 * width;
-    const float y0 = bottom + r.v0 * height, y1 = bottom + r.v1 * height;
-    glBegin(GL_QUADS);
-    glTexCoord2f(r.u0, r.v1);
-    glVertex3f(x0, y1, 0.0f);
-    glTexCoord2f(r.u1, r.v1);
-    glVertex3f(x1, y1, 0.0f);
-    glTexCoord2f(r.u1, r.v0);
-    glVertex3f(x1, y0, 0.0f);
-    glTexCoord2f(r.u0, r.v0);
-    glVertex3f(x0, y0, 0.0f);
-    glEnd();
+    if (!beginTrimmedQuad(r, -s - w, -s, s + w, s)) return;
+    drawCenteredQuad(s, w);
+    endTrimmedQuad();
 }
 
 void drawStar(const Star& star)

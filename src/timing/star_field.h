@@ -54,7 +54,8 @@ void drawStar(const Star& star);
 void sortStarsByDepth(StarField& field, int lo, int hi);
 // One quad of half-height s and half-width s + w, texture row 0 along its lower edge.
 void drawCenteredQuad(float s, float w);
-// The part of that quad that shows the texture rectangle r (nothing when r is empty).
+// The same quad with the drawing limited to the part that shows the texture rectangle r
+// (nothing drawn when r is empty).
 struct TexRect;
 void drawCenteredQuadPart(float s, float w, const TexRect& r);
 

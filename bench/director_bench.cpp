@@ -1,10 +1,15 @@
-// Frame time of every scene number at 1024 x 768, off-screen, with Mesa's software renderer.
+// Frame time of every scene number against its fill floor, off-screen, with Mesa's software
+// renderer, at 1024 x 768 and at 640 x 480 (the start dialog's default).
 //
 // Each scene number with a recipe is drawn for 240 frames from the time it opens in the show, on
-// the offline clock (the soundtrack seeked there, then stepping 1/60 s per frame); every frame ends with glFinish, so
-// the time is the whole rendering of the frame. The baseline, measured in the same run, is a
-// bare frame: clear and finish. Printed per scene number: median and 99th percentile in ms,
-// and the median as a ratio of the bare frame's.
+// the offline clock (the soundtrack seeked there, then stepping 1/60 s per frame); every frame
+// ends with glFinish, so the time is the whole rendering of the frame. An occlusion query around
+// each frame counts the fragments it produces. The baseline, measured in the same run and at the
+// same size, is the cost of one fragment of a full-screen textured, blended quad; a scene's floor
+// is its median fragment count times that cost, the least a renderer that fills at that rate
+// could take for the frame. Printed per scene number: median and 99th percentile in ms, the
+// fragments, the floor and the ratio median / floor. A bare frame (clear and finish) is printed
+// alongside.
 //
 // Data: the show's baked data when BUILD/data/demo.dat exists (or the directory in ROVOZA_DATA),
 // loaded by the asset stage as start-up does; otherwise the director's fixture scenes with
@@ -24,7 +29,9 @@
 #include "timing/timeline.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,24 +43,102 @@
 
 namespace {
 
-constexpr int width = 1024, height = 768, frames = 240;
+int frames = 240; // per scene; the first argument sets another count
 const int recipeNumbers[] = {1, 2, 5, 6, 7, 8, 9, 10, 11, 15, 17, 18};
 
 struct Figures {
     double medianMs, p99Ms;
+    double fragments; // median per frame
 };
 
-template <typename Draw> Figures measure(Draw draw)
+// Occlusion queries, fetched through SDL (GL 1.5 entry points are not part of the GL 1.1 ABI).
+PFNGLGENQUERIESPROC genQueries;
+PFNGLBEGINQUERYPROC beginQuery;
+PFNGLENDQUERYPROC endQuery;
+PFNGLGETQUERYOBJECTUIVPROC getQueryObject;
+GLuint fragmentQuery = 0;
+
+bool loadQueries()
 {
-    std::vector<double> ms;
-    for (int i = 0; i < frames; ++i) {
+    genQueries = reinterpret_cast<PFNGLGENQUERIESPROC>(SDL_GL_GetProcAddress("glGenQueries"));
+    beginQuery = reinterpret_cast<PFNGLBEGINQUERYPROC>(SDL_GL_GetProcAddress("glBeginQuery"));
+    endQuery = reinterpret_cast<PFNGLENDQUERYPROC>(SDL_GL_GetProcAddress("glEndQuery"));
+    getQueryObject = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(SDL_GL_GetProcAddress("glGetQueryObjectuiv"));
+    if (!genQueries || !beginQuery || !endQuery || !getQueryObject) return false;
+    genQueries(1, &fragmentQuery);
+    return fragmentQuery != 0;
+}
+
+template <typename T> T median(std::vector<T> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename Draw> Figures measure(Draw draw, int count = frames)
+{
+    std::vector<double> ms, fragments;
+    for (int i = 0; i < count; ++i) {
         const auto start = std::chrono::steady_clock::now();
+        beginQuery(GL_SAMPLES_PASSED, fragmentQuery);
         draw(i);
+        endQuery(GL_SAMPLES_PASSED);
         glFinish();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        GLuint passed = 0;
+        getQueryObject(fragmentQuery, GL_QUERY_RESULT, &passed);
+        fragments.push_back(double(passed));
     }
     std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], median(fragments)};
+}
+
+// One full-screen quad, textured and blended, drawn whole: the unit of fill cost.
+void drawFillQuad(int slot)
+{
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 1, 1, 0.5f);
+    glBindTexture(GL_TEXTURE_2D, slotTexture(slot));
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glColor4f(1, 1, 1, 1);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// The start state of the show's GL at a size: viewport, the 45-degree projection, texturing
+// and depth test on; the tunnel installs its own projection again on its first frame.
+void beginSize(int width, int height)
+{
+    screenWidth = width;
+    screenHeight = height;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, double(width) / height, 0.1, 35);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    tunnelProjectionSet = false;
 }
 
 void makeFlat(int slot, unsigned char r, unsigned char g, unsigned char b)
@@ -122,25 +207,68 @@ float sceneStart(int number, bool real)
     return 10.0f + 12.0f * float(number);
 }
 
+void measureSize(int width, int height, bool real)
+{
+    openOffscreenContext(width, height);
+    beginSize(width, height);
+    const Figures bare = measure([](int) { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); });
+    const Figures fill = measure([](int) { drawFillQuad(63); }, frames / 2);
+    const double msPerFragment = fill.medianMs / std::max(1.0, fill.fragments);
+    std::printf("\n%d x %d: bare frame %.2f ms; full-screen textured blended quad %.2f ms for %.0f fragments, "
+                "%.2f ns a fragment\n",
+                width, height, bare.medianMs, fill.medianMs, fill.fragments, msPerFragment * 1e6);
+    std::printf("%-10s %10s %10s %12s %10s %14s\n", "scene", "median ms", "p99 ms", "fragments", "floor ms",
+                "median / floor");
+    for (int n : recipeNumbers) {
+        seekSoundtrack(int(sceneStart(n, real) * 1000));
+        const Figures f = measure([&](int) {
+            glDisable(GL_LIGHTING);
+            updateDemoTime();
+            sceneNumber = n;
+            runRecipe(n);
+            advanceOfflineClock();
+        });
+        const double floorMs = f.fragments * msPerFragment;
+        const double ratio = f.medianMs / std::max(floorMs, 1e-9);
+        const bool met = f.medianMs <= 16.7 || (width > 640 && ratio <= 1.25);
+        std::printf("scene %-4d %10.2f %10.2f %11.2fM %10.2f %14.2f%s\n", n, f.medianMs, f.p99Ms, f.fragments / 1e6,
+                    floorMs, ratio, met ? "" : "  over target");
+    }
+    // Parts of the heavier recipes alone, to say where their time goes.
+    std::printf("parts:\n");
+    auto part = [](const char* name, const Figures& f) {
+        std::printf("  %-22s %10.2f %10.2f %11.2fM\n", name, f.medianMs, f.p99Ms, f.fragments / 1e6);
+    };
+    part("screen layer (mode 1)", measure([](int) { drawScreenLayer(63, 1); }));
+    part("masked layer", measure([](int) { drawMaskedLayer(61, 62); }));
+    part("wobble lathe", measure([](int) { drawWobbleLathe(); }));
+    part("  its geometry alone", measure([](int i) { buildWobbleLathe(float(i) * 0.016f); }));
+    seekSoundtrack(int(sceneStart(5, real) * 1000));
+    part("star field", measure([](int) {
+        updateDemoTime();
+        glClear(GL_DEPTH_BUFFER_BIT); // as the tunnel recipe does before its stars
+        glLoadIdentity();
+        drawStarField(starField, true);
+        advanceOfflineClock();
+    }));
+    seekSoundtrack(int(sceneStart(5, real) * 1000));
+    part("tunnel scene lists", measure([](int) {
+        updateDemoTime();
+        drawScene(tunnelScene);
+        advanceOfflineClock();
+    }));
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    if (!openOffscreenContext(width, height)) {
-        std::fprintf(stderr, "director_bench: no off-screen GL context\n");
+    if (argc > 1) frames = std::clamp(std::atoi(argv[1]), 10, 10000);
+    if (!openOffscreenContext(1024, 768) || !loadQueries()) {
+        std::fprintf(stderr, "director_bench: no off-screen GL context with occlusion queries\n");
         return 1;
     }
-    screenWidth = width;
-    screenHeight = height;
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45, double(width) / height, 0.1, 35);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
-
+    beginSize(1024, 768);
     const bool real = loadShowData();
     std::filesystem::path scratch;
     if (!real) {
@@ -155,57 +283,11 @@ int main()
         std::fprintf(stderr, "director_bench: the soundtrack does not play\n");
         return 1;
     }
-    std::printf("data: %s; %d x %d, %d frames per scene, clock 1/60 s per frame\n",
-                real ? "the show's (demo.dat)" : "fixture scenes (no baked data found)", width, height, frames);
-
-    const Figures bare = measure([](int) { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); });
-    std::printf("%-12s %10s %10s %14s\n", "scene", "median ms", "p99 ms", "median / bare");
-    std::printf("%-12s %10.2f %10.2f %14.2f\n", "bare frame", bare.medianMs, bare.p99Ms, 1.0);
-    for (int n : recipeNumbers) {
-        seekSoundtrack(int(sceneStart(n, real) * 1000));
-        const Figures f = measure([&](int) {
-            glDisable(GL_LIGHTING);
-            updateDemoTime();
-            sceneNumber = n;
-            runRecipe(n);
-            advanceOfflineClock();
-        });
-        std::printf("scene %-6d %10.2f %10.2f %14.2f%s\n", n, f.medianMs, f.p99Ms, f.medianMs / bare.medianMs,
-                    f.medianMs > 16.7 || f.p99Ms > 25 ? "  over 16.7 / 25 ms" : "");
-    }
-    // Parts of the heavier recipes alone, to say where their time goes.
-    std::printf("parts:\n");
-    const Figures layer = measure([](int) { drawScreenLayer(63, 1); });
-    std::printf("%-22s %10.2f %10.2f\n", "  screen layer (mode 1)", layer.medianMs, layer.p99Ms);
-    const Figures masked = measure([](int) { drawMaskedLayer(61, 62); });
-    std::printf("%-22s %10.2f %10.2f\n", "  masked layer", masked.medianMs, masked.p99Ms);
-    const Figures wobble = measure([](int) { drawWobbleLathe(); });
-    std::printf("%-22s %10.2f %10.2f\n", "  wobble lathe", wobble.medianMs, wobble.p99Ms);
-    seekSoundtrack(int(sceneStart(5, real) * 1000));
-    const Figures stars = measure([](int) {
-        updateDemoTime();
-        glClear(GL_DEPTH_BUFFER_BIT); // as the tunnel recipe does before its stars
-        glLoadIdentity();
-        drawStarField(starField, true);
-        advanceOfflineClock();
-    });
-    std::printf("%-22s %10.2f %10.2f\n", "  star field", stars.medianMs, stars.p99Ms);
-    seekSoundtrack(int(sceneStart(5, real) * 1000));
-    const Figures tunnel = measure([](int) {
-        updateDemoTime();
-        drawScene(tunnelScene);
-        advanceOfflineClock();
-    });
-    std::printf("%-22s %10.2f %10.2f\n", "  tunnel scene lists", tunnel.medianMs, tunnel.p99Ms);
-    seekSoundtrack(int(sceneStart(5, real) * 1000));
-    const Figures viewed = measure([](int) {
-        updateDemoTime();
-        drawScene(tunnelScene); // leaves the camera's view on the modelview, as in the recipe
-        glClear(GL_DEPTH_BUFFER_BIT);
-        drawStarField(starField, true);
-        advanceOfflineClock();
-    });
-    std::printf("%-22s %10.2f %10.2f\n", "  lists + stars in view", viewed.medianMs, viewed.p99Ms);
+    std::printf("data: %s; %d frames per scene, clock 1/60 s per frame\n",
+                real ? "the show's (demo.dat)" : "fixture scenes (no baked data found)", frames);
+    std::printf("targets: median <= 16.7 ms at 640 x 480; at 1024 x 768 median <= 16.7 ms or <= 1.25 x floor\n");
+    measureSize(1024, 768, real);
+    measureSize(640, 480, real);
     closeSoundtrack();
     if (!scratch.empty()) std::filesystem::remove_all(scratch);
     return 0;

@@ -1,6 +1,7 @@
 #include "assets/textures.h"
 
 #include "assets/archive.h"
+#include "assets/texture_bounds.h"
 #include "platform/message.h"
 
 #include <GL/glu.h>
@@ -127,6 +128,7 @@ void uploadTexture(int slot, const Image* image)
     if (image && image->pixels)
         gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, image->width, image->height, GL_RGBA, GL_UNSIGNED_BYTE,
                           image->pixels);
+    measureTextureBounds(slot);
 }
 
 void loadTexture(int slot, const char* memberName)

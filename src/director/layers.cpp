@@ -1,5 +1,6 @@
 #include "director/layers.h"
 
+#include "assets/texture_bounds.h"
 #include "assets/textures.h"
 #include "timing/timeline.h" // dotSize
 
@@ -13,9 +14,11 @@ unsigned int slotTexture(int slot)
 }
 
 // The layer quad, drawn from the current origin: 1.108 wide, 0.83 high, row 0 of the picture at
-// the bottom.
-static void drawLayerQuad()
+// the bottom; the drawing limited to the part that shows the texture rectangle r (by default the
+// whole quad).
+static void drawLayerQuad(const TexRect& r = TexRect{})
 {
+    if (!beginTrimmedQuad(r, 0, 0, 1.108f, 0.83f)) return;
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
     glVertex3f(0, 0, 0);
@@ -26,6 +29,7 @@ static void drawLayerQuad()
     glTexCoord2f(1, 0);
     glVertex3f(1.108f, 0, 0);
     glEnd();
+    endTrimmedQuad();
 }
 
 void drawScreenLayer(int slot, int mode)
@@ -40,7 +44,8 @@ void drawScreenLayer(int slot, int mode)
         glBlendFunc(GL_DST_COLOR, GL_ZERO);
     }
     glBindTexture(GL_TEXTURE_2D, slotTexture(slot));
-    drawLayerQuad();
+    // Multiplied in, the picture changes nothing where it is white.
+    drawLayerQuad(mode == 0 ? TexRect{} : multiplyRect(slot));
     glEnable(GL_DEPTH_TEST);
 }
 
@@ -54,11 +59,11 @@ void drawMaskedLayer(int foregroundSlot, int maskSlot)
     glEnable(GL_BLEND);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     glBindTexture(GL_TEXTURE_2D, slotTexture(maskSlot));
-    drawLayerQuad();
+    drawLayerQuad(multiplyRect(maskSlot)); // white parts of the mask keep the frame
 
     glBlendFunc(GL_ONE, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, slotTexture(foregroundSlot));
-    drawLayerQuad();
+    drawLayerQuad(additiveRect(foregroundSlot)); // black parts add nothing
     glEnable(GL_DEPTH_TEST);
 }
 
@@ -75,6 +80,9 @@ void drawGlowSprites(const SceneObject& object, int slot, float size, float alph
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1, 1, 1, alpha);
     glBindTexture(GL_TEXTURE_2D, slotTexture(slot));
+    // Drawn additively: each sprite is drawn only where its picture is bright enough to add
+    // anything at this opacity.
+    const TexRect r = additiveRect(slot, alpha);
 
     // Faces 1 to n-2: the first and the last face get no sprite.
     const int last = storedFaceCount(object) - 2;
@@ -82,16 +90,19 @@ void drawGlowSprites(const SceneObject& object, int slot, float size, float alph
         const Point3& p = object.faces[std::size_t(k)].corner[0];
         glTranslatef(p.x, p.y, p.z);
         glRotatef(-object.angle, axis.x, axis.y, axis.z); // keep the square facing the viewer
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 1);
-        glVertex3f(-s, s, 0);
-        glTexCoord2f(1, 1);
-        glVertex3f(s, s, 0);
-        glTexCoord2f(1, 0);
-        glVertex3f(s, -s, 0);
-        glTexCoord2f(0, 0);
-        glVertex3f(-s, -s, 0);
-        glEnd();
+        if (beginTrimmedQuad(r, -s, -s, s, s)) {
+            glBegin(GL_QUADS);
+            glTexCoord2f(0, 1);
+            glVertex3f(-s, s, 0);
+            glTexCoord2f(1, 1);
+            glVertex3f(s, s, 0);
+            glTexCoord2f(1, 0);
+            glVertex3f(s, -s, 0);
+            glTexCoord2f(0, 0);
+            glVertex3f(-s, -s, 0);
+            glEnd();
+            endTrimmedQuad();
+        }
         glRotatef(object.angle, axis.x, axis.y, axis.z);
         glTranslatef(-p.x, -p.y, -p.z);
     }

@@ -1,5 +1,6 @@
 #include "timing/star_field.h"
 
+#include "assets/texture_bounds.h"
 #include "assets/textures.h"
 #include "timing/shell_globals.h"
 
@@ -66,13 +67,23 @@ void drawCenteredQuad(float s, float w)
     glEnd();
 }
 
+void drawCenteredQuadPart(float s, float w, const TexRect& r)
+{
+    if (!beginTrimmedQuad(r, -s - w, -s, s + w, s)) return;
+    drawCenteredQuad(s, w);
+    endTrimmedQuad();
+}
+
 void drawStar(const Star& star)
 {
     glTranslatef(star.x, star.y, star.z);
     // Full opacity at depth -4 and beyond (GL clamps), fading to nothing at the eye.
-    glColor4f(1.0f, 1.0f, 1.0f, -star.z * 0.25f);
+    const float alpha = -star.z * 0.25f;
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
     glBindTexture(GL_TEXTURE_2D, TextureTable[starTextureSlot]);
-    drawCenteredQuad(starHalfSize, 0.0f);
+    // Drawn additively: only the part of the sprite bright enough to add anything at this
+    // opacity is drawn.
+    drawCenteredQuadPart(starHalfSize, 0.0f, additiveRect(starTextureSlot, alpha));
     glTranslatef(-star.x, -star.y, -star.z);
 }
 

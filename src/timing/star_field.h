@@ -54,6 +54,10 @@ void drawStar(const Star& star);
 void sortStarsByDepth(StarField& field, int lo, int hi);
 // One quad of half-height s and half-width s + w, texture row 0 along its lower edge.
 void drawCenteredQuad(float s, float w);
+// The same quad with the drawing limited to the part that shows the texture rectangle r
+// (nothing drawn when r is empty).
+struct TexRect;
+void drawCenteredQuadPart(float s, float w, const TexRect& r);
 
 // Moves and draws every star once, at the soundtrack position streamTimeMs.
 void drawStarField(StarField& field, bool respawn);

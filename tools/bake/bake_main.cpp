@@ -17,6 +17,7 @@
 #include "ase.h"
 #include "bake.h"
 #include "stills.h"
+#include "tool/file_io.h"
 
 namespace fs = std::filesystem;
 
@@ -32,17 +33,10 @@ const char* const fixedPictures[] = {
 
 bool writeFile(const fs::path& path, const std::vector<unsigned char>& bytes)
 {
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!f) return false;
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    return !ec;
+    std::string why;
+    if (writeOutput(path.c_str(), bytes.data(), bytes.size(), why)) return true;
+    std::fprintf(stderr, "rovoza-bake: cannot write %s: %s\n", path.c_str(), why.c_str());
+    return false;
 }
 
 // Every member that something refers to must have been baked, and no name twice.
@@ -151,18 +145,12 @@ int main(int argc, char** argv)
     for (const auto& entry : fs::directory_iterator(out / "members", ec))
         if (!names.count(entry.path().filename().string())) fs::remove(entry.path(), ec);
     for (const Member& m : members)
-        if (!writeFile(out / "members" / m.name, m.bytes)) {
-            std::fprintf(stderr, "rovoza-bake: cannot write %s\n", (out / "members" / m.name).c_str());
-            return 1;
-        }
+        if (!writeFile(out / "members" / m.name, m.bytes)) return 1;
 
     auto t1 = std::chrono::steady_clock::now();
     Member music;
     if (!bakeSoundtrack(music)) return 1;
-    if (!writeFile(out / music.name, music.bytes)) {
-        std::fprintf(stderr, "rovoza-bake: cannot write %s\n", (out / music.name).c_str());
-        return 1;
-    }
+    if (!writeFile(out / music.name, music.bytes)) return 1;
     std::fprintf(stderr, "rovoza-bake: soundtrack (%zu bytes) in %.1f s\n", music.bytes.size(), secondsSince(t1));
 
     if (!packArchive((out / "demo.dat").string(), members)) return 1;

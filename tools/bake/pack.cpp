@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "rar/rar.h"
+#include "tool/file_io.h"
 
 bool packArchive(const std::string& path, const std::vector<Member>& members)
 {
@@ -26,17 +27,8 @@ bool packArchive(const std::string& path, const std::vector<Member>& members)
         std::fprintf(stderr, "rovoza-bake: the archive writer refused the members\n");
         return false;
     }
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
-        if (!f) {
-            std::fprintf(stderr, "rovoza-bake: cannot write %s\n", tmp.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) std::fprintf(stderr, "rovoza-bake: cannot write %s: %s\n", path.c_str(), ec.message().c_str());
-    return !ec;
+    std::string why;
+    if (writeOutput(path.c_str(), archive.data(), archive.size(), why)) return true;
+    std::fprintf(stderr, "rovoza-bake: cannot write %s: %s\n", path.c_str(), why.c_str());
+    return false;
 }

@@ -232,9 +232,9 @@ TEST(TrimmedQuads, RecipesDrawTheSameFramesEitherWay)
         int recipe;
         float t;
     };
-    // Stars (5, 7), glow sprites (8, 9, 10, 17), masked layers (7, 8, 10, 11, 15), a multiplied
-    // layer (8, 18).
-    const Case cases[] = {{5, 125}, {5, 140}, {7, 8}, {7, 20}, {8, 95}, {9, 80}, {10, 110},
+    // Stars (7: over the frame before, where they show; the tunnel's white fog would hide them),
+    // glow sprites (8, 9, 10, 17), masked layers (7, 8, 10, 11, 15), a multiplied layer (8, 18).
+    const Case cases[] = {{7, 8}, {7, 20}, {8, 95}, {9, 80}, {10, 110},
                           {11, 160}, {15, 180}, {17, 200}, {18, 230}};
     ShowState state;
     for (const Case& c : cases) {

@@ -8,13 +8,15 @@
 // same size, is the cost of one fragment of a full-screen textured, blended quad; a scene's floor
 // is its median fragment count times that cost, the least a renderer that fills at that rate
 // could take for the frame. Printed per scene number: median and 99th percentile in ms, the
-// fragments, the floor and the ratio median / floor. A bare frame (clear and finish) is printed
-// alongside.
+// fragments, the floor and the ratio median / floor, and the median of the same frames with every
+// blended quad drawn whole (no trimming to the pictures' visible rectangles). A bare frame
+// (clear and finish) is printed alongside.
 //
 // Data: the show's baked data when BUILD/data/demo.dat exists (or the directory in ROVOZA_DATA),
 // loaded by the asset stage as start-up does; otherwise the director's fixture scenes with
 // plain stand-in pictures (the figures then say little about the real show).
 #include "assets/load_assets.h"
+#include "assets/texture_bounds.h"
 #include "assets/textures.h"
 #include "director/director.h"
 #include "director/layers.h"
@@ -217,22 +219,28 @@ void measureSize(int width, int height, bool real)
     std::printf("\n%d x %d: bare frame %.2f ms; full-screen textured blended quad %.2f ms for %.0f fragments, "
                 "%.2f ns a fragment\n",
                 width, height, bare.medianMs, fill.medianMs, fill.fragments, msPerFragment * 1e6);
-    std::printf("%-10s %10s %10s %12s %10s %14s\n", "scene", "median ms", "p99 ms", "fragments", "floor ms",
-                "median / floor");
+    std::printf("%-10s %10s %10s %12s %10s %14s %10s\n", "scene", "median ms", "p99 ms", "fragments", "floor ms",
+                "median / floor", "whole ms");
     for (int n : recipeNumbers) {
-        seekSoundtrack(int(sceneStart(n, real) * 1000));
-        const Figures f = measure([&](int) {
-            glDisable(GL_LIGHTING);
-            updateDemoTime();
-            sceneNumber = n;
-            runRecipe(n);
-            advanceOfflineClock();
-        });
+        auto scene = [&](bool trim) {
+            trimBlendedQuads = trim;
+            seekSoundtrack(int(sceneStart(n, real) * 1000));
+            return measure([&](int) {
+                glDisable(GL_LIGHTING);
+                updateDemoTime();
+                sceneNumber = n;
+                runRecipe(n);
+                advanceOfflineClock();
+            });
+        };
+        // The same frames with every blended quad drawn whole, for comparison.
+        const Figures whole = scene(false);
+        const Figures f = scene(true);
         const double floorMs = f.fragments * msPerFragment;
         const double ratio = f.medianMs / std::max(floorMs, 1e-9);
         const bool met = f.medianMs <= 16.7 || (width > 640 && ratio <= 1.25);
-        std::printf("scene %-4d %10.2f %10.2f %11.2fM %10.2f %14.2f%s\n", n, f.medianMs, f.p99Ms, f.fragments / 1e6,
-                    floorMs, ratio, met ? "" : "  over target");
+        std::printf("scene %-4d %10.2f %10.2f %11.2fM %10.2f %14.2f %10.2f%s\n", n, f.medianMs, f.p99Ms,
+                    f.fragments / 1e6, floorMs, ratio, whole.medianMs, met ? "" : "  over target");
     }
     // Parts of the heavier recipes alone, to say where their time goes.
     std::printf("parts:\n");

@@ -80,9 +80,6 @@ void drawGlowSprites(const SceneObject& object, int slot, float size, float alph
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1, 1, 1, alpha);
     glBindTexture(GL_TEXTURE_2D, slotTexture(slot));
-    // Drawn additively: each sprite is drawn only where its picture is bright enough to add
-    // anything at this opacity.
-    const TexRect r = additiveRect(slot, alpha);
 
     // Faces 1 to n-2: the first and the last face get no sprite.
     const int last = storedFaceCount(object) - 2;
@@ -90,19 +87,18 @@ void drawGlowSprites(const SceneObject& object, int slot, float size, float alph
         const Point3& p = object.faces[std::size_t(k)].corner[0];
         glTranslatef(p.x, p.y, p.z);
         glRotatef(-object.angle, axis.x, axis.y, axis.z); // keep the square facing the viewer
-        if (beginTrimmedQuad(r, -s, -s, s, s)) {
-            glBegin(GL_QUADS);
-            glTexCoord2f(0, 1);
-            glVertex3f(-s, s, 0);
-            glTexCoord2f(1, 1);
-            glVertex3f(s, s, 0);
-            glTexCoord2f(1, 0);
-            glVertex3f(s, -s, 0);
-            glTexCoord2f(0, 0);
-            glVertex3f(-s, -s, 0);
-            glEnd();
-            endTrimmedQuad();
-        }
+        // Drawn whole: glow sprites are small and many, and a scissor box for each would keep
+        // GL from batching them, which costs more than the fragments it saves.
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 1);
+        glVertex3f(-s, s, 0);
+        glTexCoord2f(1, 1);
+        glVertex3f(s, s, 0);
+        glTexCoord2f(1, 0);
+        glVertex3f(s, -s, 0);
+        glTexCoord2f(0, 0);
+        glVertex3f(-s, -s, 0);
+        glEnd();
         glRotatef(object.angle, axis.x, axis.y, axis.z);
         glTranslatef(-p.x, -p.y, -p.z);
     }

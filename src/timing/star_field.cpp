@@ -81,9 +81,13 @@ void drawStar(const Star& star)
     const float alpha = -star.z * 0.25f;
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     glBindTexture(GL_TEXTURE_2D, TextureTable[starTextureSlot]);
-    // Drawn additively: only the part of the sprite bright enough to add anything at this
-    // opacity is drawn.
-    drawCenteredQuadPart(starHalfSize, 0.0f, additiveRect(starTextureSlot, alpha));
+    // Drawn additively: a near star, larger than a third of the view, is drawn only where its
+    // picture is bright enough to add anything at this opacity. Farther stars are small and drawn
+    // whole, so that GL can batch them (a scissor box for each would keep it from doing so).
+    if (star.z > -starTrimDepth)
+        drawCenteredQuadPart(starHalfSize, 0.0f, additiveRect(starTextureSlot, alpha));
+    else
+        drawCenteredQuad(starHalfSize, 0.0f);
     glTranslatef(-star.x, -star.y, -star.z);
 }
 

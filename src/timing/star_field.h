@@ -30,6 +30,7 @@ constexpr float starDepthSpeed = 0.5f;  // units per second towards the viewer
 constexpr float starBoxHalfWidth = 2.5f;
 constexpr float starNearestDepth = -0.5f;
 constexpr float starHalfSize = 0.4f;
+constexpr float starTrimDepth = 2.5f;    // nearer stars are drawn over their visible part only
 
 struct StarField {
     int count = starFieldSize;

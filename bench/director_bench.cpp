@@ -186,7 +186,7 @@ void writeSilentSoundtrack(int seconds)
 
 void loadFixtures()
 {
-    const std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path() / "../tests/data/director";
+    const std::filesystem::path dir = std::filesystem::path(ROVOZA_SOURCE_DIR) / "tests/data/director";
     for (const SceneFile& file : sceneFiles) {
         loadAseScene(*file.scene, (dir / file.fileName).string().c_str());
         if (file.displayLists) buildDisplayLists(*file.scene);

@@ -75,12 +75,12 @@ double ourReader(const std::vector<std::vector<unsigned char>>& data)
 }
 
 // The reference reader lives in the build tree; it is installed from the pinned lock file of
-// tests/oracle (next to this file's folder) when missing.
+// tests/oracle when missing.
 std::string oracleScript()
 {
     std::string oracle = std::string(ROVOZA_BIN_DIR) + "/../oracle";
-    std::string source = __FILE__;
-    source = source.substr(0, source.rfind('/')) + "/../tests/oracle";
+    // The source tree by its configured path (__FILE__ can be relative, e.g. under ccache).
+    const std::string source = std::string(ROVOZA_SOURCE_DIR) + "/tests/oracle";
     std::string install = "mkdir -p " + shellQuote(oracle) + " && cp " + shellQuote(source + "/package.json") + " " +
                           shellQuote(source + "/package-lock.json") + " " + shellQuote(source + "/unrar.js") + " " +
                           shellQuote(oracle) + " && { [ -d " + shellQuote(oracle + "/node_modules/node-unrar-js") +

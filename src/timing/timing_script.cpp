@@ -321,11 +321,11 @@ void parseTimingText(Timeline& tl, const char* text, std::size_t size, PictureLo
 // decoded so far. Once the texture table is full a load needs nothing but these, so a picture
 // named again is not extracted and decoded again. (The archive itself is read once per run by
 // extractMember.)
-struct PictureArchive {
+struct LoadedPictures {
     std::unordered_map<std::string, std::pair<int, int>> tileCounts;
 };
 
-static PictureArchive* pictureArchive = nullptr; // set while parseTimingScript runs
+static LoadedPictures* loadedPictures = nullptr; // set while parseTimingScript runs
 
 void parseTimingScript(Timeline& tl, const char* fileName)
 {
@@ -339,10 +339,10 @@ void parseTimingScript(Timeline& tl, const char* fileName)
     std::size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
     std::fclose(file);
-    PictureArchive archive;
-    pictureArchive = &archive;
+    LoadedPictures pictures;
+    loadedPictures = &pictures;
     parseTimingText(tl, text.data(), text.size(), loadPictureTiles, nullptr);
-    pictureArchive = nullptr;
+    loadedPictures = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -384,9 +384,9 @@ int cutPictureTiles(Timeline& tl, int width, int height, const unsigned char* rg
 
 int loadPictureTiles(Timeline& tl, const char* memberName)
 {
-    if (pictureArchive && nextTextureSlot >= textureSlotCount) {
-        const auto known = pictureArchive->tileCounts.find(memberName);
-        if (known != pictureArchive->tileCounts.end()) {
+    if (loadedPictures && nextTextureSlot >= textureSlotCount) {
+        const auto known = loadedPictures->tileCounts.find(memberName);
+        if (known != loadedPictures->tileCounts.end()) {
             // None of its tiles can be uploaded: only the counts and the slots they take.
             const int first = nextTextureSlot;
             tl.lastTilesX = known->second.first;
@@ -403,7 +403,7 @@ int loadPictureTiles(Timeline& tl, const char* memberName)
     // A missing or undecodable picture leaves 0 x 0: no tiles, the object draws nothing.
     const bool decoded = decodeJpegFile(path.c_str(), &width, &height, &rgb);
     const int first = cutPictureTiles(tl, width, height, rgb);
-    if (pictureArchive && decoded) pictureArchive->tileCounts[memberName] = {tl.lastTilesX, tl.lastTilesY};
+    if (loadedPictures && decoded) loadedPictures->tileCounts[memberName] = {tl.lastTilesX, tl.lastTilesY};
     std::free(rgb);
     std::remove(path.c_str());
     return first;

@@ -4,7 +4,7 @@
 #include "shell/demo.h"
 
 #include "assets/archive.h"
-#include "assets/load_assets.h"
+#include "director/load_assets.h"
 #include "director/director.h"
 #include "platform/exit.h"
 #include "platform/message.h"
@@ -12,7 +12,7 @@
 #include "shell/capture.h"
 #include "shell/options.h"
 #include "shell/show.h"
-#include "shell/window.h"
+#include "shell/show_window.h"
 #include "sound/soundtrack.h"
 
 #include <cmath>
@@ -20,8 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
-
-static const char* const soundtrackFile = "vell-misty_orchards.mp3";
 
 // The interactive frame loop. Returns the exit code: 0 for the close box and for Escape.
 static int runFrameLoop(int quitAfterFrames, int* frameCount)
@@ -79,7 +77,7 @@ static int runCaptureLoop(const ShowOptions& options, int* frameCount)
 
 // Undoes what the shell set up, on every way out of the process: ffmpeg, the window (and with it
 // the desktop's display mode and the mouse cursor) and the summaries of boxes left out.
-// exitProcess runs it, then closes the sound and shuts SDL down.
+// exitProcess runs it, then the SDL layer closes the sound and shuts SDL down.
 static void tearDownShow()
 {
     abortCapture();
@@ -115,7 +113,7 @@ static int startShow(const ShowOptions& options)
         exitProcess(1);
     }
     drawLoadingBar();
-    loadAssets();
+    loadAssets(drawLoadingBar);
     flushMessageSummaries(); // what the asset stage reported too often, before the music starts
     if (!startSoundtrack()) return 1;
     drawLoadingBar();
@@ -125,7 +123,7 @@ static int startShow(const ShowOptions& options)
     int exitCode;
     if (capturing) {
         std::error_code error;
-        std::string soundtrack = std::filesystem::absolute(soundtrackFile, error).string();
+        std::string soundtrack = std::filesystem::absolute(soundtrackFileName, error).string();
         if (!openCapture(options.capture, screenWidth, screenHeight, options.fps, options.from,
                          options.to - options.from, soundtrack)) {
             std::fprintf(stderr, "capture: cannot open %s\n", options.capture.c_str());
@@ -172,7 +170,9 @@ int runDemo(int argc, char** argv)
     if (options.batch) setBatchMode(true);
     // A box repeated for every bad script line or every frame would hold the show up for good.
     setMessageRepeatLimit(true);
+    setMessageBoxShower(platformShowMessageBox);
     setExitCleanup(tearDownShow);
+    std::srand(showSeed); // the star field and the jitter draw from it
     if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
         std::fprintf(stderr, "rovoza: cannot enter the data directory %s\n", options.dataDir.c_str());
         return 1;

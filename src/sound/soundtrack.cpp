@@ -1,17 +1,16 @@
 #include "sound/soundtrack.h"
 
 #include "platform/message.h"
+#include "state/show_files.h"
 
 #include <cstdio>
 #include <vector>
 
-float demoTime = 0;
 std::atomic<int> soundtrackChannel{-1};
 AudioStream soundtrackStream = 0;
 
 namespace {
 
-const char* const soundtrackFile = "vell-misty_orchards.mp3";
 constexpr int mixRate = 44100;
 constexpr int channelCount = 32;
 constexpr int bufferMs = 100;
@@ -57,7 +56,7 @@ bool startSoundtrack()
         showMessage(soundErrorText(audioLastError()));
         return failStart();
     }
-    std::FILE* file = std::fopen(soundtrackFile, "rb");
+    std::FILE* file = std::fopen(soundtrackFileName, "rb");
     if (!file) {
         showMessage("da musi was not found\n");
         return failStart();

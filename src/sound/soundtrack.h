@@ -24,11 +24,12 @@
 // Units: demoTime in seconds, stream positions in milliseconds.
 #pragma once
 
+#include "state/show_state.h"
+
 #include "platform/audio.h"
 
 #include <atomic>
 
-extern float demoTime;                      // seconds, written once per frame by updateDemoTime
 extern std::atomic<int> soundtrackChannel; // channel of the music, −1 when starting it failed
 extern AudioStream soundtrackStream;        // the music's stream, 0 before it was opened
 

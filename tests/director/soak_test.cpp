@@ -7,7 +7,7 @@
 #include "platform/audio.h"
 #include "platform/message.h"
 #include "shell/show.h"
-#include "shell/window.h"
+#include "shell/show_window.h"
 #include "sound/sound_fixture.h"
 #include "sound/soundtrack.h"
 #include "support/gl_test.h"

@@ -1,5 +1,5 @@
 #include "shell/show.h"
-#include "shell/window.h"
+#include "shell/show_window.h"
 #include "support/gl_test.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "timing/timeline.h"
 
-#include "timing/shell_globals.h"
+#include "state/show_state.h"
 
 #include <gtest/gtest.h>
 

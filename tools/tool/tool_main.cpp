@@ -18,6 +18,7 @@ static const ToolCommand commands[] = {
     {"pack", "pack ARCHIVE FILE... [--password PW]", runArchivePack},
     {"timing", "timing FILE", timingCommand},
     {"scene", "scene FILE", sceneCommand},
+    {"manifest", "manifest  (the show's running order as JSON)", manifestCommand},
     {nullptr, nullptr, nullptr},
 };
 

@@ -57,20 +57,6 @@ if "$tool" --help | grep -q '^  scene '; then
 fi
 python3 "$ROVOZA_SOURCE/tests/e2e/lib/bake_check.py" "$data" "$work/timing.json" "${scene_json[@]}" || fail "data checks"
 
-# Stills of every scene: none may be a flat picture (a tunnel lost in its fog, a camera inside a
-# wall or behind the near plane show up as one colour).
-SDL_VIDEODRIVER=offscreen "$bake" --stills "$data" "$work/stills" 2> "$work/stills.log" || fail "stills: $(tail -3 "$work/stills.log")"
-for png in "$work"/stills/*.png; do
-  ffmpeg -nostdin -v error -i "$png" -f rawvideo -pix_fmt gray - | python3 -c '
-import sys
-px = sys.stdin.buffer.read()
-n = len(px)
-mean = sum(px) / n
-spread = (sum((p - mean) ** 2 for p in px[::7]) / len(px[::7])) ** 0.5
-flat = max(px.count(255), px.count(0)) / n
-sys.exit(0 if spread > 12 and flat < 0.85 else 1)' || fail "still $(basename "$png") is flat"
-done
-
 # Soundtrack.
 music=$data/vell-misty_orchards.mp3
 read -r rate channels < <(ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels -of csv=p=0 "$music" | tr ',' ' ')

@@ -15,26 +15,65 @@
 #include <string>
 #include <vector>
 
+// The names of the show's files and its default password, as the show reads them.
+#include "state/show_files.h"
+
 // One file the show reads from the archive (or, for the soundtrack, from disk).
 struct Member {
     std::string name;
     std::vector<unsigned char> bytes;
 };
 
-// The archive password the show uses by default.
-inline constexpr const char* bakePassword = "mapletrunk42";
-// The soundtrack's file name, read by the show from its working directory.
-inline constexpr const char* soundtrackFileName = "vell-misty_orchards.mp3";
+// The soundtrack's parts. A part lies under one or more consecutive sections; where its second
+// section starts, the music changes within the part (parts A, B and C).
+enum class MusicPart { intro, partA, partB, breakdown, build, climax, partC, greetings, outro };
+const char* musicPartName(MusicPart part);
 
-// Scene-change times of the show (seconds) and the scene number that starts at each; the timing
-// script and the music's sections are both built from this one table.
+// The show's sections, one per scene change: its start (seconds, on a bar line of the 120 BPM
+// soundtrack), the scene number it shows and the part of the music under it. The timing script's
+// scene changes and picture cues and the soundtrack's arrangement are all built from this one
+// table (sections.cpp), so moving a section is one edit there.
 struct ShowSection {
     float start;
     int scene;
+    MusicPart part;
     const char* what;
 };
 const std::vector<ShowSection>& showSections();
 inline constexpr float showLength = 242.0f; // soundtrack length in seconds
+inline constexpr double barSeconds = 2.0;   // 120 BPM, four beats a bar
+// The section that shows scene `scene` (its first, should it come twice); null when none does.
+const ShowSection* sectionOfScene(int scene);
+// Where a section ends: the next section's start, or the end of the soundtrack.
+double sectionEnd(const ShowSection& section);
+// The table's own rules: starts on bar lines, increasing from 0, every part one run of
+// consecutive sections, every scene number one the running order has a recipe for and every
+// recipe shown. Prints what is wrong; false then.
+bool checkShowSections();
+
+// A stretch of the show in seconds, [from, to).
+struct Span {
+    double from, to;
+};
+// The tunnel's races: the speed windows of the running order where the eye runs faster than a
+// path segment a second, in order. The music rests between one race and the next and accents
+// every window's bounds; the timing script shakes its "faster" word through them.
+inline constexpr float raceEyeSeconds = 1.0f;
+std::vector<Span> tunnelRaces();
+
+// What the soundtrack does at which time, recorded while it is arranged, so that a check can
+// hold it against the timing script: where the arrangement changes (a part begins, or a part's
+// second section), every crash cymbal, and the stretches where drums, bass and lead rest.
+struct MusicChange {
+    double at;
+    MusicPart part;
+    bool secondSection; // the change within a part where its second section starts
+};
+struct SoundtrackCues {
+    std::vector<MusicChange> changes;
+    std::vector<double> crashes;
+    std::vector<Span> rests; // found to the millisecond
+};
 
 // Scenes (scenes.cpp): the eleven ".bla" files and the textures their materials name.
 bool bakeScenes(std::vector<Member>& out);
@@ -44,8 +83,8 @@ bool bakePictures(std::vector<Member>& out);
 bool bakeTimingScript(std::vector<Member>& out);
 // Names of the pictures timing.txt loads, in the order it loads them (for the picture step).
 std::vector<std::string> timingPictureNames();
-// Soundtrack (music.cpp): synthesised and encoded to MP3.
-bool bakeSoundtrack(Member& out);
+// Soundtrack (music.cpp): synthesised and encoded to MP3; `cues` receives what it does when.
+bool bakeSoundtrack(Member& out, SoundtrackCues& cues);
 // Archive (pack.cpp): writes the members into one archive file with the show's password.
 bool packArchive(const std::string& path, const std::vector<Member>& members);
 

@@ -1,35 +1,29 @@
-// rovoza-bake OUTDIR: bakes the show's data into OUTDIR.
-// rovoza-bake --stills OUTDIR STILLDIR: renders preview stills of the scenes baked into OUTDIR.
+// rovoza-bake [--report FILE] OUTDIR: bakes the show's data into OUTDIR.
 //
-// Writes OUTDIR/demo.dat (every member the show reads, packed with the show's password),
+// Writes OUTDIR/demo.dat (every member the show reads, packed with the show's default password),
 // OUTDIR/vell-misty_orchards.mp3 (the soundtrack) and OUTDIR/members/ (the same members as
 // plain files, for demo makers to look at). The same program writes the same bytes every time.
-// rovoza-bake --help: prints the usage. After "--", arguments are directories even when they
+// With --report, also writes FILE: the show's sections and what the soundtrack does when (its
+// changes, crashes and rests), as JSON, for the checks that hold the music against the timing
+// script. rovoza-bake --help: prints the usage. After "--", arguments are paths even when they
 // start with '-'; other arguments starting with '-' are refused.
 // Exit codes: 0 done, 1 baking or writing failed, 2 usage.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "ase.h"
 #include "bake.h"
-#include "stills.h"
+#include "director/running_order.h"
 #include "tool/file_io.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The pictures the show loads into fixed slots at start-up.
-const char* const fixedPictures[] = {
-    "licht.jpg", "licht3.jpg", "sternefg.jpg", "sternemask.jpg", "tossi.jpg", "schwabbel.jpg",
-    "schwabbel2.jpg", "po-7.jpg", "po-5.jpg", "po-5fg.jpg", "po-5mask.jpg", "po4.jpg",
-    "po4mask.jpg", "black256.jpg", "logo.jpg", "logomask.jpg", "licht4.jpg", "po-6.jpg",
-    "po-6mask.jpg", "po-1.jpg", "po-1fg.jpg", "po-1mask.jpg", "qvlogo.jpg",
-};
 
 bool writeFile(const fs::path& path, const std::vector<unsigned char>& bytes)
 {
@@ -40,7 +34,7 @@ bool writeFile(const fs::path& path, const std::vector<unsigned char>& bytes)
 }
 
 // Every member that something refers to must have been baked, and no name twice.
-bool checkMembers(const std::vector<Member>& members)
+bool checkMembers(const std::vector<Member>& members, const std::vector<AseScene>& scenes)
 {
     std::set<std::string> names;
     bool ok = true;
@@ -49,8 +43,9 @@ bool checkMembers(const std::vector<Member>& members)
             std::fprintf(stderr, "rovoza-bake: member %s baked twice\n", m.name.c_str());
             ok = false;
         }
-    std::vector<std::string> wanted(std::begin(fixedPictures), std::end(fixedPictures));
-    for (const AseScene& s : bakeAseScenes()) {
+    std::vector<std::string> wanted;
+    for (const FixedPicture& p : fixedPictures) wanted.push_back(p.memberName);
+    for (const AseScene& s : scenes) {
         wanted.push_back(s.fileName);
         for (const AseMaterial& mat : s.materials) {
             if (!mat.bitmap.empty()) wanted.push_back(mat.bitmap);
@@ -58,13 +53,105 @@ bool checkMembers(const std::vector<Member>& members)
         }
     }
     for (const std::string& n : timingPictureNames()) wanted.push_back(n);
-    wanted.push_back("timing.txt");
+    wanted.push_back(timingScriptFileName);
     for (const std::string& n : wanted)
         if (!names.count(n)) {
             std::fprintf(stderr, "rovoza-bake: member %s is referred to but not baked\n", n.c_str());
             ok = false;
         }
     return ok;
+}
+
+const AseScene* findScene(const std::vector<AseScene>& scenes, const char* fileName)
+{
+    for (const AseScene& s : scenes)
+        if (s.fileName == fileName) return &s;
+    return nullptr;
+}
+
+// The baked scenes are the ones the show loads, and each holds what the recipes look up in it:
+// every object name of the running order, and the shapes the recipe moves cameras along.
+bool checkScenes(const std::vector<AseScene>& scenes)
+{
+    bool ok = true;
+    for (const SceneFile& f : sceneFiles)
+        if (!findScene(scenes, f.fileName)) {
+            std::fprintf(stderr, "rovoza-bake: the show loads %s, which is not baked\n", f.fileName);
+            ok = false;
+        }
+    for (const AseScene& s : scenes)
+        if (!findSceneFile(s.fileName.c_str())) {
+            std::fprintf(stderr, "rovoza-bake: scene \"%s\" is baked but the show does not load it\n",
+                         s.fileName.c_str());
+            ok = false;
+        }
+    for (const Recipe& r : recipes)
+        for (const RecipeScene& entry : r.scenes) {
+            if (!entry.fileName) continue;
+            const AseScene* s = findScene(scenes, entry.fileName);
+            if (!s) continue; // reported above when the show loads it
+            for (const char* name : entry.objects) {
+                if (!name) continue;
+                bool found = false;
+                for (const AseObject& o : s->objects) found = found || o.name == name;
+                if (!found) {
+                    std::fprintf(stderr, "rovoza-bake: recipe %d looks up %s in %s, which has no such object\n",
+                                 r.number, name, entry.fileName);
+                    ok = false;
+                }
+            }
+            if (int(s->shapes.size()) < entry.paths) {
+                std::fprintf(stderr, "rovoza-bake: recipe %d moves cameras along %d shapes of %s, which has %zu\n",
+                             r.number, entry.paths, entry.fileName, s->shapes.size());
+                ok = false;
+            }
+        }
+    for (const AseScene& s : scenes)
+        for (const AseObject& o : s.objects)
+            if (o.name.empty()) {
+                std::fprintf(stderr, "rovoza-bake: %s has an object without a name\n", s.fileName.c_str());
+                ok = false;
+            }
+    return ok;
+}
+
+// The shortest decimal that reads back as the same double; whole numbers without an exponent.
+std::string jsonNumber(double value)
+{
+    char text[40];
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) break;
+    }
+    return text;
+}
+
+std::string reportJson(const SoundtrackCues& cues)
+{
+    std::string j = "{\n  \"length\": " + jsonNumber(showLength) + ",\n  \"sections\": [\n";
+    const std::vector<ShowSection>& sections = showSections();
+    for (size_t i = 0; i < sections.size(); ++i)
+        j += "    {\"start\": " + jsonNumber(sections[i].start) + ", \"scene\": " + std::to_string(sections[i].scene) +
+             ", \"part\": \"" + musicPartName(sections[i].part) + "\"}" + (i + 1 < sections.size() ? ",\n" : "\n");
+    j += "  ],\n  \"music\": {\n    \"changes\": [\n";
+    for (size_t i = 0; i < cues.changes.size(); ++i) {
+        const MusicChange& c = cues.changes[i];
+        j += "      {\"at\": " + jsonNumber(c.at) + ", \"part\": \"" + musicPartName(c.part) +
+             "\", \"secondSection\": " + (c.secondSection ? "true" : "false") + "}" +
+             (i + 1 < cues.changes.size() ? ",\n" : "\n");
+    }
+    j += "    ],\n    \"crashes\": [";
+    for (size_t i = 0; i < cues.crashes.size(); ++i) j += (i ? ", " : "") + jsonNumber(cues.crashes[i]);
+    j += "],\n    \"rests\": [";
+    for (size_t i = 0; i < cues.rests.size(); ++i)
+        j += std::string(i ? ", " : "") + "{\"from\": " + jsonNumber(cues.rests[i].from) +
+             ", \"to\": " + jsonNumber(cues.rests[i].to) + "}";
+    j += "]\n  }\n}\n";
+    return j;
 }
 
 double secondsSince(std::chrono::steady_clock::time_point t0)
@@ -74,18 +161,17 @@ double secondsSince(std::chrono::steady_clock::time_point t0)
 
 void printUsage(FILE* to)
 {
-    std::fprintf(to, "usage: rovoza-bake OUTDIR\n"
-                     "       rovoza-bake --stills OUTDIR STILLDIR\n"
+    std::fprintf(to, "usage: rovoza-bake [--report FILE] OUTDIR\n"
                      "Bakes the show's data into OUTDIR: demo.dat, the soundtrack and members/ with every\n"
-                     "member as a plain file. With --stills, renders preview stills of the scenes baked\n"
-                     "into OUTDIR into STILLDIR. After --, arguments are directories even when they start\n"
-                     "with '-'.\n");
+                     "member as a plain file. With --report, also writes the show's sections and what the\n"
+                     "soundtrack does when (its changes, crashes and rests) to FILE as JSON. After --,\n"
+                     "arguments are paths even when they start with '-'.\n");
 }
 
 struct BakeArgs {
     bool help = false;
-    bool stills = false;
     bool ok = true;
+    const char* report = nullptr;
     std::vector<const char*> dirs;
 };
 
@@ -99,8 +185,9 @@ BakeArgs parseBakeArgs(int argc, char** argv)
             options = false;
         } else if (options && (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"))) {
             a.help = true;
-        } else if (options && !std::strcmp(arg, "--stills")) {
-            a.stills = true;
+        } else if (options && !std::strcmp(arg, "--report")) {
+            if (i + 1 < argc && !a.report) a.report = argv[++i];
+            else a.ok = false;
         } else if (options && arg[0] == '-' && arg[1]) {
             std::fprintf(stderr, "rovoza-bake: unknown option %s\n", arg);
             a.ok = false;
@@ -108,7 +195,7 @@ BakeArgs parseBakeArgs(int argc, char** argv)
             a.dirs.push_back(arg);
         }
     }
-    if (a.dirs.size() != (a.stills ? 2u : 1u)) a.ok = false;
+    if (a.dirs.size() != 1) a.ok = false;
     return a;
 }
 
@@ -125,7 +212,7 @@ int main(int argc, char** argv)
         printUsage(stderr);
         return 2;
     }
-    if (args.stills) return renderStills((fs::path(args.dirs[0]) / "members").string(), args.dirs[1]) ? 0 : 1;
+    if (!checkShowSections()) return 1;
     fs::path out = args.dirs[0];
     std::error_code ec;
     fs::create_directories(out / "members", ec);
@@ -136,7 +223,8 @@ int main(int argc, char** argv)
     auto t0 = std::chrono::steady_clock::now();
     std::vector<Member> members;
     if (!bakeScenes(members) || !bakePictures(members) || !bakeTimingScript(members)) return 1;
-    if (!checkMembers(members)) return 1;
+    const std::vector<AseScene> scenes = bakeAseScenes();
+    if (!checkScenes(scenes) || !checkMembers(members, scenes)) return 1;
     std::fprintf(stderr, "rovoza-bake: %zu members in %.1f s\n", members.size(), secondsSince(t0));
 
     // The members folder holds exactly this bake's members.
@@ -149,11 +237,16 @@ int main(int argc, char** argv)
 
     auto t1 = std::chrono::steady_clock::now();
     Member music;
-    if (!bakeSoundtrack(music)) return 1;
+    SoundtrackCues cues;
+    if (!bakeSoundtrack(music, cues)) return 1;
     if (!writeFile(out / music.name, music.bytes)) return 1;
     std::fprintf(stderr, "rovoza-bake: soundtrack (%zu bytes) in %.1f s\n", music.bytes.size(), secondsSince(t1));
 
-    if (!packArchive((out / "demo.dat").string(), members)) return 1;
+    if (!packArchive((out / archiveFileName).string(), members)) return 1;
+    if (args.report) {
+        const std::string json = reportJson(cues);
+        if (!writeFile(args.report, std::vector<unsigned char>(json.begin(), json.end()))) return 1;
+    }
     std::fprintf(stderr, "rovoza-bake: done in %.1f s\n", secondsSince(t0));
     return 0;
 }

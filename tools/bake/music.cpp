@@ -1,11 +1,12 @@
 // The soundtrack: a 242-second piece at 120 BPM in A minor, synthesised here and encoded to MP3
 // with libmp3lame.
 //
-// Sections follow the scene changes (showSections): intro with pad and plucked arpeggio, part A
-// where kick and bass enter and then hats, part B with the full groove and a counter-melody, a
+// Its parts follow the show's sections (showSections): intro with pad and plucked arpeggio, part
+// A where kick and bass enter and then hats, part B with the full groove and a counter-melody, a
 // breakdown without drums, a build with a rising filter and a snare roll, the climax with the
-// lead and breaks on the tunnel's speed changes, part C on a new chord turn, the greetings with
-// lighter drums and a melody, and an outro where the pad fades out by 240 s.
+// lead and rests between the tunnel's races, part C on a new chord turn, the greetings with
+// lighter drums and a melody, and an outro where the pad fades out a bar before the end. Every
+// bar and time below is found in that table or in the tunnel's windows of the running order.
 //
 // Units: time in seconds (double), one bar = 2 s, frequencies in Hz, levels linear.
 #include "bake.h"
@@ -16,18 +17,22 @@
 
 #include <lame.h>
 
+#include "director/running_order.h"
+
 namespace {
 
 constexpr int sampleRate = 44100;
-constexpr double beat = 0.5, bar = 2.0, sixteenth = 0.125;
+constexpr double bar = barSeconds, beat = bar / 4, sixteenth = bar / 16, phrase = 4 * bar;
 constexpr double twoPi = 6.283185307179586;
 
 double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
-// Mixing buses: the dry stereo mix and mono sends to the delay and the reverb.
+// Mixing buses: the dry stereo mix and mono sends to the delay and the reverb; and the times of
+// the crashes, for the cues.
 struct Mix {
     size_t frames;
     std::vector<float> l, r, delaySend, reverbSend;
+    std::vector<double> crashes;
     explicit Mix(size_t n) : frames(n), l(n), r(n), delaySend(n), reverbSend(n) {}
     void put(size_t i, float s, float pan, float reverb, float delay)
     {
@@ -94,20 +99,51 @@ struct Chord {
 const Chord Am{{57, 60, 64, 71}}, F{{53, 57, 60, 67}}, C{{48, 55, 60, 64}}, G{{55, 59, 62, 69}},
     Dm{{50, 57, 60, 65}}, E{{52, 56, 59, 64}}, Em{{52, 59, 62, 67}};
 
-enum Section { intro, partA, partB, breakdown, build, climax, partC, greetings, outro };
+using enum MusicPart;
+using Section = MusicPart;
 
-Section sectionAt(int b)
+// The bar a time of the section table falls on (sections start on bar lines).
+int barAt(double seconds) { return int(std::lround(seconds / bar)); }
+const int showBars = barAt(showLength);
+
+// The section playing in bar b: the last one starting at or before it.
+size_t sectionIndexAt(int b)
 {
-    if (b < 12) return intro;
-    if (b < 28) return partA;
-    if (b < 44) return partB;
-    if (b < 52) return breakdown;
-    if (b < 60) return build;
-    if (b < 76) return climax;
-    if (b < 96) return partC;
-    if (b < 111) return greetings;
-    return outro;
+    const std::vector<ShowSection>& all = showSections();
+    size_t i = 0;
+    while (i + 1 < all.size() && barAt(all[i + 1].start) <= b) ++i;
+    return i;
 }
+
+Section sectionAt(int b) { return showSections()[sectionIndexAt(b)].part; }
+
+// Whether bar b lies in its part's second section or later: parts A, B and C change there.
+bool laterSection(int b)
+{
+    const size_t i = sectionIndexAt(b);
+    return i > 0 && showSections()[i - 1].part == showSections()[i].part;
+}
+
+// Bars of a part: where it starts, where its second section starts (its end when it has one
+// section), where the next part starts.
+struct PartBars {
+    int start, second, end;
+};
+PartBars partBars(Section part)
+{
+    PartBars p{-1, -1, showBars};
+    for (const ShowSection& s : showSections()) {
+        const int b = barAt(s.start);
+        if (s.part == part && p.start < 0) p.start = b;
+        else if (s.part == part && p.second < 0) p.second = b;
+        else if (s.part != part && p.start >= 0 && p.end == showBars && b > p.start) p.end = b;
+    }
+    if (p.second < 0) p.second = p.end;
+    return p;
+}
+
+// Four-bar phrases that start in [from, to) bars: as many as begin before the end.
+int phrasesIn(int from, int to) { return int(std::ceil((to - from) * bar / phrase)); }
 
 Chord chordAt(int b)
 {
@@ -115,34 +151,56 @@ Chord chordAt(int b)
                        light[4] = {F, C, G, Am};
     switch (sectionAt(b)) {
     case breakdown: return down[b % 4];
-    case build: return b == 59 ? E : main[b % 4];
+    case build: return b == partBars(build).end - 1 ? E : main[b % 4];
     case partC: return turn[b % 4];
-    case greetings: return light[(b - 96) % 4];
+    case greetings: return light[(b - partBars(greetings).start) % 4];
     case outro: return b % 2 ? F : Am;
     default: return main[b % 4];
     }
 }
 
-// The tunnel's camera windows (seconds of the show, fixed by its scene): the camera changes speed
-// at each of them, and the music puts an accent exactly there.
-const double tunnelWindows[] = {128.06, 132.06, 134.289, 134.8, 137.221, 137.55, 139.7, 142.7};
-
-// Drum and bass rests on the tunnel's camera breaks (start inclusive, end exclusive): where the
-// camera slows (134.289-134.8) and where it stands (137.221-137.55, 139.7-142.7).
-bool inBreak(double t)
+// Drum, bass and lead rests between the tunnel's races (start inclusive, end exclusive): where
+// the camera slows between two of them and where it stands.
+const std::vector<Span>& tunnelRests()
 {
-    return (t >= 134.289 && t < 134.8) || (t >= 137.221 && t < 137.55) || (t >= 139.7 && t < 142.7);
+    static const std::vector<Span> rests = [] {
+        std::vector<Span> found;
+        const std::vector<Span> races = tunnelRaces();
+        for (size_t i = 1; i < races.size(); ++i)
+            if (races[i].from > races[i - 1].to) found.push_back({races[i - 1].to, races[i].from});
+        return found;
+    }();
+    return rests;
 }
 
-// Level of the groove (drums and bass) by bar: it steps up at the scene changes inside parts A,
-// B and C (bars 20, 36 and 84: 40 s, 72 s and 168 s), and the climax stands out over A and B.
+bool inBreak(double t)
+{
+    for (const Span& r : tunnelRests())
+        if (t >= r.from && t < r.to) return true;
+    return false;
+}
+
+// Every bound of the tunnel's speed windows, in order: the camera changes speed at each of them,
+// and the music puts an accent exactly there.
+std::vector<double> tunnelAccents()
+{
+    std::vector<double> at;
+    for (const TunnelWindow& w : tunnelWindows)
+        for (double t : {w.from, w.to})
+            if (std::isfinite(t) && (at.empty() || t > at.back())) at.push_back(t);
+    return at;
+}
+
+// Level of the groove (drums and bass) by bar: it steps up where the second sections of parts
+// A, B and C start, and the climax stands out over A and B.
 float grooveGain(int b)
 {
+    const bool later = laterSection(b);
     switch (sectionAt(b)) {
-    case partA: return b < 20 ? 0.62f : 0.85f;
-    case partB: return b < 36 ? 0.8f : 1.05f;
+    case partA: return later ? 0.85f : 0.62f;
+    case partB: return later ? 1.05f : 0.8f;
     case climax: return 1.15f;
-    case partC: return b < 84 ? 0.9f : 1.05f;
+    case partC: return later ? 1.05f : 0.9f;
     default: return 1.0f;
     }
 }
@@ -274,6 +332,7 @@ void hat(Mix& m, double t0, bool open, float gain, uint64_t seed)
 
 void crash(Mix& m, double t0, float gain, uint64_t seed)
 {
+    m.crashes.push_back(t0);
     noiseHit(m, t0, 2.2, 2.5, gain, -0.3f, 0.4f, 4500, 0, seed);
 }
 
@@ -352,40 +411,42 @@ void playPhrase(Mix& m, double phraseStart, const Note (&notes)[N], int transpos
 // ---------------------------------------------------------------------------------------------
 // The arrangement, bar by bar
 //
-// Every scene change brings an audible change: 24 kick and bass enter, 40 the clap and the hats,
-// 56 the counter-melody and open hats, 72 the arpeggio leaves for sixteenth hats and a brighter
-// counter-melody, 88 the drums leave, 104 the build, 120 the climax with the lead, 152 half-time
-// drums under a new chord turn, 168 the full groove and the plucked counter-melody, 192 lighter
-// drums and the melody, 222 the pad alone.
-
-// Bars where part B and part C change inside their section (the scene changes at 72 and 168 s).
-constexpr int partBLate = 36, partCLate = 84;
-
-void arrange(Mix& m)
+// Every scene change brings an audible change: part A's kick and bass enter, its second section
+// the clap and the hats, part B the counter-melody and open hats, its second section trades the
+// arpeggio for sixteenth hats and a brighter counter-melody, the breakdown drops the drums, then
+// the build, the climax with the lead, half-time drums under part C's new chord turn, the full
+// groove and the plucked counter-melody in its second section, lighter drums and the melody for
+// the greetings, the pad alone in the outro. Each change is recorded in `cues`.
+void arrange(Mix& m, SoundtrackCues& cues)
 {
-    const int bars = 121;
-    for (int b = 0; b < bars; ++b) {
+    const PartBars introBars = partBars(intro), buildBars = partBars(build), outroBars = partBars(outro);
+    // The build's second half brings the bass and the snare roll.
+    const int buildHalf = buildBars.start + (buildBars.end - buildBars.start) / 2;
+    for (int b = 0; b < showBars; ++b) {
         double t = b * bar;
         Section s = sectionAt(b);
+        // The later sections of parts A, B and C.
+        const bool later = laterSection(b);
+        if (b == 0 || s != sectionAt(b - 1) || later != laterSection(b - 1)) cues.changes.push_back({t, s, later});
         Chord c = chordAt(b);
         uint64_t seed = uint64_t(b) * 977;
         float groove = grooveGain(b);
 
-        // Pad: every bar; its filter opens through the build and closes in the outro.
+        // Pad: every bar; its filter opens through the intro and the build and closes in the outro.
         double cutoff = 900;
-        if (s == intro) cutoff = 500 + 60 * b;
-        if (s == build) cutoff = 700 + (b - 52) * 450;
+        if (s == intro) cutoff = 500 + 60 * (b - introBars.start);
+        if (s == build) cutoff = 700 + (b - buildBars.start) * 450;
         if (s == climax || s == partC) cutoff = 2400;
         if (s == breakdown) cutoff = 1100;
         if (s == greetings) cutoff = 1600;
-        if (s == outro) cutoff = std::max(300.0, 1400.0 - (b - 111) * 120.0);
+        if (s == outro) cutoff = std::max(300.0, 1400.0 - (b - outroBars.start) * 120.0);
         float padGain = s == outro ? 0.06f : s == breakdown || s == intro ? 0.065f : s == climax ? 0.06f : 0.045f;
         pad(m, t, bar, c, cutoff, padGain);
 
         // Plucked arpeggio in sixteenths, up and down over two octaves of the chord; in the
         // intro it grows bar by bar, and from the second phrase on it climbs an octave higher
         // in the phrase's last bar.
-        bool arp = (s != outro || b < 115) && !(s == partC && b < partCLate) && !(s == partB && b >= partBLate);
+        bool arp = (s != outro || b < outroBars.start + 4) && !(s == partC && !later) && !(s == partB && later);
         if (arp) {
             static const int order[16] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 3, 1, 2};
             for (int k = 0; k < 16; ++k) {
@@ -393,16 +454,17 @@ void arrange(Mix& m)
                 int note = c.notes[i % 4] + 12 * (i / 4) + 12;
                 if (s == outro) note -= 12;
                 if (b % 4 == 3 && b % 8 == 7 && s != outro && s != intro) note += 12;
-                float g = (s == breakdown ? 0.24f : s == climax ? 0.2f : s == partA && b < 20 ? 0.14f : 0.17f) *
+                float g = (s == breakdown ? 0.24f : s == climax ? 0.2f : s == partA && !later ? 0.14f : 0.17f) *
                           (k % 4 == 0 ? 1.0f : 0.75f);
-                if (s == intro) g *= 0.6f + 0.4f * float(b) / 12.0f;
+                if (s == intro)
+                    g *= 0.6f + 0.4f * float(b - introBars.start) / float(introBars.end - introBars.start);
                 pluck(m, t + k * sixteenth, note, g, k % 2 ? 0.35f : -0.35f, seed + uint64_t(k));
             }
         }
 
         // Drums and bass.
         bool drums = s == partA || s == partB || s == climax || s == partC || s == greetings || s == build;
-        bool halfTime = s == partC && b < partCLate;
+        bool halfTime = s == partC && !later;
         // Bass root between C2 and B2; its sub-oscillator an octave lower.
         int root = c.notes[0] - 12;
         while (root > 47) root -= 12;
@@ -411,7 +473,7 @@ void arrange(Mix& m)
             for (int k = 0; k < 2; ++k) bass(m, t + k * bar / 2, bar / 2 * 0.9, root, 0.26f);
         } else if (s == partA || s == partB || s == climax || s == partC) {
             static const int octave[8] = {0, 0, 12, 0, 0, 12, 0, 7}, late[8] = {0, 12, 0, 12, 7, 0, 12, 10};
-            const int* line = s == partB && b >= partBLate ? late : octave;
+            const int* line = s == partB && later ? late : octave;
             for (int k = 0; k < 8; ++k) {
                 double tk = t + k * beat / 2;
                 if (!inBreak(tk)) bass(m, tk, beat / 2 * 0.8, root + line[k], 0.26f * groove);
@@ -420,25 +482,26 @@ void arrange(Mix& m)
             for (int k = 0; k < 4; ++k) bass(m, t + k * beat, beat * 0.7, root + (k == 3 ? 12 : 0), 0.22f);
         } else if (s == build) {
             for (int k = 0; k < 16; ++k)
-                if (b >= 56) bass(m, t + k * sixteenth, sixteenth * 0.7, root, 0.12f + 0.01f * float(b - 56));
+                if (b >= buildHalf) bass(m, t + k * sixteenth, sixteenth * 0.7, root, 0.12f + 0.01f * float(b - buildHalf));
         }
         if (!drums) continue;
         for (int k = 0; k < 4; ++k) {
             double tk = t + k * beat;
             if (inBreak(tk)) continue;
             bool kickOn = s != greetings || k % 2 == 0;
-            if (s == build && b < 56 && k % 2) kickOn = false;
+            if (s == build && b < buildHalf && k % 2) kickOn = false;
             if (halfTime && k % 2) kickOn = false;
             if (kickOn) kick(m, tk, 0.36f * groove);
-            bool clapOn = (k == 1 || k == 3) && (s != partA || b >= 20) && s != build;
+            bool clapOn = (k == 1 || k == 3) && (s != partA || later) && s != build;
             if (s == greetings || halfTime) clapOn = k == 2 || (s == greetings && k == 3);
             if (s == greetings && k == 2) clapOn = false;
             if (clapOn) snare(m, tk, (s == greetings ? 0.16f : 0.22f) * groove, seed + uint64_t(k) * 13);
         }
-        // Hats: enter with the clap, eight bars into part A; sixteenths late in part B, in the climax and late in
-        // part C; open hats only while part C is in half time.
-        if ((s == partA && b >= 20) || s == partB || s == climax || s == partC || s == greetings) {
-            bool busy = s == climax || (s == partC && !halfTime) || (s == partB && b >= partBLate);
+        // Hats: enter with the clap, in part A's second section; sixteenths in part B's second
+        // section, in the climax and in part C's second section; open hats only while part C is in
+        // half time.
+        if ((s == partA && later) || s == partB || s == climax || s == partC || s == greetings) {
+            bool busy = s == climax || (s == partC && !halfTime) || (s == partB && later);
             for (int k = 0; k < (busy ? 16 : 8); ++k) {
                 double tk = t + k * (busy ? sixteenth : beat / 2);
                 if (inBreak(tk)) continue;
@@ -446,47 +509,68 @@ void arrange(Mix& m)
                 // Part A keeps every eighth, part B's first half only the off-beats.
                 if (!busy && !offbeat && s != partA) continue;
                 if (halfTime && !(offbeat && k % 4 == 3)) continue;
-                float g = (offbeat ? 0.15f : 0.09f) * (s == greetings ? 0.7f : 1.0f) * (s == partB && b >= partBLate ? 1.3f : 1.0f);
+                float g = (offbeat ? 0.15f : 0.09f) * (s == greetings ? 0.7f : 1.0f) * (s == partB && later ? 1.3f : 1.0f);
                 bool open = (offbeat && (s == partB || s == climax) && k % 8 >= 4) || halfTime;
                 hat(m, tk, open, g, seed + 100 + uint64_t(k));
             }
         }
-        // Snare roll through the build: eighths, sixteenths, thirty-seconds, getting louder.
-        if (s == build && b >= 56) {
-            int per = b < 58 ? 4 : b < 59 ? 8 : 16;
+        // Snare roll through the build's second half: eighths, sixteenths in its last bar but one,
+        // thirty-seconds in its last, getting louder.
+        if (s == build && b >= buildHalf) {
+            int per = b < buildBars.end - 2 ? 4 : b < buildBars.end - 1 ? 8 : 16;
             for (int k = 0; k < per * 2; ++k) {
                 double tk = t + k * (bar / (per * 2));
-                float g = 0.05f + 0.11f * float((b - 56) * per * 2 + k) / float(4 * per * 2);
+                float g = 0.05f + 0.11f * float((b - buildHalf) * per * 2 + k) / float((buildBars.end - buildHalf) * per * 2);
                 snare(m, tk, g, seed + 300 + uint64_t(k));
             }
         }
     }
 
-    // Crashes on every scene change (the section boundaries); crash and kick exactly on the
-    // tunnel's camera windows, so each change of speed lands on an accent.
+    // Crashes on every scene change but the opening and the outro's (the pad alone); crash and
+    // kick exactly on the tunnel's camera windows, so each change of speed lands on an accent.
     for (const ShowSection& sec : showSections())
-        if (sec.start > 0 && sec.start < 222) crash(m, sec.start, 0.12f, uint64_t(sec.start * 10));
-    for (double at : tunnelWindows) {
+        if (sec.start > 0 && sec.part != outro) crash(m, sec.start, 0.12f, uint64_t(sec.start * 10));
+    for (double at : tunnelAccents()) {
         crash(m, at, 0.11f, uint64_t(at * 10) + 3);
         kick(m, at, 0.5f);
     }
-    // Swells into part A and into the climax (kept below the climax itself); a riser over the
-    // tunnel's long break.
-    riser(m, 16, 8, 0.25f, 11);
-    riser(m, 112, 8, 0.14f, 12);
-    riser(m, 139.7, 3.0, 0.3f, 13);
+    // Swells over the four bars into part A and into the climax (kept below the climax itself);
+    // a riser over the tunnel's longest rest.
+    const PartBars partABars = partBars(partA), climaxBars = partBars(climax);
+    riser(m, (partABars.start - 4) * bar, 4 * bar, 0.25f, 11);
+    riser(m, (climaxBars.start - 4) * bar, 4 * bar, 0.14f, 12);
+    const std::vector<Span>& rests = tunnelRests();
+    if (!rests.empty()) {
+        const Span longest = *std::max_element(rests.begin(), rests.end(), [](const Span& a, const Span& b) {
+            return a.to - a.from < b.to - b.from;
+        });
+        riser(m, longest.from, longest.to - longest.from, 0.3f, 13);
+    }
 
-    // Melodies: the counter-melody in part B (a soft lead, brighter in its second half),
-    // the lead in the climax, a new phrase in part C, the plucked counter-melody in the grove,
-    // and the lead again, softer, for the greetings.
-    for (int p = 0; p < 4; ++p) playPhrase(m, 56 + p * 8, counterPhrase, 12, p < 2 ? 0.16f : 0.17f, p < 2 ? 1800 : 2600, false);
-    for (int p = 0; p < 2; ++p) playPhrase(m, 120 + p * 8, leadPhrase, 0, 0.15f, 3400, false);
-    for (int p = 0; p < 2; ++p) playPhrase(m, 136 + p * 8, leadAnswer, 0, 0.14f, 3800, false);
-    for (int p = 0; p < 5; ++p) playPhrase(m, 152 + p * 8, turnPhrase, 0, 0.11f, 2800, false);
-    for (int p = 0; p < 3; ++p) playPhrase(m, 168 + p * 8, counterPhrase, 12, 0.16f, 0, true);
-    for (int p = 0; p < 4; ++p) {
-        if (p % 2) playPhrase(m, 192 + p * 8, leadAnswer, 0, 0.1f, 2400, false);
-        else playPhrase(m, 192 + p * 8, leadPhrase, 0, 0.1f, 2400, false);
+    // Melodies: the counter-melody in part B (a soft lead, brighter in its second section), the
+    // lead in the climax and its answer in the climax's second half, a new phrase in part C, the
+    // plucked counter-melody in part C's second section, and the lead and its answer again,
+    // softer, for the greetings.
+    const PartBars partBBars = partBars(partB), partCBars = partBars(partC), greetingsBars = partBars(greetings);
+    for (int p = 0; p < phrasesIn(partBBars.start, partBBars.end); ++p) {
+        const double at = partBBars.start * bar + p * phrase;
+        const bool second = at >= partBBars.second * bar;
+        playPhrase(m, at, counterPhrase, 12, second ? 0.17f : 0.16f, second ? 2600 : 1800, false);
+    }
+    const int climaxPhrases = phrasesIn(climaxBars.start, climaxBars.end);
+    for (int p = 0; p < climaxPhrases; ++p) {
+        const double at = climaxBars.start * bar + p * phrase;
+        if (p < climaxPhrases / 2) playPhrase(m, at, leadPhrase, 0, 0.15f, 3400, false);
+        else playPhrase(m, at, leadAnswer, 0, 0.14f, 3800, false);
+    }
+    for (int p = 0; p < phrasesIn(partCBars.start, partCBars.end); ++p)
+        playPhrase(m, partCBars.start * bar + p * phrase, turnPhrase, 0, 0.11f, 2800, false);
+    for (int p = 0; p < phrasesIn(partCBars.second, partCBars.end); ++p)
+        playPhrase(m, partCBars.second * bar + p * phrase, counterPhrase, 12, 0.16f, 0, true);
+    for (int p = 0; p < phrasesIn(greetingsBars.start, greetingsBars.end); ++p) {
+        const double at = greetingsBars.start * bar + p * phrase;
+        if (p % 2) playPhrase(m, at, leadAnswer, 0, 0.1f, 2400, false);
+        else playPhrase(m, at, leadPhrase, 0, 0.1f, 2400, false);
     }
 }
 
@@ -540,16 +624,19 @@ void applyReverb(Mix& m)
     }
 }
 
-// Master: a gentle saturation, the final fade (222 s to 240 s), then the peak set to -2.5 dBFS
-// so that MP3 encoding stays below -1 dBFS.
+// Master: a gentle saturation, the final fade (from the outro's start to a bar before the end),
+// then the peak set to -2.5 dBFS so that MP3 encoding stays below -1 dBFS.
 void master(Mix& m)
 {
+    const double fadeFrom = partBars(outro).start * bar, fadeTo = double(showLength) - bar;
     float rawPeak = 0;
     for (size_t i = 0; i < m.frames; ++i) rawPeak = std::max({rawPeak, std::fabs(m.l[i]), std::fabs(m.r[i])});
     std::fprintf(stderr, "rovoza-bake: mix peak %.2f before the master\n", double(rawPeak));
     for (size_t i = 0; i < m.frames; ++i) {
         double t = double(i) / sampleRate;
-        double fade = t < 222 ? 1 : t < 240 ? 0.5 + 0.5 * std::cos((t - 222) / 18 * 3.141592653589793) : 0;
+        double fade = t < fadeFrom ? 1
+                      : t < fadeTo ? 0.5 + 0.5 * std::cos((t - fadeFrom) / (fadeTo - fadeFrom) * 3.141592653589793)
+                                   : 0;
         if (t < 0.05) fade *= t / 0.05;
         m.l[i] = float(std::tanh(m.l[i] * 1.2) * fade);
         m.r[i] = float(std::tanh(m.r[i] * 1.2) * fade);
@@ -595,12 +682,31 @@ bool encodeMp3(const Mix& m, std::vector<unsigned char>& out)
     return ok;
 }
 
+// The rests as the arrangement sees them: inBreak sampled every millisecond of the soundtrack.
+std::vector<Span> sampledRests()
+{
+    std::vector<Span> found;
+    bool resting = false;
+    const int last = int(double(showLength) * 1000);
+    for (int ms = 0; ms <= last; ++ms) {
+        const double t = ms / 1000.0;
+        const bool now = ms < last && inBreak(t);
+        if (now && !resting) found.push_back({t, t});
+        if (!now && resting) found.back().to = t;
+        resting = now;
+    }
+    return found;
+}
+
 } // namespace
 
-bool bakeSoundtrack(Member& out)
+bool bakeSoundtrack(Member& out, SoundtrackCues& cues)
 {
     Mix m(size_t(double(showLength) * sampleRate));
-    arrange(m);
+    cues = {};
+    arrange(m, cues);
+    cues.crashes = m.crashes;
+    cues.rests = sampledRests();
     applyDelay(m);
     applyReverb(m);
     master(m);

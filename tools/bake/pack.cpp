@@ -23,7 +23,7 @@ bool packArchive(const std::string& path, const std::vector<Member>& members)
         list.push_back(w);
     }
     std::vector<unsigned char> archive;
-    if (!rarWriteArchive(archive, list, bakePassword)) {
+    if (!rarWriteArchive(archive, list, defaultArchivePassword)) {
         std::fprintf(stderr, "rovoza-bake: the archive writer refused the members\n");
         return false;
     }

@@ -1,5 +1,9 @@
 // The eleven scene files of the show, built from procedural meshes.
 //
+// Each scene's file name and the names of the objects a recipe looks up in it come from the
+// running order's recipe rows, so the baked scenes hold exactly what the recipes ask for; objects
+// no recipe looks up by name keep names of their own.
+//
 // Each scene is laid out in normalised units (largest coordinate about 1, y up) so that what is
 // designed here is what the show draws: the glow sprite sizes, the fog distances of the tunnel
 // (white beyond 0.1) and of the star scene (white beyond 0.5) and the near planes (0.1 before
@@ -8,13 +12,31 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "ase.h"
+#include "director/running_order.h"
 
 static constexpr float pi = 3.14159265358979f;
 
 namespace {
+
+// The scene file of recipe `number`'s scene entry `entry`; empty when the running order has none.
+std::string recipeFile(int number, int entry)
+{
+    const Recipe* r = findRecipe(number);
+    if (!r || entry < 0 || entry >= recipeSceneCapacity || !r->scenes[entry].fileName) return {};
+    return r->scenes[entry].fileName;
+}
+
+// The name recipe `number` looks up as object `index` of its scene entry `entry`; empty when the
+// running order has none (the bake's check of the recipes then fails).
+std::string recipeName(int number, int entry, int index)
+{
+    const Recipe* r = findRecipe(number);
+    if (!r || entry < 0 || entry >= recipeSceneCapacity || index < 0 || index >= recipeObjectCapacity) return {};
+    const char* name = r->scenes[entry].objects[index];
+    return name ? name : "";
+}
 
 Mesh transformed(Mesh m, const std::function<V3(V3)>& f)
 {
@@ -37,10 +59,10 @@ AseMaterial texturedMaterial(const char* name, const char* bitmap, float tileU =
     return m;
 }
 
-AseObject object(const char* name, V3 pivot, Mesh mesh, int material)
+AseObject object(std::string name, V3 pivot, Mesh mesh, int material)
 {
     AseObject o;
-    o.name = name;
+    o.name = std::move(name);
     o.pivot = pivot;
     o.mesh = std::move(mesh);
     o.material = material;
@@ -67,10 +89,10 @@ AseCamera camera(V3 eye, V3 target) { return {"Camera01", eye, target}; }
 AseScene kripScene()
 {
     AseScene s;
-    s.fileName = "krip.bla";
+    s.fileName = recipeFile(1, 0);
     s.materials = {texturedMaterial("canopy", "leaves.jpg", 4, 2), texturedMaterial("bark", "bark.jpg", 6, 1)};
-    s.objects.push_back(object("geo1", {0, 0, 0}, sphereMesh(1.0f, 32, 16), 0));
-    s.objects.push_back(object("geo02", {0.0f, -0.02f, 0.05f},
+    s.objects.push_back(object(recipeName(1, 0, 0), {0, 0, 0}, sphereMesh(1.0f, 32, 16), 0));
+    s.objects.push_back(object(recipeName(1, 0, 1), {0.0f, -0.02f, 0.05f},
                                transformed(torusMesh(0.34f, 0.11f, 48, 16), axisToZ), 1));
     s.cameras.push_back(camera({0.32f, 0.22f, 0.84f}, {-0.1f, -0.06f, 0}));
     s.lights.push_back({"Omni01", {0.3f, 0.6f, 0.4f}});
@@ -103,7 +125,7 @@ constexpr int bandsPerSegment = 2;
 AseScene tunnelScene()
 {
     AseScene s;
-    s.fileName = "tunnel.bla";
+    s.fileName = recipeFile(5, 0);
     const float length = 1.9f;
     const float bands = length / tunnelStep * float(bandsPerSegment);
     s.materials = {texturedMaterial("tube", "tunnel.jpg", bands, 1)};
@@ -125,14 +147,14 @@ AseScene tunnelScene()
 AseScene morphScene()
 {
     AseScene s;
-    s.fileName = "morph.bla";
+    s.fileName = recipeFile(6, 0);
     s.materials = {texturedMaterial("bloom", "shell.jpg", 3, 2, 0.45f)};
     Mesh bloom = gridMesh(40, 24, [](float u, float v) {
         float a = u * 2 * pi, b = (v - 0.5f) * pi;
         float r = 0.24f * (1.0f + 0.18f * std::sin(6 * a) * std::cos(b) + 0.1f * std::sin(5 * b));
         return V3{r * std::cos(b) * std::cos(a), r * std::sin(b), r * std::cos(b) * std::sin(a)};
     });
-    s.objects.push_back(object("geo1", {0, 0, 0}, bloom, 0));
+    s.objects.push_back(object(recipeName(6, 0, 0), {0, 0, 0}, bloom, 0));
     // 600 points: at 0.021 s per segment one lap takes 12.6 s.
     s.shapes.push_back(loopShape("Orbit01", {0, 0, 0}, 0.95f, 600, 0.28f, 3));
     s.cameras.push_back(camera({0.95f, 0, 0}, {0, 0, 0}));
@@ -143,12 +165,12 @@ AseScene morphScene()
 AseScene greetzScene()
 {
     AseScene s;
-    s.fileName = "greetz.bla";
+    s.fileName = recipeFile(17, 1);
     AseMaterial glow;
     glow.name = "knot";
     glow.diffuse = {1.0f, 0.8f, 0.5f};
     s.materials = {glow};
-    s.objects.push_back(object("Torusknoten01", {0, 0, 0}, torusKnotMesh(1.0f, 0.09f, 2, 3, 96, 2), 0));
+    s.objects.push_back(object(recipeName(17, 1, 0), {0, 0, 0}, torusKnotMesh(1.0f, 0.09f, 2, 3, 96, 2), 0));
     // Far enough back that the knot keeps to the middle of the frame, a little above centre,
     // between the greetings' header at the top left and the greetings at the bottom.
     s.cameras.push_back(camera({0.4f, 1.5f, 5.8f}, {0, -0.4f, 0}));
@@ -160,9 +182,9 @@ AseScene greetzScene()
 AseScene bg7Scene()
 {
     AseScene s;
-    s.fileName = "bg7.bla";
+    s.fileName = recipeFile(9, 0);
     s.materials = {texturedMaterial("sky", "sky.jpg", 1, 1)};
-    s.objects.push_back(object("Ebene01", {0, 0, 0}, planeMesh(2.0f, 1.6f, 4, 4), 0));
+    s.objects.push_back(object(recipeName(9, 0, 0), {0, 0, 0}, planeMesh(2.0f, 1.6f, 4, 4), 0));
     s.cameras.push_back(camera({0, 0, 1.5f}, {0, 0, 0}));
     return s;
 }
@@ -172,7 +194,7 @@ AseScene bg7Scene()
 AseScene nineScene()
 {
     AseScene s;
-    s.fileName = "9.bla";
+    s.fileName = recipeFile(9, 1);
     s.materials = {texturedMaterial("blossom", "blossom.jpg", 3, 2)};
     const int nu = 24, nv = 12;
     Mesh ball = sphereMesh(0.95f, nu, nv);
@@ -181,24 +203,24 @@ AseScene nineScene()
         float r = 0.66f + 0.3f * std::cos(b);
         return V3{r * std::cos(a), 0.3f * std::sin(b), r * std::sin(a)};
     });
-    s.objects.push_back(object("o01", {0, 0, 0}, ball, 0));
-    s.objects.push_back(object("o02", {0, 0, 0}, ring, 0));
-    s.objects.push_back(object("o03", {0, 0, 0}, ball, 0));
+    s.objects.push_back(object(recipeName(9, 1, 0), {0, 0, 0}, ball, 0));
+    s.objects.push_back(object(recipeName(9, 1, 1), {0, 0, 0}, ring, 0));
+    s.objects.push_back(object(recipeName(9, 1, 2), {0, 0, 0}, ball, 0));
     s.cameras.push_back(camera({0, 0.7f, 3.3f}, {0, 0, 0}));
     return s;
 }
 
 // "8.bla": the opening. Two interlocking tori, one lying, one standing through it, inside a dusky
 // sky dome; the eye orbits them at a distance with its target circling just ahead of their
-// centre (scene 7). The scene does not clear the frame, so the dome, drawn first as part of
-// "Torus01", is the background: its texture coordinates address the sky band of the atlas
+// centre (scene 7). The scene does not clear the frame, so the dome, drawn first as part of the
+// lying torus's object, is the background: its texture coordinates address the sky band of the atlas
 // "orchard.jpg" (v below 0.25), the torus the orchard band above it.
 constexpr float orchardSkyBand = 0.25f;
 
 AseScene eightScene()
 {
     AseScene s;
-    s.fileName = "8.bla";
+    s.fileName = recipeFile(7, 0);
     s.materials = {texturedMaterial("orchard", "orchard.jpg", 1, 1),
                    texturedMaterial("ribbon", "ribbon.jpg", 2, 1, 0.3f)};
     Mesh dome = sphereMesh(1.6f, 32, 16);
@@ -211,10 +233,10 @@ AseScene eightScene()
     for (V3 t : lying.texVertices) both.texVertices.push_back(t);
     for (auto f : lying.faces) both.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
     both.texFaces = both.faces;
-    s.objects.push_back(object("Torus01", {0, 0, 0}, both, 0));
+    s.objects.push_back(object(recipeName(7, 0, 0), {0, 0, 0}, both, 0));
     // The standing torus: in the x-y plane, through the lying one's hole.
     Mesh standing = transformed(torusMesh(0.3f, 0.06f, 64, 16), [](V3 v) { return V3{v.x, v.z, v.y}; });
-    s.objects.push_back(object("Torus02", {0.15f, 0, 0}, standing, 1));
+    s.objects.push_back(object(recipeName(7, 0, 1), {0.15f, 0, 0}, standing, 1));
     // Shape 0 is the target's path, a small circle round the centre; shape 1 the eye's orbit,
     // rising and falling so both tori are seen from above and from the side. 100 vertices at
     // 0.3 s each: one orbit in 30 s.
@@ -229,7 +251,7 @@ AseScene eightScene()
 AseScene schwarzScene()
 {
     AseScene s;
-    s.fileName = "schwarz.bla";
+    s.fileName = recipeFile(8, 0);
     AseMaterial pearl = texturedMaterial("pearl", "pearl.jpg", 2, 1);
     pearl.reflectBitmap = "sheen.jpg";
     s.materials = {pearl};
@@ -241,7 +263,7 @@ AseScene schwarzScene()
         float r = 0.5f * std::sin(v * pi) * (1.0f + 0.16f * std::sin(6 * a + 5 * v));
         return V3{r * std::cos(a), h * 0.98f, r * std::sin(a)};
     });
-    s.objects.push_back(object("blah", {0, 0, 0}, pod, 0));
+    s.objects.push_back(object(recipeName(8, 0, 0), {0, 0, 0}, pod, 0));
     s.cameras.push_back(camera({0.3f, 0.5f, 3.0f}, {0, 0, 0}));
     s.lights.push_back({"Omni01", {-0.6f, 0.8f, 0.6f}});
     return s;
@@ -270,15 +292,15 @@ Mesh lightRing(float radius, int n)
 AseScene starsScene()
 {
     AseScene s;
-    s.fileName = "stars.bla";
+    s.fileName = recipeFile(10, 0);
     s.materials = {texturedMaterial("mist", "mist.jpg", 3, 2), texturedMaterial("planet", "planet.jpg", 2, 1),
                    texturedMaterial("moon", "moon.jpg", 2, 1), texturedMaterial("halo", "halo.jpg", 2, 1, 0.45f)};
     V3 planet{-0.2f, 0.0f, -0.1f};
-    s.objects.push_back(object("Kugel01", planet, sphereMesh(0.27f, 32, 16), 3));
-    s.objects.push_back(object("Kugel02", {0.12f, -0.08f, -0.32f}, lightRing(0.2f, 26), 2));
-    s.objects.push_back(object("Kugel03", {0.32f, 0.1f, 0.1f}, sphereMesh(0.11f, 24, 12), 2));
-    s.objects.push_back(object("Kugel04", planet, sphereMesh(0.22f, 32, 16), 1));
-    s.objects.push_back(object("Kugel05", {0, 0, 0}, sphereMesh(1.0f, 32, 16), 0));
+    s.objects.push_back(object(recipeName(10, 0, 0), planet, sphereMesh(0.27f, 32, 16), 3));
+    s.objects.push_back(object(recipeName(10, 0, 1), {0.12f, -0.08f, -0.32f}, lightRing(0.2f, 26), 2));
+    s.objects.push_back(object(recipeName(10, 0, 2), {0.32f, 0.1f, 0.1f}, sphereMesh(0.11f, 24, 12), 2));
+    s.objects.push_back(object(recipeName(10, 0, 3), planet, sphereMesh(0.22f, 32, 16), 1));
+    s.objects.push_back(object(recipeName(10, 0, 4), {0, 0, 0}, sphereMesh(1.0f, 32, 16), 0));
     s.shapes.push_back(loopShape("Glide01", {0, 0.05f, 0}, 0.72f, 14, 0.08f, 2));
     s.cameras.push_back(camera({0.72f, 0.05f, 0}, {0, 0, 0}));
     return s;
@@ -289,7 +311,7 @@ AseScene starsScene()
 AseScene kometScene()
 {
     AseScene s;
-    s.fileName = "komet.bla";
+    s.fileName = recipeFile(11, 0);
     s.materials = {texturedMaterial("comet", "comet.jpg", 2, 2), texturedMaterial("trail", "trail.jpg", 1, 1, 0.4f)};
     Mesh comet = gridMesh(40, 20, [](float u, float v) {
         float x = 0.25f - u * 1.2f;
@@ -299,8 +321,8 @@ AseScene kometScene()
         float sway = 0.05f * u * u * std::sin(u * 7);
         return V3{x, r * std::sin(b) + sway, r * std::cos(b)};
     });
-    s.objects.push_back(object("geo02", {0, 0, 0}, comet, 0));
-    s.objects.push_back(object("Quader01", {0.6f, -0.5f, -0.4f}, boxMesh(0.2f, 0.2f, 0.2f), 1));
+    s.objects.push_back(object(recipeName(11, 0, 0), {0, 0, 0}, comet, 0));
+    s.objects.push_back(object(recipeName(11, 0, 1), {0.6f, -0.5f, -0.4f}, boxMesh(0.2f, 0.2f, 0.2f), 1));
     s.shapes.push_back(loopShape("Sway01", {-0.1f, 0, 0}, 0.06f, 40, 0.03f, 1));
     s.cameras.push_back(camera({0.25f, 0.22f, 1.35f}, {-0.1f, 0, 0}));
     return s;
@@ -338,22 +360,21 @@ Mesh starMesh(float radius, int points)
     return m;
 }
 
-// "sterne.bla": three polygons whose heights the timing script drives and six columns, close
-// round the eye's path because everything past 0.5 units is fogged white (scene 15).
+// "sterne.bla": three polygons whose heights the timing script drives (recipe 15's first three
+// objects), a fourth that no recipe looks up, and six columns (its last six), close round the
+// eye's path because everything past 0.5 units is fogged white (scene 15).
 AseScene sterneScene()
 {
     AseScene s;
-    s.fileName = "sterne.bla";
+    s.fileName = recipeFile(15, 0);
     s.materials = {texturedMaterial("glass", "glass.jpg", 1, 1), texturedMaterial("column", "column.jpg", 1, 4)};
-    s.objects.push_back(object("Vieleck01", {-0.07f, 0.0f, 0.03f}, starMesh(0.06f, 5), 0));
-    s.objects.push_back(object("Vieleck02", {0.08f, 0.2f, -0.04f}, starMesh(0.05f, 5), 0));
+    s.objects.push_back(object(recipeName(15, 0, 0), {-0.07f, 0.0f, 0.03f}, starMesh(0.06f, 5), 0));
+    s.objects.push_back(object(recipeName(15, 0, 1), {0.08f, 0.2f, -0.04f}, starMesh(0.05f, 5), 0));
     s.objects.push_back(object("Vieleck03", {0.0f, -0.3f, 0.0f}, starMesh(0.04f, 6), 0));
-    s.objects.push_back(object("Vieleck04", {0.0f, 0.3f, 0.09f}, starMesh(0.055f, 6), 0));
+    s.objects.push_back(object(recipeName(15, 0, 2), {0.0f, 0.3f, 0.09f}, starMesh(0.055f, 6), 0));
     for (int k = 0; k < 6; ++k) {
         float a = float(k) / 6 * 2 * pi + 0.3f;
-        char name[16];
-        std::snprintf(name, sizeof name, "Zylinder%02d", k + 1);
-        s.objects.push_back(object(name, {0.17f * std::cos(a), 0.0f, 0.17f * std::sin(a)},
+        s.objects.push_back(object(recipeName(15, 0, 3 + k), {0.17f * std::cos(a), 0.0f, 0.17f * std::sin(a)},
                                    cylinderMesh(0.016f, 2.0f, 16, 8), 1));
     }
     s.shapes.push_back(loopShape("Round01", {0, 0.2f, 0}, 0.32f, 100, 0.05f, 2));
@@ -368,6 +389,15 @@ std::vector<AseScene> bakeAseScenes()
     std::vector<AseScene> scenes = {kripScene(),   tunnelScene(), morphScene(),  greetzScene(),
                                     bg7Scene(),    nineScene(),   eightScene(),  schwarzScene(),
                                     starsScene(),  kometScene(),  sterneScene()};
+    // In the show's load order; a scene the show does not load goes last (the bake's check
+    // reports it).
+    auto place = [](const AseScene& s) {
+        int i = 0;
+        while (i < sceneFileCount && s.fileName != sceneFiles[i].fileName) ++i;
+        return i;
+    };
+    std::stable_sort(scenes.begin(), scenes.end(),
+                     [&](const AseScene& a, const AseScene& b) { return place(a) < place(b); });
     for (AseScene& s : scenes) normaliseAseScene(s);
     return scenes;
 }

@@ -1,33 +1,15 @@
 // "timing.txt": when each scene starts and how the text pictures come and go.
 //
-// The scene changes sit on bar lines of the 120 BPM soundtrack (one bar = 2 s) and are the same
-// table the music's sections are built from (showSections). Picture objects are numbered by
-// their creation lines, 1, 2, 3, ... in file order, so the number each line writes is the
-// number the events use.
+// The scene changes are the show's sections (showSections), the same table the music's parts are
+// built from, and every picture cue is written relative to the start of the section it belongs
+// to, so the pictures move with their scene. Picture objects are numbered by their creation
+// lines, 1, 2, 3, ... in file order, so the number each line writes is the number the events use.
 #include "bake.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-
-const std::vector<ShowSection>& showSections()
-{
-    static const std::vector<ShowSection> sections = {
-        {0, 7, "intro: inside the orchard torus, the logo"},
-        {24, 1, "part A: under the canopy"},
-        {40, 2, "part A: the wobble press over the orchard hills"},
-        {56, 6, "part B: a bloom drawn three times"},
-        {72, 9, "part B: morphing blossom before the dusk sky"},
-        {88, 8, "breakdown: the seed pod and its glow"},
-        {104, 10, "build: spheres in a dome of mist"},
-        {120, 5, "climax: the tunnel"},
-        {152, 11, "part C: the comet"},
-        {168, 15, "part C: the starlit grove"},
-        {192, 17, "greetings: the knot of lights"},
-        {222, 18, "outro: thanks for watching"},
-    };
-    return sections;
-}
 
 namespace {
 struct Script {
@@ -46,10 +28,25 @@ struct Script {
 };
 
 // A pulse of the glow sprites' size: at its largest on the beat, shrinking over the bar.
-void dotPulse(Script& t, float at)
+void dotPulse(Script& t, double at)
 {
-    t.line("dotsize %g : 1.8 / 0.05 - 0", double(at));
+    t.line("dotsize %g : 1.8 / 0.05 - 0", at);
 }
+
+// Where scene `scene` starts and how long it runs, in seconds. Every scene the script places
+// pictures in has a section (checkShowSections holds every recipe to one).
+struct Stretch {
+    double start, length;
+};
+Stretch sceneSpan(int scene)
+{
+    const ShowSection* s = sectionOfScene(scene);
+    if (!s) return {0, 0};
+    return {double(s->start), sectionEnd(*s) - double(s->start)};
+}
+
+double beatBefore(double t) { return std::floor(t / 0.5) * 0.5; }
+double tenthBefore(double t) { return std::floor(t * 10 + 1e-6) / 10; }
 
 std::string scriptText()
 {
@@ -107,92 +104,117 @@ std::string scriptText()
     t.line("# Sizes are held by a ramp over the whole display (a ramp acts only strictly inside its");
     t.line("# interval), so every frame of the display sees them, however few frames there are.");
     t.line("# A picture that grows keeps its middle in place: x moves left by three tile steps.");
-    t.line("# ---- intro (0-24): the subtitle grows from 0.1 to 0.115 per tile");
+    Stretch at = sceneSpan(7);
+    t.line("# ---- intro (%g-%g): the subtitle grows from 0.1 to 0.115 per tile", at.start, at.start + at.length);
     t.line("#      (ramps come before the display line, so they reach the screen in the same frame)");
-    t.line("picsize 1 : 6 : 4 / 0.1 - 0.115");
-    t.line("picmovex 1 : 6 : 4 / 0 - 0.045");
-    t.line("picmovey 1 : 18 : 4 / 0 - 0.04");
-    t.line("picdisplay 1 : 6 : 16");
+    t.line("picsize 1 : %g : 4 / 0.1 - 0.115", at.start + 6);
+    t.line("picmovex 1 : %g : 4 / 0 - 0.045", at.start + 6);
+    t.line("picmovey 1 : %g : 4 / 0 - 0.04", at.start + 18);
+    t.line("picdisplay 1 : %g : 16", at.start + 6);
     t.blank();
 
-    t.line("# ---- under the canopy (24-40): the title zooms in over the leaves and rests");
-    t.line("picsize 2 : 26 : 1 / 0.06 - 0.1");
-    t.line("picmovex 2 : 26 : 1 / 0 - 0.12");
-    t.line("picsize 2 : 27 : 11.1 / 0.1 - 0.1");
-    t.line("picdisplay 2 : 26 : 12");
+    at = sceneSpan(1);
+    t.line("# ---- under the canopy (%g-%g): the title zooms in over the leaves and rests", at.start,
+           at.start + at.length);
+    t.line("picsize 2 : %g : 1 / 0.06 - 0.1", at.start + 2);
+    t.line("picmovex 2 : %g : 1 / 0 - 0.12", at.start + 2);
+    t.line("picsize 2 : %g : 11.1 / 0.1 - 0.1", at.start + 3);
+    t.line("picdisplay 2 : %g : 12", at.start + 2);
     t.blank();
 
-    t.line("# ---- the cider press (40-56): the title drops in a little from above");
-    t.line("picsize 3 : 41.9 : 12.1 / 0.11 - 0.11");
-    t.line("picmovey 3 : 42 : 2 / 0.04 - 0");
-    t.line("picdisplay 3 : 42 : 12");
+    at = sceneSpan(2);
+    t.line("# ---- the cider press (%g-%g): the title drops in a little from above", at.start, at.start + at.length);
+    t.line("picsize 3 : %g : 12.1 / 0.11 - 0.11", at.start + 1.9);
+    t.line("picmovey 3 : %g : 2 / 0.04 - 0", at.start + 2);
+    t.line("picdisplay 3 : %g : 12", at.start + 2);
     t.blank();
 
-    t.line("# ---- in bloom (56-72): fades in out of a blur, fades out");
-    t.line("picsize 4 : 57.9 : 13.1 / 0.16 - 0.16");
-    t.line("picalpha 4 : 58 : 2 / 0 - 1");
-    t.line("picblur 4 : 58 : 4 / 0 - 1");
-    t.line("picalpha 4 : 69 : 2 / 1 - 0");
-    t.line("picdisplay 4 : 58 : 13");
+    at = sceneSpan(6);
+    t.line("# ---- in bloom (%g-%g): fades in out of a blur, fades out", at.start, at.start + at.length);
+    t.line("picsize 4 : %g : 13.1 / 0.16 - 0.16", at.start + 1.9);
+    t.line("picalpha 4 : %g : 2 / 0 - 1", at.start + 2);
+    t.line("picblur 4 : %g : 4 / 0 - 1", at.start + 2);
+    t.line("picalpha 4 : %g : 2 / 1 - 0", at.start + 13);
+    t.line("picdisplay 4 : %g : 13", at.start + 2);
     t.blank();
 
-    t.line("# ---- credits (72-88): the card fades in, rests, fades out");
-    t.line("picsize 5 : 73.9 : 12.1 / 0.16 - 0.16");
-    t.line("picalpha 5 : 74 : 1.5 / 0 - 0.92");
-    t.line("picalpha 5 : 84.5 : 1.5 / 0.92 - 0");
-    t.line("picdisplay 5 : 74 : 12");
+    at = sceneSpan(9);
+    t.line("# ---- credits (%g-%g): the card fades in, rests, fades out", at.start, at.start + at.length);
+    t.line("picsize 5 : %g : 12.1 / 0.16 - 0.16", at.start + 1.9);
+    t.line("picalpha 5 : %g : 1.5 / 0 - 0.92", at.start + 2);
+    t.line("picalpha 5 : %g : 1.5 / 0.92 - 0", at.start + 12.5);
+    t.line("picdisplay 5 : %g : 12", at.start + 2);
     t.blank();
 
-    t.line("# ---- build (104-120): the rosette turns a full round and grows into the climax");
-    t.line("picrota 6 : 104 : 16 / 0 - 360");
-    t.line("picsize 6 : 104 : 16 / 0.08 - 0.14");
-    t.line("picdisplay 6 : 104 : 16");
+    at = sceneSpan(10);
+    t.line("# ---- build (%g-%g): the rosette turns a full round and grows into the climax", at.start,
+           at.start + at.length);
+    t.line("picrota 6 : %g : %g / 0 - 360", at.start, at.length);
+    t.line("picsize 6 : %g : %g / 0.08 - 0.14", at.start, at.length);
+    t.line("picdisplay 6 : %g : %g", at.start, at.length);
     t.blank();
 
-    t.line("# ---- climax (120-152): the word shakes where the tunnel races, twice, from the beat");
-    t.line("#      before the camera's speed-ups at 132.06 and 137.55");
-    t.line("picsize 7 : 131.9 : 5.4 / 0.12 - 0.12");
-    t.line("picwackel 7 : 132 : 5.2 / 0.0625 : 70");
-    t.line("picdisplay 7 : 132 : 5.2");
-    t.line("picsize 8 : 137.4 : 2.4 / 0.1 - 0.1");
-    t.line("picwackel 8 : 137.5 : 2.2 / 0.0625 : 50");
-    t.line("picdisplay 8 : 137.5 : 2.2");
-    t.line("cameraschwingx 144 : 8 / 0 - 1");
+    // The word shakes from the beat before the first race through the second (the short
+    // slow-down between them keeps it), and a copy from the beat before the third to its end.
+    at = sceneSpan(5);
+    const std::vector<Span> races = tunnelRaces();
+    if (races.size() >= 3) {
+        const double first = beatBefore(races[0].from), firstLength = tenthBefore(races[1].to) - first;
+        const double second = beatBefore(races[2].from), secondLength = tenthBefore(races[2].to) - second;
+        t.line("# ---- climax (%g-%g): the word shakes where the tunnel races, twice, from the beat", at.start,
+               at.start + at.length);
+        t.line("#      before the camera's speed-ups at %g and %g", races[0].from, races[2].from);
+        t.line("picsize 7 : %g : %g / 0.12 - 0.12", first - 0.1, firstLength + 0.2);
+        t.line("picwackel 7 : %g : %g / 0.0625 : 70", first, firstLength);
+        t.line("picdisplay 7 : %g : %g", first, firstLength);
+        t.line("picsize 8 : %g : %g / 0.1 - 0.1", second - 0.1, secondLength + 0.2);
+        t.line("picwackel 8 : %g : %g / 0.0625 : 50", second, secondLength);
+        t.line("picdisplay 8 : %g : %g", second, secondLength);
+    }
+    t.line("cameraschwingx %g : 8 / 0 - 1", at.start + 24);
     t.blank();
 
-    t.line("# ---- comet (152-168): the title drifts right a little in the sky above the comet");
-    t.line("picsize 9 : 152.9 : 13.1 / 0.1 - 0.1");
-    t.line("picmovex 9 : 154 : 12 / 0 - -0.08");
-    t.line("picdisplay 9 : 154 : 12");
+    at = sceneSpan(11);
+    t.line("# ---- comet (%g-%g): the title drifts right a little in the sky above the comet", at.start,
+           at.start + at.length);
+    t.line("picsize 9 : %g : 13.1 / 0.1 - 0.1", at.start + 0.9);
+    t.line("picmovex 9 : %g : 12 / 0 - -0.08", at.start + 2);
+    t.line("picdisplay 9 : %g : 12", at.start + 2);
     t.blank();
 
-    t.line("# ---- starlit grove (168-192): the three stars rise and fall with the phrases");
-    t.line("starmove 0 : 168 : 8 / 0 - 0.3");
-    t.line("starmove 1 : 168 : 8 / 0.2 - 0.05");
-    t.line("starmove 2 : 168 : 8 / 0.3 - 0.15");
-    t.line("starmove 0 : 176 : 8 / 0.3 - 0.1");
-    t.line("starmove 1 : 176 : 8 / 0.05 - 0.35");
-    t.line("starmove 2 : 176 : 8 / 0.15 - 0.3");
-    t.line("starmove 0 : 184 : 8 / 0.1 - 0.2");
-    t.line("starmove 1 : 184 : 8 / 0.35 - 0.2");
-    t.line("starmove 2 : 184 : 8 / 0.3 - 0.05");
+    at = sceneSpan(15);
+    t.line("# ---- starlit grove (%g-%g): the three stars rise and fall with the phrases", at.start,
+           at.start + at.length);
+    t.line("starmove 0 : %g : 8 / 0 - 0.3", at.start);
+    t.line("starmove 1 : %g : 8 / 0.2 - 0.05", at.start);
+    t.line("starmove 2 : %g : 8 / 0.3 - 0.15", at.start);
+    t.line("starmove 0 : %g : 8 / 0.3 - 0.1", at.start + 8);
+    t.line("starmove 1 : %g : 8 / 0.05 - 0.35", at.start + 8);
+    t.line("starmove 2 : %g : 8 / 0.15 - 0.3", at.start + 8);
+    t.line("starmove 0 : %g : 8 / 0.1 - 0.2", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.35 - 0.2", at.start + 16);
+    t.line("starmove 2 : %g : 8 / 0.3 - 0.05", at.start + 16);
     t.blank();
 
-    t.line("# ---- greetings (192-222): the header stays at the top; below the knot of lights one");
+    at = sceneSpan(17);
+    t.line("# ---- greetings (%g-%g): the header stays at the top; below the knot of lights one", at.start,
+           at.start + at.length);
     t.line("#      greeting after another zooms in, every three bars, all at one size;");
     t.line("#      the glow cloud of the knot pulses on every bar's first kick");
-    t.line("picsize 10 : 191.9 : 30.2 / 0.1 - 0.1");
-    t.line("picdisplay 10 : 192 : 30");
+    t.line("picsize 10 : %g : %g / 0.1 - 0.1", at.start - 0.1, at.length + 0.2);
+    t.line("picdisplay 10 : %g : %g", at.start, at.length);
     for (int g = 0; g < 5; ++g) {
-        float start = 192.0f + 6.0f * float(g);
-        t.line("picsize %d : %g : 0.5 / 0.07 - 0.1", 11 + g, double(start));
-        t.line("picmovex %d : %g : 0.5 / 0 - 0.09", 11 + g, double(start));
-        t.line("picsize %d : %g : 5.1 / 0.1 - 0.1", 11 + g, double(start + 0.5f));
-        t.line("picdisplay %d : %g : 5.5", 11 + g, double(start));
+        const double start = at.start + 3 * barSeconds * g;
+        t.line("picsize %d : %g : 0.5 / 0.07 - 0.1", 11 + g, start);
+        t.line("picmovex %d : %g : 0.5 / 0 - 0.09", 11 + g, start);
+        t.line("picsize %d : %g : 5.1 / 0.1 - 0.1", 11 + g, start + 0.5);
+        t.line("picdisplay %d : %g : 5.5", 11 + g, start);
     }
-    for (int bar = 0; bar < 15; ++bar) dotPulse(t, 192.0f + 2.0f * float(bar));
+    for (double pulse = at.start; pulse < at.start + at.length; pulse += barSeconds) dotPulse(t, pulse);
     t.blank();
-    t.line("# ---- outro (222-): the closing picture; the music fades out by 240");
+    at = sceneSpan(18);
+    t.line("# ---- outro (%g-): the closing picture; the music fades out by %g", at.start,
+           double(showLength) - barSeconds);
     return t.s;
 }
 } // namespace
@@ -220,6 +242,6 @@ std::vector<std::string> timingPictureNames()
 bool bakeTimingScript(std::vector<Member>& out)
 {
     std::string text = scriptText();
-    out.push_back({"timing.txt", std::vector<unsigned char>(text.begin(), text.end())});
+    out.push_back({timingScriptFileName, std::vector<unsigned char>(text.begin(), text.end())});
     return true;
 }

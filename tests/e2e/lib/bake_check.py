@@ -1,10 +1,19 @@
 #!/usr/bin/env python3
 """Checks a baked data directory against what the show's recipes, asset stage and timing
-script need. Usage: bake_check.py DATADIR TIMING_JSON [SCENE_JSON_DIR]
+script need, and the soundtrack against the timing script.
+
+Usage: bake_check.py DATADIR TIMING_JSON MANIFEST_JSON REPORT_JSON [SCENE_JSON_DIR]
+       bake_check.py --cues TIMING_JSON MANIFEST_JSON REPORT_JSON
+
+TIMING_JSON is `rovoza-tool timing` of the baked timing script, MANIFEST_JSON `rovoza-tool
+manifest` (the show's running order: scene files, fixed pictures, the objects and shapes each
+recipe uses, the tunnel's speed windows), REPORT_JSON the baker's `--report` (its sections and what
+the soundtrack does when). With --cues only the music is held against the script.
 
 Besides what the recipes need, it plays the picture events to check the titles against the
-frame's margins, checks that picture events start on the beat and reports how far the text
-pictures' tile edges disagree.
+frame's margins, checks that picture events start on the beat, that the music changes where the
+script changes scenes, crashes there and on the tunnel's window bounds and rests exactly between
+the tunnel's races, and reports how far the text pictures' tile edges disagree.
 
 Reads DATADIR/members/ (the members as plain files). Scene files are read with the subset of the
 ASE format the show's reader understands (positions stored as (x, z, y), vertices relative to
@@ -27,27 +36,29 @@ def fail(msg):
     print("FAIL: " + msg, file=sys.stderr)
 
 
-SCENES = ["krip.bla", "tunnel.bla", "morph.bla", "greetz.bla", "bg7.bla", "9.bla", "8.bla",
-          "schwarz.bla", "stars.bla", "komet.bla", "sterne.bla"]
-FIXED = ["licht.jpg", "licht3.jpg", "sternefg.jpg", "sternemask.jpg", "tossi.jpg", "schwabbel.jpg",
-         "schwabbel2.jpg", "po-7.jpg", "po-5.jpg", "po-5fg.jpg", "po-5mask.jpg", "po4.jpg",
-         "po4mask.jpg", "black256.jpg", "logo.jpg", "logomask.jpg", "licht4.jpg", "po-6.jpg",
-         "po-6mask.jpg", "po-1.jpg", "po-1fg.jpg", "po-1mask.jpg", "qvlogo.jpg"]
-# Object names each recipe looks up, and how many shapes it moves cameras along.
-NEEDS = {
-    "krip.bla": (["geo1", "geo02"], 0),
-    "tunnel.bla": ([], 1),
-    "morph.bla": (["geo1"], 1),
-    "greetz.bla": (["Torusknoten01"], 0),
-    "bg7.bla": (["Ebene01"], 0),
-    "9.bla": (["o01", "o02", "o03"], 0),
-    "8.bla": (["Torus01", "Torus02"], 2),
-    "schwarz.bla": (["blah"], 0),
-    "stars.bla": (["Kugel01", "Kugel02", "Kugel03", "Kugel04", "Kugel05"], 1),
-    "komet.bla": (["geo02", "Quader01"], 1),
-    "sterne.bla": (["Vieleck01", "Vieleck02", "Vieleck04"] + ["Zylinder0%d" % i for i in range(1, 7)], 1),
-}
-RECIPE_SCENES = {1, 2, 5, 6, 7, 8, 9, 10, 11, 15, 17, 18}
+# The texture table's last slot.
+LAST_SLOT = 150
+# The recipe the running order's tunnel windows belong to.
+TUNNEL_SCENE = 5
+# A tunnel window races when its eye takes less than this many seconds a path segment.
+RACE_EYE_SECONDS = 1.0
+# Times of the baker's report and of the script agree to the millisecond.
+TIME_SLACK = 1e-3
+
+
+def load_manifest(path):
+    with open(path) as f:
+        m = json.load(f)
+    # Per scene file: the object names its recipes look up (in their order) and the most shapes
+    # any of them moves cameras along.
+    needs = {f["name"]: ([], 0) for f in m["sceneFiles"]}
+    for r in m["recipes"]:
+        for entry in r["scenes"]:
+            names, paths = needs.setdefault(entry["file"], ([], 0))
+            names += [o for o in entry["objects"] if o not in names]
+            needs[entry["file"]] = (names, max(paths, entry["paths"]))
+    m["needs"] = needs
+    return m
 
 
 def read_ase(path):
@@ -184,14 +195,13 @@ def jpeg_size(path):
     return 0, 0
 
 
-def check_scenes(members, tool_json_dir):
+def check_scenes(members, manifest, tool_json_dir):
     slots = 0
     scenes = {}
-    for name in SCENES:
+    for name, (wanted, shape_count) in manifest["needs"].items():
         s = read_ase(os.path.join(members, name))
         scenes[name] = s
         names = [o["name"] for o in s["objects"]]
-        wanted, shape_count = NEEDS[name]
         for w in wanted:
             if w not in names:
                 fail("%s: no object %s" % (name, w))
@@ -222,13 +232,14 @@ def check_scenes(members, tool_json_dir):
             theirs = [(o["name"], o["faces"]) for o in tool["objects"]]
             if ours != theirs:
                 fail("%s: rovoza-tool scene reads other objects: %s" % (name, theirs[:5]))
-    if slots > 34:
-        fail("scene textures take %d slots, only 0..33 are free" % slots)
+    if slots > manifest["firstFixedSlot"]:
+        fail("scene textures take %d slots, only 0..%d are free" % (slots, manifest["firstFixedSlot"] - 1))
 
-    # Morph targets with equal face counts.
-    nine = {o["name"]: len(o["faces"]) for o in scenes["9.bla"]["objects"]}
-    if not (nine.get("o01") == nine.get("o02") == nine.get("o03")):
-        fail("9.bla: o01, o02, o03 face counts differ: %s" % nine)
+    # Morph targets with equal face counts: the objects recipe 9 morphs between in its second scene.
+    morph = next(r for r in manifest["recipes"] if r["number"] == 9)["scenes"][1]
+    counts = {o["name"]: len(o["faces"]) for o in scenes[morph["file"]]["objects"] if o["name"] in morph["objects"]}
+    if len(set(counts.values())) != 1 or len(counts) != len(morph["objects"]):
+        fail("%s: the morph targets' face counts differ: %s" % (morph["file"], counts))
     # 0.021 s per segment: a lap of at least 10 s.
     morph_path = scenes["morph.bla"]["shapes"][0]["verts"]
     if len(morph_path) * 0.021 < 10:
@@ -284,25 +295,31 @@ def check_scenes(members, tool_json_dir):
     return scenes
 
 
-def check_timing(members, timing_json):
-    with open(timing_json) as f:
-        t = json.load(f)
+def scene_changes(t):
+    return [(e["start"], e["value"]) for e in t["events"] if e["kind"] == 4]
+
+
+def check_timing(members, manifest, t):
     if t["messages"]:
-        fail("timing.txt gives messages: %s" % t["messages"])
+        fail("%s gives messages: %s" % (manifest["timingScript"], t["messages"]))
     times = t["sceneChangeTimes"]
     if times != sorted(times) or len(set(times)) != len(times):
         fail("scene-change times not increasing: %s" % times)
-    changes = [(e["start"], e["value"]) for e in t["events"] if e["kind"] == 4]
-    if not changes or changes[0] != (0, 7):
-        fail("scene 7 does not open the show at 0: %s" % changes[:1])
-    if changes and changes[-1][1] != 18:
-        fail("scene 18 does not close the show")
-    if RECIPE_SCENES - {v for _, v in changes}:
-        fail("scenes never shown: %s" % sorted(RECIPE_SCENES - {v for _, v in changes}))
-    five = [i for i, (_, v) in enumerate(changes) if v == 5]
-    covered = any(changes[i][0] <= 124 and (i + 1 == len(changes) or changes[i + 1][0] >= 150) for i in five)
+    changes = scene_changes(t)
+    if not changes or changes[0][0] != 0:
+        fail("no scene opens the show at 0: %s" % changes[:1])
+    recipe_scenes = {r["number"] for r in manifest["recipes"]}
+    if recipe_scenes - {v for _, v in changes}:
+        fail("scenes never shown: %s" % sorted(recipe_scenes - {v for _, v in changes}))
+    if {v for _, v in changes} - recipe_scenes:
+        fail("scenes without a recipe: %s" % sorted({v for _, v in changes} - recipe_scenes))
+    # The tunnel runs across every bound of its speed windows.
+    bounds = [b for w in manifest["tunnelWindows"] for b in (w["from"], w["to"]) if b is not None]
+    tunnel = [i for i, (_, v) in enumerate(changes) if v == TUNNEL_SCENE]
+    covered = any(changes[i][0] < min(bounds) and (i + 1 == len(changes) or changes[i + 1][0] > max(bounds))
+                  for i in tunnel)
     if not covered:
-        fail("scene 5 does not run across 124-150 s")
+        fail("scene %d does not run across its speed windows, %g-%g s" % (TUNNEL_SCENE, min(bounds), max(bounds)))
     kinds = {e["kind"] for e in t["events"]}
     if set(range(1, 13)) - kinds:
         fail("timing script never uses event kinds %s" % sorted(set(range(1, 13)) - kinds))
@@ -310,7 +327,7 @@ def check_timing(members, timing_json):
     for m in (0, 1, 2, 3):
         if m not in modes:
             fail("no picture object in mode %d" % m)
-    with open(os.path.join(members, "timing.txt")) as f:
+    with open(os.path.join(members, manifest["timingScript"])) as f:
         text = f.read()
     if "+copyobject" not in text:
         fail("timing script has no +copyobject")
@@ -325,14 +342,14 @@ def check_timing(members, timing_json):
             if w < 256 or h < 256 or w % 256 or h % 256:
                 fail("%s is %dx%d, not whole 256-pixel tiles" % (p, w, h))
             tiles += (w // 256) * (h // 256)
-    if 66 + tiles - 1 > 150:
-        fail("timing pictures take slots 66..%d, past 150" % (66 + tiles - 1))
+    first = manifest["firstScriptSlot"]
+    if first + tiles - 1 > LAST_SLOT:
+        fail("timing pictures take slots %d..%d, past %d" % (first, first + tiles - 1, LAST_SLOT))
     for e in t["events"]:
         if e["kind"] in (1, 2, 3, 5, 6, 7, 8, 9) and not 0 < e["picture"] < len(t["objects"]):
             fail("event names picture %d outside the objects" % e["picture"])
         if e["kind"] == 10 and not 0 <= e["value"] <= 2:
             fail("starmove index %d" % e["value"])
-    return t
 
 
 # The visible frame at depth 1 (45 degree vertical field of view, 4:3) and the clear margin every
@@ -474,15 +491,69 @@ def check_tile_borders(members, t):
     print("tiles: %d text pictures, opposite tile edges at the picture borders differ by at most %.1f/255 "
           "on average (%s); inside the pictures by up to %.1f" % (len(names), worst, at, inner))
 
+def close(a, b):
+    return abs(a - b) <= TIME_SLACK
+
+
+def same_times(a, b):
+    return len(a) == len(b) and all(close(x, y) for x, y in zip(sorted(a), sorted(b)))
+
+
+def check_cues(t, manifest, report):
+    """The soundtrack as the baker recorded it while arranging, against the timing script as the
+    show's parser reads it and the tunnel's windows of the running order: the script changes
+    scenes exactly at the baker's sections; the music changes (a new part, or a part's second
+    section) exactly at the scene changes; a crash falls on every scene change but the opening
+    and the closing one, and on every bound of the tunnel's windows, and nowhere else; drums, bass
+    and lead rest exactly from the end of each of the tunnel's races to the start of the next."""
+    before = len(failures)
+    changes = scene_changes(t)
+    sections = [(s["start"], s["scene"]) for s in report["sections"]]
+    if len(changes) != len(sections) or any(not close(a[0], b[0]) or a[1] != b[1] for a, b in zip(changes, sections)):
+        fail("the script's scene changes %s are not the baker's sections %s" % (changes, sections))
+    script_times = [c[0] for c in changes]
+    music_times = [c["at"] for c in report["music"]["changes"]]
+    if not same_times(music_times, script_times):
+        fail("the music changes at %s s, the script changes scenes at %s s" % (music_times, script_times))
+
+    windows = manifest["tunnelWindows"]
+    bounds = sorted({b for w in windows for b in (w["from"], w["to"]) if b is not None})
+    wanted = script_times[1:-1] + bounds
+    crashes = report["music"]["crashes"]
+    if not same_times(crashes, wanted):
+        fail("crashes at %s s, wanted on the scene changes and the tunnel's windows: %s s"
+             % (sorted(crashes), sorted(wanted)))
+
+    races = [w for w in windows if w["eyeSeconds"] < RACE_EYE_SECONDS]
+    gaps = [(a["to"], b["from"]) for a, b in zip(races, races[1:]) if b["from"] > a["to"]]
+    rests = [(r["from"], r["to"]) for r in report["music"]["rests"]]
+    if len(rests) != len(gaps) or any(not close(a[0], b[0]) or not close(a[1], b[1]) for a, b in zip(rests, gaps)):
+        fail("the music rests over %s, the tunnel slows or stands between its races over %s" % (rests, gaps))
+    if len(failures) == before:
+        print("cues: %d scene changes, the music changes on each; %d crashes on the changes and the tunnel's "
+              "windows; %d rests between the tunnel's races" % (len(changes), len(crashes), len(rests)))
+
+
+def load(path):
+    with open(path) as f:
+        return json.load(f)
+
+
 def main():
-    data, timing_json = sys.argv[1], sys.argv[2]
-    tool_dir = sys.argv[3] if len(sys.argv) > 3 else None
+    if sys.argv[1] == "--cues":
+        t, manifest, report = load(sys.argv[2]), load_manifest(sys.argv[3]), load(sys.argv[4])
+        check_cues(t, manifest, report)
+        sys.exit(1 if failures else 0)
+    data, t, manifest, report = sys.argv[1], load(sys.argv[2]), load_manifest(sys.argv[3]), load(sys.argv[4])
+    tool_dir = sys.argv[5] if len(sys.argv) > 5 else None
     members = os.path.join(data, "members")
-    for name in SCENES + FIXED + ["timing.txt"]:
+    names = list(manifest["needs"]) + [p["member"] for p in manifest["fixedPictures"]] + [manifest["timingScript"]]
+    for name in names:
         if not os.path.exists(os.path.join(members, name)):
             fail("member %s missing" % name)
-    check_scenes(members, tool_dir)
-    t = check_timing(members, timing_json)
+    check_scenes(members, manifest, tool_dir)
+    check_timing(members, manifest, t)
+    check_cues(t, manifest, report)
     check_titles(members, t)
     check_beats(t)
     check_tile_borders(members, t)

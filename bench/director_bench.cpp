@@ -20,6 +20,7 @@
 #include "assets/textures.h"
 #include "director/director.h"
 #include "director/layers.h"
+#include "director/running_order.h"
 #include "director/wobble.h"
 #include "platform/offscreen.h"
 #include "scene/ase_reader.h"
@@ -46,7 +47,6 @@
 namespace {
 
 int frames = 240; // per scene; the first argument sets another count
-const int recipeNumbers[] = {1, 2, 5, 6, 7, 8, 9, 10, 11, 15, 17, 18};
 
 struct Figures {
     double medianMs, p99Ms;
@@ -161,7 +161,7 @@ bool loadShowData()
 {
     std::filesystem::path dir = std::getenv("ROVOZA_DATA") ? std::getenv("ROVOZA_DATA")
                                                            : std::string(ROVOZA_BIN_DIR) + "/../data";
-    if (!std::filesystem::exists(dir / "demo.dat")) return false;
+    if (!std::filesystem::exists(dir / archiveFileName)) return false;
     std::filesystem::current_path(dir);
     loadAssets(nullptr);
     return true;
@@ -178,7 +178,7 @@ void writeSilentSoundtrack(int seconds)
         bytes.insert(bytes.end(), header, header + 4);
         bytes.insert(bytes.end(), 144 * 32000 / 44100 - 4, 0);
     }
-    if (std::FILE* f = std::fopen("vell-misty_orchards.mp3", "wb")) {
+    if (std::FILE* f = std::fopen(soundtrackFileName, "wb")) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
@@ -195,7 +195,7 @@ void loadFixtures()
             file.scene->farPlane = file.farPlane;
         }
     }
-    for (int slot = 34; slot < 64; ++slot) makeFlat(slot, 200, 180, 160);
+    for (int slot = firstFixedSlot; slot < 64; ++slot) makeFlat(slot, 200, 180, 160);
 }
 
 // When the scene number first opens in the timeline; a time of the fixture show otherwise.
@@ -221,7 +221,8 @@ void measureSize(int width, int height, bool real)
                 width, height, bare.medianMs, fill.medianMs, fill.fragments, msPerFragment * 1e6);
     std::printf("%-10s %10s %10s %12s %10s %14s %10s\n", "scene", "median ms", "p99 ms", "fragments", "floor ms",
                 "median / floor", "whole ms");
-    for (int n : recipeNumbers) {
+    for (const Recipe& recipe : recipes) {
+        const int n = recipe.number;
         auto scene = [&](bool trim) {
             trimBlendedQuads = trim;
             seekSoundtrack(int(sceneStart(n, real) * 1000));
@@ -291,8 +292,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "director_bench: the soundtrack does not play\n");
         return 1;
     }
-    std::printf("data: %s; %d frames per scene, clock 1/60 s per frame\n",
-                real ? "the show's (demo.dat)" : "fixture scenes (no baked data found)", frames);
+    std::printf("data: %s%s%s; %d frames per scene, clock 1/60 s per frame\n",
+                real ? "the show's (" : "fixture scenes (no baked data found)", real ? archiveFileName : "",
+                real ? ")" : "", frames);
     std::printf("targets: median <= 16.7 ms at 640 x 480; at 1024 x 768 median <= 16.7 ms or <= 1.25 x floor\n");
     measureSize(1024, 768, real);
     measureSize(640, 480, real);

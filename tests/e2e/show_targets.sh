@@ -19,11 +19,15 @@ trap 'rm -rf "$work"' EXIT
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 unset DISPLAY
 
-"$ROVOZA_BIN/rovoza-bake" "$work/data" > "$work/bake.log" 2>&1 || { cat "$work/bake.log" >&2; echo "FAIL: bake" >&2; exit 1; }
-"$ROVOZA_BIN/rovoza-tool" timing "$work/data/members/timing.txt" > "$work/timing.json"
+"$ROVOZA_BIN/rovoza-tool" manifest > "$work/manifest.json"
+field() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$work/manifest.json" "$1"; }
+"$ROVOZA_BIN/rovoza-bake" --report "$work/report.json" "$work/data" > "$work/bake.log" 2>&1 ||
+  { cat "$work/bake.log" >&2; echo "FAIL: bake" >&2; exit 1; }
+"$ROVOZA_BIN/rovoza-tool" timing "$work/data/members/$(field timingScript)" > "$work/timing.json"
 
 failures=0
-python3 "$lib/music_check.py" "$work/data/vell-misty_orchards.mp3" "$work/timing.json" || failures=$((failures + 1))
+python3 "$lib/music_check.py" "$work/data/$(field soundtrack)" "$work/timing.json" "$work/report.json" ||
+  failures=$((failures + 1))
 
 # capture NAME FROM TO FPS
 capture() {

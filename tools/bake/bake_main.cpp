@@ -1,4 +1,5 @@
-// rovoza-bake [--report FILE] OUTDIR: bakes the show's data into OUTDIR.
+// rovoza-bake OUTDIR: bakes the show's data into OUTDIR.
+// rovoza-bake --report FILE OUTDIR: the same, and reports what the soundtrack does when.
 //
 // Writes OUTDIR/demo.dat (every member the show reads, packed with the show's default password),
 // OUTDIR/vell-misty_orchards.mp3 (the soundtrack) and OUTDIR/members/ (the same members as
@@ -161,7 +162,8 @@ double secondsSince(std::chrono::steady_clock::time_point t0)
 
 void printUsage(FILE* to)
 {
-    std::fprintf(to, "usage: rovoza-bake [--report FILE] OUTDIR\n"
+    std::fprintf(to, "usage: rovoza-bake OUTDIR\n"
+                     "       rovoza-bake --report FILE OUTDIR\n"
                      "Bakes the show's data into OUTDIR: demo.dat, the soundtrack and members/ with every\n"
                      "member as a plain file. With --report, also writes the show's sections and what the\n"
                      "soundtrack does when (its changes, crashes and rests) to FILE as JSON. After --,\n"

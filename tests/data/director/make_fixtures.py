@@ -1,21 +1,40 @@
 #!/usr/bin/env python3
 """Writes the small ASE scenes the director tests draw: every scene file of the show with the
-object names its recipe looks up, one flat-coloured material, two camera paths and a camera."""
-import math
+object names its recipes look up, one flat-coloured material, two camera paths and a camera.
 
-scenes = {
-    "krip.bla": ["geo1", "geo02"],
-    "tunnel.bla": ["Tunnel01", "Tunnel02"],
-    "morph.bla": ["geo1"],
-    "greetz.bla": ["Torusknoten01"],
-    "bg7.bla": ["Ebene01"],
-    "9.bla": ["o01", "o02", "o03"],
-    "8.bla": ["Torus01", "Torus02"],
-    "schwarz.bla": ["blah"],
-    "stars.bla": ["Kugel01", "Kugel02", "Kugel03", "Kugel04", "Kugel05"],
-    "komet.bla": ["geo02", "Quader01"],
-    "sterne.bla": ["Vieleck01", "Vieleck02", "Vieleck04"] + ["Zylinder0%d" % i for i in range(1, 7)],
-}
+Usage: make_fixtures.py [MANIFEST_JSON]. The scene files and object names come from the show's
+running order: MANIFEST_JSON (the output of `rovoza-tool manifest`), or, without it, that command
+run from $ROVOZA_BIN or the build/bin folder of this tree. A scene whose recipes look up no object
+by name still gets two meshes to draw, named after its file ("Tunnel01", "Tunnel02")."""
+import json
+import math
+import os
+import subprocess
+import sys
+
+
+def load_manifest():
+    if len(sys.argv) > 1:
+        with open(sys.argv[1]) as f:
+            return json.load(f)
+    here = os.path.dirname(os.path.abspath(__file__))
+    bin_dir = os.environ.get("ROVOZA_BIN", os.path.join(here, "..", "..", "..", "build", "bin"))
+    out = subprocess.run([os.path.join(bin_dir, "rovoza-tool"), "manifest"], check=True, stdout=subprocess.PIPE)
+    return json.loads(out.stdout)
+
+
+def scene_objects(manifest):
+    """Scene file -> the object names its recipes look up, in the order they first appear."""
+    scenes = {f["name"]: [] for f in manifest["sceneFiles"]}
+    for r in manifest["recipes"]:
+        for entry in r["scenes"]:
+            names = scenes.setdefault(entry["file"], [])
+            names += [o for o in entry["objects"] if o not in names]
+    for name, names in scenes.items():
+        if not names:
+            stem = name.rsplit(".", 1)[0].capitalize()
+            names += [stem + "01", stem + "02"]
+    return scenes
 
 
 def mesh(name, index, count):
@@ -46,7 +65,7 @@ def shape(name, points):
     return out
 
 
-for fileName, names in scenes.items():
+for fileName, names in scene_objects(load_manifest()).items():
     lines = ["*3DSMAX_ASCIIEXPORT 200", "*MATERIAL_LIST {", "\t*MATERIAL_COUNT 1", "\t*MATERIAL 0 {",
              "\t\t*MATERIAL_DIFFUSE 0.8000 0.3000 0.1000", "\t}", "}"]
     for i, n in enumerate(names):

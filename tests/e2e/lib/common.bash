@@ -1,5 +1,6 @@
-# Shared helpers of the end-to-end scripts: a scratch directory, a data directory with a short
-# soundtrack, and waiting for windows under Xvfb.
+# Shared helpers of the end-to-end scripts: a scratch directory, the show's running order and file
+# names (rovoza-tool manifest), a data directory with a short soundtrack, and waiting for windows
+# under Xvfb.
 set -euo pipefail
 : "${ROVOZA_BIN:?}"
 ROVOZA="$ROVOZA_BIN/rovoza"
@@ -25,28 +26,42 @@ fail() {
   exit 1
 }
 
-# A data directory with a soundtrack of SECONDS seconds and a small demo.dat holding every
-# member the show loads: small scenes, 8x8 pictures and a short timing script.
+# The running order as the show has it: manifest_field NAME prints one top-level value,
+# manifest_list LIST FIELD one field of every entry of a list, a line each.
+MANIFEST="$WORK/manifest.json"
+"$ROVOZA_BIN/rovoza-tool" manifest >"$MANIFEST" || fail "rovoza-tool manifest failed"
+manifest_field() {
+  python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$MANIFEST" "$1"
+}
+manifest_list() {
+  python3 -c 'import json, sys; print("\n".join(str(e[sys.argv[3]]) for e in json.load(open(sys.argv[1]))[sys.argv[2]]))' \
+    "$MANIFEST" "$1" "$2"
+}
+SHOW_ARCHIVE=$(manifest_field archive)
+SHOW_PASSWORD=$(manifest_field defaultPassword)
+SHOW_SOUNDTRACK=$(manifest_field soundtrack)
+
+# A data directory with a soundtrack of SECONDS seconds and a small archive holding every member
+# the show loads: small scenes, 8x8 pictures and a short timing script.
 make_data_dir() {
-  local dir=$1 seconds=${2:-4} members="$WORK/members"
+  local dir=$1 seconds=${2:-4} members="$WORK/members" tile="$WORK/tile.jpg"
   mkdir -p "$dir" "$members"
   ffmpeg -nostdin -loglevel error -y -f lavfi -i "sine=frequency=330:duration=$seconds" -ac 2 -ar 44100 \
-    -b:a 64k "$dir/vell-misty_orchards.mp3"
-  ffmpeg -nostdin -loglevel error -y -f lavfi -i "color=c=0x80c0a0:s=8x8" -frames:v 1 "$members/tile.jpg"
+    -b:a 64k "$dir/$SHOW_SOUNDTRACK"
+  ffmpeg -nostdin -loglevel error -y -f lavfi -i "color=c=0x80c0a0:s=8x8" -frames:v 1 "$tile"
   # The scenes carry the object names the scene recipes look up (a missing one stops the show
   # with a "body not found" box).
   local scene
-  for scene in krip tunnel morph greetz bg7 9 8 schwarz stars komet sterne; do
-    cp "$ROVOZA_SOURCE/tests/data/director/$scene.bla" "$members/$scene.bla"
-  done
+  while read -r scene; do
+    cp "$ROVOZA_SOURCE/tests/data/director/$scene" "$members/$scene"
+  done < <(manifest_list sceneFiles name)
   local picture
-  for picture in licht licht3 sternefg sternemask tossi schwabbel schwabbel2 po-7 po-5 po-5fg po-5mask \
-                 po4 po4mask black256 logo logomask licht4 po-6 po-6mask po-1 po-1fg po-1mask qvlogo; do
-    cp "$members/tile.jpg" "$members/$picture.jpg"
-  done
-  printf '# a short script for the shell tests\nchangescene 18 : 0\nchangescene 7 : 1.5\n' >"$members/timing.txt"
-  rm "$members/tile.jpg"
-  "$ROVOZA_BIN/rovoza-tool" pack "$dir/demo.dat" "$members"/* --password mapletrunk42 >/dev/null
+  while read -r picture; do
+    cp "$tile" "$members/$picture"
+  done < <(manifest_list fixedPictures member)
+  printf '# a short script for the shell tests\nchangescene 18 : 0\nchangescene 7 : 1.5\n' \
+    >"$members/$(manifest_field timingScript)"
+  "$ROVOZA_BIN/rovoza-tool" pack "$dir/$SHOW_ARCHIVE" "$members"/* --password "$SHOW_PASSWORD" >/dev/null
 }
 
 # Prints the id of the first window whose name is NAME, waiting up to 60 s (sanitizer builds on a

@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """Measures the soundtrack against what the show needs from its music.
 
-Usage: music_check.py SOUNDTRACK TIMING_JSON
+Usage: music_check.py SOUNDTRACK TIMING_JSON REPORT_JSON
+
+REPORT_JSON is the baker's `--report`: where each part of the music lies (intro, part A, ...,
+climax, ..., outro).
 
 - The music changes audibly at every scene change: the short-term loudness (3 s window) moves by
   at least 1.5 LU across it, or an instrument enters or leaves, seen as a band (below 120 Hz,
   500-2500 Hz, 2.5-6 kHz) whose level over the 4 s after the change differs by 3 dB or more from
   the 4 s before.
-- The climax (120-152 s) is at least 2 LU louder than 24-88 s (mean short-term loudness).
-- The sub-bass (below 120 Hz) is at most 8 dB above the 500-2500 Hz band (over 24-222 s).
+- The climax is at least 2 LU louder than parts A and B (mean short-term loudness, each from 3 s
+  after its start), and the swell of the build's last four bars stays below the climax.
+- The sub-bass (below 120 Hz) is at most 8 dB above the 500-2500 Hz band (from part A to the
+  outro).
 - No 4-bar phrase (8 s from a multiple of 8 s) repeats unchanged more than four times in a row:
   a phrase counts as unchanged when its levels per sixteenth note in the three bands differ from
   the phrase before by less than 0.5 dB on average.
@@ -79,27 +84,45 @@ def mean_short(rows, t0, t1):
     return sum(vals) / max(1, len(vals))
 
 
+def part_spans(report):
+    """(start, end) in seconds of each part of the music, from the baker's sections."""
+    spans = {}
+    sections = report["sections"]
+    for i, s in enumerate(sections):
+        end = sections[i + 1]["start"] if i + 1 < len(sections) else report["length"]
+        start = spans[s["part"]][0] if s["part"] in spans else s["start"]
+        spans[s["part"]] = (start, end)
+    return spans
+
+
 def main():
-    path, timing_json = sys.argv[1], sys.argv[2]
+    path, timing_json, report_json = sys.argv[1], sys.argv[2], sys.argv[3]
     with open(timing_json) as f:
         changes = sorted(t for t in json.load(f)["sceneChangeTimes"] if t > 0)
+    with open(report_json) as f:
+        parts = part_spans(json.load(f))
     energies = [band_energy(path, chain, rate) for _, chain, rate in BANDS]
     rows = short_term(path)
 
-    levels = [mean_db(e, 24, 222) for e in energies]
-    print("music: band levels over 24-222 s: " + ", ".join("%s %.1f dB" % (b[0], l) for b, l in zip(BANDS, levels)))
+    # From part A, where the groove starts, to the outro, where the pad plays alone.
+    body = (parts["partA"][0], parts["outro"][0])
+    levels = [mean_db(e, *body) for e in energies]
+    print("music: band levels over %g-%g s: " % body +
+          ", ".join("%s %.1f dB" % (b[0], l) for b, l in zip(BANDS, levels)))
     if levels[0] - levels[1] > 8:
         fail("the sub-bass is %.1f dB over the 500-2500 Hz band (at most 8)" % (levels[0] - levels[1]))
     else:
         print("music: sub-bass %.1f dB over the 500-2500 Hz band (at most 8)" % (levels[0] - levels[1]))
 
-    climax, groove = mean_short(rows, 123, 152), mean_short(rows, 27, 88)
-    print("music: short-term loudness climax 120-152 s %.1f LUFS, 24-88 s %.1f LUFS: %+.1f LU (at least +2)"
-          % (climax, groove, climax - groove))
+    # The short-term window reaches 3 s back: each stretch is measured from 3 s after its start.
+    (climax_from, climax_to), groove_from, groove_to = parts["climax"], parts["partA"][0], parts["partB"][1]
+    climax, groove = mean_short(rows, climax_from + 3, climax_to), mean_short(rows, groove_from + 3, groove_to)
+    print("music: short-term loudness climax %g-%g s %.1f LUFS, parts A and B %g-%g s %.1f LUFS: %+.1f LU "
+          "(at least +2)" % (climax_from, climax_to, climax, groove_from, groove_to, groove, climax - groove))
     if climax - groove < 2:
-        fail("the climax is only %+.1f LU against 24-88 s" % (climax - groove))
-    build_peak = max(m for t, _, m in rows if 112 <= t < 120)
-    climax_peak = max(m for t, _, m in rows if 120 <= t < 152)
+        fail("the climax is only %+.1f LU against parts A and B" % (climax - groove))
+    build_peak = max(m for t, _, m in rows if climax_from - 8 <= t < climax_from)
+    climax_peak = max(m for t, _, m in rows if climax_from <= t < climax_to)
     print("music: loudest moment of the build %.1f LUFS, of the climax %.1f LUFS (momentary)" % (build_peak, climax_peak))
     if build_peak > climax_peak:
         fail("the build (%.1f LUFS) is louder than the climax (%.1f LUFS)" % (build_peak, climax_peak))

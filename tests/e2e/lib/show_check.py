@@ -9,8 +9,9 @@ applies the scene change that brings it to FROM only after drawing its first fra
 capture does not rebuild the state (camera paths) that playing up to FROM would have left.
 
 white:   no frame may have more than 15 % of its pixels at 250 or more in all three channels,
-         except on the light backgrounds of the comet (152-168 s) and the closing picture
-         (222-240 s) and in the first half second after a scene change.
+         except on the light backgrounds of the comet (scene 11) and the closing picture (scene
+         18), wherever the timing script puts them, and in the first half second after a scene
+         change.
 flicker: within a scene, the mean absolute change of luminance between consecutive frames stays
          under 6/255; pairs that straddle a scene change are left out.
 
@@ -24,8 +25,16 @@ import sys
 WHITE_LIMIT = 0.15
 WARM_UP = 0.1
 FLICKER_LIMIT = 6.0
-# Light backgrounds by design: the comet on white and the closing picture.
-LIGHT = [(152.0, 168.0), (222.0, 240.0)]
+# Scenes with light backgrounds by design: the comet on white and the closing picture.
+LIGHT_SCENES = {11, 18}
+
+
+def light_ranges(timing):
+    """Where the timing script shows the light scenes: from each of their scene changes to the
+    next change (or the end of the show)."""
+    changes = sorted((e["start"], e["value"]) for e in timing["events"] if e["kind"] == 4)
+    ends = [c[0] for c in changes[1:]] + [float("inf")]
+    return [(start, end) for (start, scene), end in zip(changes, ends) if scene in LIGHT_SCENES]
 
 
 def frames(directory):
@@ -81,6 +90,7 @@ def main():
     with open(sys.argv[1]) as f:
         timing = json.load(f)
     changes = sorted(timing["sceneChangeTimes"])
+    light = light_ranges(timing)
     mode = sys.argv[2]
     args = sys.argv[3:]
     failed = False
@@ -93,7 +103,7 @@ def main():
                 t = start + i / fps
                 if t < start + WARM_UP:
                     continue
-                if in_ranges(t, LIGHT) or any(c <= t < c + 0.5 for c in changes):
+                if in_ranges(t, light) or any(c <= t < c + 0.5 for c in changes):
                     continue
                 n += 1
                 if frac > worst:

@@ -395,12 +395,14 @@ const Note counterPhrase[] = {
     {32, 8, 67}, {40, 8, 64}, {48, 8, 62}, {56, 8, 59},
 };
 
+// Plays the phrase's notes that start inside `only`.
 template <size_t N>
 void playPhrase(Mix& m, double phraseStart, const Note (&notes)[N], int transpose, float gain, double brightness,
-                bool counter)
+                bool counter, Span only = {-HUGE_VAL, HUGE_VAL})
 {
     for (const Note& n : notes) {
         double t = phraseStart + n.at * sixteenth;
+        if (t < only.from || t >= only.to) continue;
         if (inBreak(t) && !counter) continue;
         double len = n.length * sixteenth * 0.92;
         if (counter) pluck(m, t, n.note + transpose, gain, 0.45f, uint64_t(t * 1000) + 5);
@@ -552,10 +554,11 @@ void arrange(Mix& m, SoundtrackCues& cues)
     // plucked counter-melody in part C's second section, and the lead and its answer again,
     // softer, for the greetings.
     const PartBars partBBars = partBars(partB), partCBars = partBars(partC), greetingsBars = partBars(greetings);
+    const double partBSecond = partBBars.second * bar;
     for (int p = 0; p < phrasesIn(partBBars.start, partBBars.end); ++p) {
         const double at = partBBars.start * bar + p * phrase;
-        const bool second = at >= partBBars.second * bar;
-        playPhrase(m, at, counterPhrase, 12, second ? 0.17f : 0.16f, second ? 2600 : 1800, false);
+        playPhrase(m, at, counterPhrase, 12, 0.16f, 1800, false, {-HUGE_VAL, partBSecond});
+        playPhrase(m, at, counterPhrase, 12, 0.17f, 2600, false, {partBSecond, HUGE_VAL});
     }
     const int climaxPhrases = phrasesIn(climaxBars.start, climaxBars.end);
     for (int p = 0; p < climaxPhrases; ++p) {

@@ -52,4 +52,18 @@ void loadAssets(LoadProgress progress)
     // in memory go now rather than at exit.
     removeMemberDirectory();
     releaseArchiveCache();
+    keepShowStart();
+}
+
+static Scene sceneStarts[sceneFileCount];
+
+void keepShowStart()
+{
+    for (int i = 0; i < sceneFileCount; ++i) sceneStarts[i] = *sceneFiles[i].scene;
+    timelineAtStart = timeline;
+}
+
+void rewindScenes()
+{
+    for (int i = 0; i < sceneFileCount; ++i) *sceneFiles[i].scene = sceneStarts[i];
 }

@@ -29,3 +29,10 @@ extern bool timingScriptEnabled;
 // steps (the shell draws its loading bar there) and may be null.
 using LoadProgress = void (*)();
 void loadAssets(LoadProgress progress);
+
+// Keeps copies of the scenes and the timeline as the asset stage left them (loadAssets does it
+// at its end; tests that load by other ways call it themselves).
+void keepShowStart();
+// Puts the scenes back as keepShowStart found them: camera places, object turns and positions,
+// material flags and the meshes the recipes scale and morph.
+void rewindScenes();

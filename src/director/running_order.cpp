@@ -57,7 +57,7 @@ const Recipe recipes[recipeCount] = {
     {2, RECIPE(recipe2), "the wobbling press", {}},
     {5, RECIPE(recipe5), "the tunnel", {{"tunnel.bla", {}, 1}}},
     {6, RECIPE(recipe6), "the blooming morph", {{"morph.bla", {"geo1"}, 1}}},
-    {7, RECIPE(recipe7), "the interlocking tori and the logo", {{"8.bla", {"Torus01", "Torus02"}, 2}}},
+    {7, RECIPE(recipe7), "the interlocking tori and the logo", {{"8.bla", {"Torus01", "Torus02"}, 2}}, true},
     {8, RECIPE(recipe8), "the seed pod and its glow", {{"schwarz.bla", {"blah"}, 0}}},
     {9, RECIPE(recipe9), "the morphing blossom over the dusk sky",
      {{"bg7.bla", {"Ebene01"}, 0}, {"9.bla", {"o01", "o02", "o03"}, 0}}},

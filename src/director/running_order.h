@@ -56,6 +56,7 @@ struct Recipe {
     RecipeFunction function; // null in the tools' copy
     const char* title;
     RecipeScene scenes[recipeSceneCapacity]; // unused entries have a null fileName
+    bool drawsOverLastFrame = false; // leaves part of the frame before on screen (no full clear)
 };
 constexpr int recipeCount = 12;
 extern const Recipe recipes[recipeCount];

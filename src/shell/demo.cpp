@@ -6,6 +6,7 @@
 #include "assets/archive.h"
 #include "director/load_assets.h"
 #include "director/director.h"
+#include "director/rebuild.h"
 #include "platform/exit.h"
 #include "platform/message.h"
 #include "platform/window.h"
@@ -15,6 +16,7 @@
 #include "shell/show_window.h"
 #include "sound/soundtrack.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +124,14 @@ static int startShow(const ShowOptions& options)
     int frameCount = 0;
     int exitCode;
     if (capturing) {
+        // The frames before --from are played unseen, so the first one captured is the frame a
+        // capture from 0 draws there.
+        const auto replayStart = std::chrono::steady_clock::now();
+        const long long replayed = rebuildShowAt(options.from, options.fps, platformSwapBuffers);
+        if (replayed > 0)
+            std::fprintf(stderr, "capture: played the %lld frames before %.3f s unseen in %.2f s\n", replayed,
+                         options.from,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - replayStart).count());
         std::error_code error;
         std::string soundtrack = std::filesystem::absolute(soundtrackFileName, error).string();
         if (!openCapture(options.capture, screenWidth, screenHeight, options.fps, options.from,
@@ -172,7 +182,13 @@ int runDemo(int argc, char** argv)
     setMessageRepeatLimit(true);
     setMessageBoxShower(platformShowMessageBox);
     setExitCleanup(tearDownShow);
-    std::srand(showSeed); // the star field and the jitter draw from it
+    // The star field and the jitter draw from std::rand: a capture is repeatable, the live show
+    // differs from run to run.
+    if (options.seedGiven)
+        showSeed = options.seed;
+    else if (!options.capture.empty())
+        showSeed = captureSeed;
+    std::srand(showSeed);
     if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
         std::fprintf(stderr, "rovoza: cannot enter the data directory %s\n", options.dataDir.c_str());
         return 1;

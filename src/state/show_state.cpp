@@ -26,6 +26,7 @@ int loadingStep = 0;
 float demoEndTime = 0;
 
 Timeline timeline;
+Timeline timelineAtStart;
 float starMove[3] = {0.0f, 0.2f, 0.3f};
 float dotSize = 0.0f;
 
@@ -43,30 +44,37 @@ Point3 wobbleStart[wobbleArraySize];
 
 void resetShowState()
 {
-    demoTime = 0;
-    std::srand(showSeed);
-
     screenWidth = 640;
     screenHeight = 480;
     colourBits = 32;
     fullscreen = true;
     windowActive = true;
     std::fill(std::begin(keys), std::end(keys), false);
-    const float light[4] = {0.0f, -0.01f, 0.01f, 0.0f};
-    std::copy(std::begin(light), std::end(light), light1Position);
     const float fog[4] = {1.0f, 1.0f, 1.0f, 0.1f};
     std::copy(std::begin(fog), std::end(fog), fogColour);
 
-    sceneNumber = 0;
     overlayEnabled = true;
     showStatistics = false;
     std::fill(std::begin(sceneChangeTimes), std::end(sceneChangeTimes), 0.0f);
     sceneChangeCount = 0;
-    nextSceneIndex = 1;
     loadingStep = 0;
     demoEndTime = 0;
+    timelineAtStart = Timeline{};
 
-    timeline = Timeline{};
+    rewindShowState(); // the values playing moves on, the timeline emptied with its start copy
+}
+
+void rewindShowState()
+{
+    demoTime = 0;
+    std::srand(showSeed);
+    const float light[4] = {0.0f, -0.01f, 0.01f, 0.0f};
+    std::copy(std::begin(light), std::end(light), light1Position);
+
+    sceneNumber = 0;
+    nextSceneIndex = 1;
+
+    timeline = timelineAtStart;
     starMove[0] = 0.0f;
     starMove[1] = 0.2f;
     starMove[2] = 0.3f;

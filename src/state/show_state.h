@@ -36,6 +36,7 @@ extern float demoEndTime;                              // the shell, when the fr
 
 // [timeline] the parser fills the table; the timeline pass plays it and drives the values below
 extern Timeline timeline;
+extern Timeline timelineAtStart; // the table as the parser left it, before any pass; the asset stage
 extern float starMove[3]; // 0.0, 0.2, 0.3 until starmove events drive them
 extern float dotSize;     // 0.0 until dotsize events drive it
 
@@ -56,3 +57,9 @@ extern Point3 wobbleStart[wobbleArraySize];   // this frame's unturned profile
 
 // Every value above back to its start value; std::rand seeded with showSeed.
 void resetShowState();
+
+// Back to the moment the first frame starts, keeping the settings (display, overlay switch,
+// statistics, seed) and what the asset stage loaded (scene-change times, the timeline as
+// timelineAtStart holds it): the clock, the scene number and every value the timeline pass and
+// the recipes move on; std::rand seeded with showSeed.
+void rewindShowState();

@@ -392,8 +392,8 @@ std::vector<AseScene> bakeAseScenes()
     // In the show's load order; a scene the show does not load goes last (the bake's check
     // reports it).
     auto place = [](const AseScene& s) {
-        int i = 0;
-        while (i < sceneFileCount && s.fileName != sceneFiles[i].fileName) ++i;
+        size_t i = 0;
+        while (i < sceneFiles.size() && s.fileName != sceneFiles[i].fileName) ++i;
         return i;
     };
     std::stable_sort(scenes.begin(), scenes.end(),

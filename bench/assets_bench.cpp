@@ -3,7 +3,7 @@
 // sum of decoding the same JPEG members with libturbojpeg, with the archive already in memory.
 // Usage: assets_bench [DATA_DIR]   (default: build/data)
 #include "assets/archive.h"
-#include "assets/load_assets.h"
+#include "director/load_assets.h"
 #include "platform/message.h"
 #include "platform/offscreen.h"
 #include "rar/rar.h"
@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     std::filesystem::current_path(data);
     std::freopen("/dev/null", "w", stdout); // the extraction lines; results go to stderr
     const double start = now();
-    loadAssets();
+    loadAssets(nullptr);
     const double stage = now() - start;
     std::fprintf(stderr, "assets: stage %.3f s, decoding floor %.3f s (%d pictures), ratio %.2fx (target <= 1.5x)\n",
                  stage, floor, pictures, stage / floor);

@@ -15,7 +15,7 @@
 // Data: the show's baked data when BUILD/data/demo.dat exists (or the directory in ROVOZA_DATA),
 // loaded by the asset stage as start-up does; otherwise the director's fixture scenes with
 // plain stand-in pictures (the figures then say little about the real show).
-#include "assets/load_assets.h"
+#include "director/load_assets.h"
 #include "assets/texture_bounds.h"
 #include "assets/textures.h"
 #include "director/director.h"
@@ -25,7 +25,7 @@
 #include "scene/ase_reader.h"
 #include "scene/camera.h"
 #include "scene/mesh_draw.h"
-#include "shell/window.h"
+#include "shell/show_window.h"
 #include "sound/soundtrack.h"
 #include "timing/star_field.h"
 #include "timing/timeline.h"
@@ -163,7 +163,7 @@ bool loadShowData()
                                                            : std::string(ROVOZA_BIN_DIR) + "/../data";
     if (!std::filesystem::exists(dir / "demo.dat")) return false;
     std::filesystem::current_path(dir);
-    loadAssets();
+    loadAssets(nullptr);
     return true;
 }
 
@@ -256,7 +256,7 @@ void measureSize(int width, int height, bool real)
         updateDemoTime();
         glClear(GL_DEPTH_BUFFER_BIT); // as the tunnel recipe does before its stars
         glLoadIdentity();
-        drawStarField(starField, true);
+        drawStarFieldAt(starField, true, float(streamTimeMs()) * 0.001f);
         advanceOfflineClock();
     }));
     seekSoundtrack(int(sceneStart(5, real) * 1000));

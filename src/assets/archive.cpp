@@ -19,8 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-std::string archivePassword = "mapletrunk42";
-const char* const archiveFileName = "demo.dat";
+std::string archivePassword = defaultArchivePassword;
 
 // What the show reads, bounded before anything is allocated. The show's archive is about 6 MiB
 // and its largest member, a scene, 1.4 MiB. A member limit of 64 MiB leaves room for scenes and

@@ -18,11 +18,12 @@
 // written. Main thread only, start-up only. Sizes in bytes.
 #pragma once
 
+#include "state/show_files.h" // archiveFileName, defaultArchivePassword
+
 #include <cstdint>
 #include <string>
 
-extern std::string archivePassword;        // password of the archive's members; default "mapletrunk42"
-extern const char* const archiveFileName;  // "demo.dat", opened from the working directory
+extern std::string archivePassword;        // password of the archive's members; default defaultArchivePassword
 extern const uint64_t archiveSizeLimit;    // 256 MiB
 extern const uint64_t memberSizeLimit;     // 64 MiB
 

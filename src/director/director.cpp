@@ -4,23 +4,19 @@
 // [SECTION] frame procedure
 #include "director/director.h"
 
-#include "assets/load_assets.h"
+#include "director/load_assets.h"
+#include "director/running_order.h"
 #include "director/layers.h"
 #include "director/wobble.h"
 #include "scene/animation.h"
 #include "scene/camera.h"
 #include "scene/mesh_draw.h"
-#include "shell/show.h"
-#include "shell/window.h"
 #include "sound/soundtrack.h"
 #include "timing/star_field.h"
 #include "timing/timeline.h"
 
 #include <GL/gl.h>
 
-int sceneNumber = 0;
-bool tunnelProjectionSet = false;
-bool eyeResetPending = true;
 
 // [SECTION] step vocabulary
 
@@ -98,86 +94,75 @@ static void linearFog(float start, float end)
     glEnable(GL_FOG);
 }
 
+// The star field at the stream position read now (the stars follow the stream, not demoTime).
+static void drawStars(bool respawn) { drawStarFieldAt(starField, respawn, float(streamTimeMs()) * 0.001f); }
+
 // [SECTION] recipes of scene numbers 1 to 7
 
-static void sceneKrip()
+// The bark wreath: scene entry `index` of the row, with its two objects.
+static void sceneKrip(const Recipe& r, int index)
 {
+    Scene& s = recipeScene(r, index);
     // Depth test, projection and current colour as earlier frames left them.
     clearTo(1, 1, 1, 0);
     resetView();
-    lookThrough(kripScene);
+    lookThrough(s);
     scrollU(0.11111111f);
-    draw(kripScene, "geo1");
+    draw(s, recipeObject(r, index, 0));
     scrollU(0.2f);
-    draw(kripScene, "geo02");
+    draw(s, recipeObject(r, index, 1));
     texScrollU = 0; // texScrollV keeps what an earlier scene left
 }
 
-static void recipe1() { sceneKrip(); }
+void recipe1(const Recipe& r) { sceneKrip(r, 0); }
 
-static void recipe2()
+void recipe2(const Recipe&)
 {
     clearDepth(); // the opaque layer covers the colour buffer
     drawScreenLayer(46, 0); // modulated by the colour the previous frame left
     drawWobbleLathe();
 }
 
-// Camera eye and star speed of the tunnel by time window: open intervals, tested in order, at
-// most one applies; between 137.221 and 137.55 s and between 139.7 and 142.7 s none does.
-// demoTime is compared in double with the decimal bounds: a float literal such as 134.289f is
-// itself a demoTime value (just above 134.289), which would fall into neither window around it.
-static void tunnelWindows()
+// Camera eye and star speed of the tunnel by the running order's time windows. demoTime is
+// compared in double with the decimal bounds: a float literal such as 134.289f is itself a
+// demoTime value (just above 134.289), which would fall into neither window around it.
+static void applyTunnelWindow(Scene& s)
 {
-    Scene& s = tunnelScene;
     const double t = demoTime;
-    if (t < 128.06) {
-        eyeAlong(s, 0, 1.8f);
-        starSpeed = 1.1f;
-    } else if (t > 128.06 && t < 132.06) {
-        eyeAlong(s, 0, 4.8f);
-        starSpeed = 1.0f;
-    } else if (t > 132.06 && t < 134.289) {
-        eyeAlong(s, 0, 0.6f);
-        starSpeed = 1.3f;
-        if (eyeResetPending) {
+    for (const TunnelWindow& w : tunnelWindows) {
+        if (!(t > w.from && t < w.to)) continue;
+        starSpeed = w.starSpeed;
+        if (w.reset == EyeReset::everyFrame) s.cameras[0].eyeIndex = 0;
+        eyeAlong(s, 0, w.eyeSeconds);
+        if (w.reset == EyeReset::oncePending && eyeResetPending) {
             s.cameras[0].eyeIndex = 0;
             eyeResetPending = false;
         }
-    } else if (t > 134.289 && t < 134.8) {
-        starSpeed = 1.0f;
-        eyeAlong(s, 0, 6.4f);
-    } else if (t > 134.8 && t < 137.221) {
-        starSpeed = 1.3f;
-        eyeAlong(s, 0, 0.6f);
-    } else if (t > 137.55 && t < 139.7) {
-        starSpeed = 1.3f;
-        eyeAlong(s, 0, 0.6f);
-    } else if (t > 142.7) {
-        starSpeed = 1.3f;
-        s.cameras[0].eyeIndex = 0;
-        eyeAlong(s, 0, 0.4f);
+        return;
     }
 }
 
-static void recipe5()
+void recipe5(const Recipe& r)
 {
+    Scene& s = recipeScene(r, 0);
     if (!tunnelProjectionSet) {
-        setSceneProjection(tunnelScene); // stays in force for every later scene
+        setSceneProjection(s); // stays in force for every later scene
         tunnelProjectionSet = true;
     }
     clearTo(1, 1, 1, 0);
     resetView();
-    tunnelWindows();
+    applyTunnelWindow(s);
     linearFog(0.05f, 0.1f);
-    drawScene(tunnelScene);
+    drawScene(s);
     clearDepth();
     glDisable(GL_FOG);
-    drawStarField(starField, true);
+    drawStars(true);
 }
 
-static void recipe6()
+void recipe6(const Recipe& r)
 {
-    Scene& s = morphScene;
+    Scene& s = recipeScene(r, 0);
+    const char* bloom = recipeObject(r, 0, 0);
     clearTo(1, 1, 1, 1);
     drawScreenLayer(41, 0);
     resetView();
@@ -189,21 +174,21 @@ static void recipe6()
     scrollV(0.16666667f);
 
     // Scaled in place and back by the reciprocal right after each draw.
-    markAdditive(s, "geo1", true);
-    scale(s, "geo1", 0.8f);
-    draw(s, "geo1");
-    scale(s, "geo1", 1.25f);
-    markAdditive(s, "geo1", false);
+    markAdditive(s, bloom, true);
+    scale(s, bloom, 0.8f);
+    draw(s, bloom);
+    scale(s, bloom, 1.25f);
+    markAdditive(s, bloom, false);
 
     clearDepth();
-    scale(s, "geo1", 1.2f);
-    draw(s, "geo1");
-    scale(s, "geo1", 0.8333333f);
+    scale(s, bloom, 1.2f);
+    draw(s, bloom);
+    scale(s, bloom, 0.8333333f);
 
     clearDepth();
-    scale(s, "geo1", 1.6f);
-    draw(s, "geo1");
-    scale(s, "geo1", 0.625f);
+    scale(s, bloom, 1.6f);
+    draw(s, bloom);
+    scale(s, bloom, 0.625f);
 
     clearDepth();
     texScrollU = 0;
@@ -211,9 +196,11 @@ static void recipe6()
     glDisable(GL_DEPTH_TEST);
 }
 
-static void recipe7()
+void recipe7(const Recipe& r)
 {
-    Scene& s = scene8;
+    Scene& s = recipeScene(r, 0);
+    const char* torus1 = recipeObject(r, 0, 0);
+    const char* torus2 = recipeObject(r, 0, 1);
     resetView(); // the colour buffer is not cleared: the frame before shows through
     targetAlong(s, 0, 0.3f);
     eyeAlong(s, 1, 0.3f);
@@ -225,87 +212,99 @@ static void recipe7()
     light1Position[2] = target.z;
     glLightfv(GL_LIGHT1, GL_POSITION, light1Position);
     lookThrough(s);
-    draw(s, "Torus01"); // with the scroll offsets as they stand
+    draw(s, torus1); // with the scroll offsets as they stand
     scrollU(0.2f);
     scrollV(0.16666667f);
-    draw(s, "Torus02");
+    draw(s, torus2);
     scrollU(0.14285715f);
     scrollV(0.125f);
-    markAdditive(s, "Torus02", true);
-    draw(s, "Torus02");
-    markAdditive(s, "Torus02", false);
+    markAdditive(s, torus2, true);
+    draw(s, torus2);
+    markAdditive(s, torus2, false);
     texScrollU = 0;
     texScrollV = 0;
-    drawStarField(starField, demoTime < 15.0f);
+    drawStars(demoTime < 15.0f);
     if (demoTime < 22.25f) drawMaskedLayer(55, 56);
 }
 
 // [SECTION] recipes of scene numbers 8 to 18
 
-static void recipe8()
+void recipe8(const Recipe& r)
 {
-    Scene& s = schwarzScene;
+    Scene& s = recipeScene(r, 0);
+    const char* pod = recipeObject(r, 0, 0);
     clearTo(0.6f, 0.6f, 0.6f, 1);
     drawScreenLayer(60, 1); // modulated by the colour the previous frame left
     clearDepth();
     resetView();
     lookThrough(s);
-    spin(s, "blah", 0.06666667f, 0.1f, 0.6f, 1.0f);
-    draw(s, "blah");
+    spin(s, pod, 0.06666667f, 0.1f, 0.6f, 1.0f);
+    draw(s, pod);
     clearDepth();
-    drawGlowSprites(object(s, "blah"), 57, 0.027f, 0.5f);
+    drawGlowSprites(object(s, pod), 57, 0.027f, 0.5f);
     drawMaskedLayer(61, 62);
 }
 
-static void recipe9()
+void recipe9(const Recipe& r)
 {
+    Scene& sky = recipeScene(r, 0);
     clearTo(0, 0, 0.4f, 1);
     resetView();
-    lookThrough(bg7Scene);
+    lookThrough(sky);
     scrollU(0.2f);
     scrollV(0.16666667f);
-    draw(bg7Scene, "Ebene01");
+    draw(sky, recipeObject(r, 0, 0));
     clearDepth();
-    Scene& s = scene9;
-    spin(s, "o03", 0.1f, 0.3f, 0.2f, 0.5f);
+    Scene& s = recipeScene(r, 1);
+    const char* from = recipeObject(r, 1, 0);
+    const char* to = recipeObject(r, 1, 1);
+    const char* blossom = recipeObject(r, 1, 2);
+    spin(s, blossom, 0.1f, 0.3f, 0.2f, 0.5f);
     resetView();
     lookThrough(s);
     glTranslatef(0, 0.1f, -0.1f);
-    morphObjects(s, findObject(s, "o01"), findObject(s, "o02"), findObject(s, "o03"), 2.0f);
-    draw(s, "o03");
-    drawGlowSprites(object(s, "o03"), 34, 0.042f, 0.25f);
+    morphObjects(s, findObject(s, from), findObject(s, to), findObject(s, blossom), 2.0f);
+    draw(s, blossom);
+    drawGlowSprites(object(s, blossom), 34, 0.042f, 0.25f);
     texScrollU = 0;
     texScrollV = 0;
 }
 
-static void recipe10()
+void recipe10(const Recipe& r)
 {
-    Scene& s = starsScene;
+    Scene& s = recipeScene(r, 0);
+    const char* ball1 = recipeObject(r, 0, 0);
+    const char* ball2 = recipeObject(r, 0, 1);
+    const char* ball3 = recipeObject(r, 0, 2);
+    const char* ball4 = recipeObject(r, 0, 3);
+    const char* ball5 = recipeObject(r, 0, 4);
     clearTo(1, 1, 1, 0);
     resetView();
     eyeAlong(s, 0, 2.3f);
     lookThrough(s);
     scrollV(0.14285715f);
-    markAdditive(s, "Kugel01", true); // never cleared again
-    draw(s, "Kugel05");
+    markAdditive(s, ball1, true); // never cleared again
+    draw(s, ball5);
     texScrollV = 0;
     scrollU(0.125f);
-    draw(s, "Kugel04");
+    draw(s, ball4);
     scrollU(0.2f);
-    spin(s, "Kugel03", 0.06666667f, 0, 0, 1);
-    drawWithMaterialOf(s, "Kugel03", "Kugel02");
+    spin(s, ball3, 0.06666667f, 0, 0, 1);
+    drawWithMaterialOf(s, ball3, ball2);
     scrollU(0.083333336f); // left in force for the next frame
-    spin(s, "Kugel01", 0.06666667f, 0, 0, 1);
-    draw(s, "Kugel01");
-    spin(s, "Kugel02", 0.06666667f, 0, 0, 1);
-    drawGlowSprites(object(s, "Kugel02"), 39, 0.05f, 0.5f); // its mesh is not drawn
+    spin(s, ball1, 0.06666667f, 0, 0, 1);
+    draw(s, ball1);
+    spin(s, ball2, 0.06666667f, 0, 0, 1);
+    drawGlowSprites(object(s, ball2), 39, 0.05f, 0.5f); // its mesh is not drawn
     clearDepth();
     drawMaskedLayer(58, 59);
 }
 
-static void recipe11()
+void recipe11(const Recipe& r)
 {
-    Scene& s = kometScene;
+    Scene& s = recipeScene(r, 0);
+    const char* comet = recipeObject(r, 0, 0);
+    const char* box = recipeObject(r, 0, 1);
     clearTo(1, 1, 1, 0);
     resetView();
     glTranslatef(-0.12f, 0, 0);
@@ -313,7 +312,7 @@ static void recipe11()
     lookThrough(s);
     scrollU(0.083333336f);
     scrollV(0.07692308f);
-    draw(s, "geo02");
+    draw(s, comet);
     resetView();
     glTranslatef(-0.12f, 0, 0);
     glTranslatef(0, -0.03f, 0);
@@ -321,15 +320,16 @@ static void recipe11()
     // The second layer scrolls the other way; the offsets stay for later frames.
     texScrollU = demoTime * 0.09090909f * -1.0f;
     texScrollV = demoTime * 0.1f * -1.0f;
-    markAdditive(s, "Quader01", true);
-    drawWithMaterialOf(s, "geo02", "Quader01");
-    markAdditive(s, "Quader01", false);
+    markAdditive(s, box, true);
+    drawWithMaterialOf(s, comet, box);
+    markAdditive(s, box, false);
     drawMaskedLayer(51, 52);
 }
 
-static void recipe15()
+void recipe15(const Recipe& r)
 {
-    Scene& s = sterneScene;
+    Scene& s = recipeScene(r, 0);
+    const char* const* names = r.scenes[0].objects; // three stars, then six cylinders
     clearTo(1, 1, 1, 0);
     clearDepth();
     linearFog(0.4f, 0.5f);
@@ -337,36 +337,31 @@ static void recipe15()
     glRotatef(demoTime * 30.0f, 0, 0, 1);
     eyeAlong(s, 0, 0.3f);
     lookThrough(s);
-    object(s, "Vieleck01").position.y = starMove[0];
-    object(s, "Vieleck02").position.y = starMove[1];
-    object(s, "Vieleck04").position.y = starMove[2];
-    draw(s, "Vieleck01");
-    draw(s, "Vieleck02");
-    draw(s, "Vieleck04");
+    for (int i = 0; i < 3; i++) object(s, names[i]).position.y = starMove[i];
+    for (int i = 0; i < 3; i++) draw(s, names[i]);
     scrollU(0.2f);
-    const Material& m = objectMaterial(s, object(s, "Zylinder01"));
-    static const char* const cylinders[] = {"Zylinder01", "Zylinder02", "Zylinder03",
-                                            "Zylinder04", "Zylinder05", "Zylinder06"};
-    for (const char* name : cylinders) drawObject(object(s, name), m);
+    const Material& m = objectMaterial(s, object(s, names[3]));
+    for (int i = 3; i < 9; i++) drawObject(object(s, names[i]), m);
     texScrollU = 0;
     texScrollV = 0;
     glDisable(GL_FOG);
     drawMaskedLayer(40, 38);
 }
 
-static void recipe17()
+void recipe17(const Recipe& r)
 {
-    sceneKrip();
-    Scene& s = greetzScene;
+    sceneKrip(r, 0);
+    Scene& s = recipeScene(r, 1);
+    const char* knot = recipeObject(r, 1, 0);
     clearDepth();
     resetView();
     lookThrough(s);
-    spin(s, "Torusknoten01", 0.06666667f, 0.6f, 1.0f, 0.5f);
+    spin(s, knot, 0.06666667f, 0.6f, 1.0f, 0.5f);
     clearDepth();
-    drawGlowSprites(object(s, "Torusknoten01"), 34, 0.097f, 0.5f); // the knot's mesh is not drawn
+    drawGlowSprites(object(s, knot), 34, 0.097f, 0.5f); // the knot's mesh is not drawn
 }
 
-static void recipe18()
+void recipe18(const Recipe&)
 {
     clearTo(1, 1, 1, 0);
     drawScreenLayer(63, 1); // white times the picture: the picture
@@ -376,21 +371,10 @@ static void recipe18()
 
 bool runRecipe(int number)
 {
-    switch (number) {
-    case 1: recipe1(); return true;
-    case 2: recipe2(); return true;
-    case 5: recipe5(); return true;
-    case 6: recipe6(); return true;
-    case 7: recipe7(); return true;
-    case 8: recipe8(); return true;
-    case 9: recipe9(); return true;
-    case 10: recipe10(); return true;
-    case 11: recipe11(); return true;
-    case 15: recipe15(); return true;
-    case 17: recipe17(); return true;
-    case 18: recipe18(); return true;
-    default: return false; // nothing drawn, nothing cleared
-    }
+    const Recipe* r = findRecipe(number);
+    if (!r || !r->function) return false; // nothing drawn, nothing cleared
+    r->function(*r);
+    return true;
 }
 
 void drawShowFrame()

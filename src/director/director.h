@@ -14,14 +14,13 @@
 // rotations in degrees.
 #pragma once
 
+#include "state/show_state.h"
+
 // The scene number whose recipe runs: 0 until the first scene change; written only by the
 // timeline pass.
-extern int sceneNumber;
 
 // Scene 5 has installed the tunnel's projection (once per run; it stays for every later scene).
-extern bool tunnelProjectionSet;
 // The one-time reset of the tunnel's eye path (between 132.06 and 134.289 s) is still to come.
-extern bool eyeResetPending;
 
 // Draws one frame; always true.
 bool drawFrame();

@@ -6,9 +6,6 @@
 #include <GL/gl.h>
 #include <cmath>
 
-Point3 wobbleProfile[wobbleArraySize];
-Point3 wobbleRing[wobbleArraySize];
-Point3 wobbleStart[wobbleArraySize];
 
 void rotateVector(Point3& v, float ax, float ay, float az)
 {

@@ -13,16 +13,14 @@
 // Main thread, GL context current. Units: rotateVector takes radians, GL rotations degrees.
 #pragma once
 
+#include "state/show_state.h"
+
 #include "scene/scene.h"
 
-constexpr int wobbleArraySize = 50;
 constexpr int wobblePoints = 32; // profile points per ring
 constexpr int wobbleRows = 31;
 constexpr unsigned int wobbleList = 1;
 
-extern Point3 wobbleProfile[wobbleArraySize]; // ring at the start of the current row
-extern Point3 wobbleRing[wobbleArraySize];    // ring at the end of the current row
-extern Point3 wobbleStart[wobbleArraySize];   // this frame's unturned profile
 
 // Turns v about x by ax, then about y by ay, then about z by az (radians, right-handed).
 void rotateVector(Point3& v, float ax, float ay, float az);

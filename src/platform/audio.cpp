@@ -9,6 +9,7 @@
 // and releases it before it calls end callbacks. SDL calls are never made while it is held, so
 // closing the device (which waits for the device thread) cannot deadlock with the callback.
 #include "platform/audio.h"
+#include "platform/sdl_shutdown.h"
 
 #include "platform/audio_clock.h"
 #include "platform/audio_mp3.h"
@@ -273,6 +274,7 @@ bool startSdlAudio()
 {
     if (audio.sdlAudioUp)
         return true;
+    registerSdlShutdown();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     audio.sdlAudioUp = true;

@@ -1,14 +1,12 @@
 #include "platform/exit.h"
 
-#include "platform/audio.h"
-
-#include <SDL2/SDL.h>
-
 #include <cstdlib>
 
 static ExitCleanup registeredCleanup = nullptr;
+static ExitCleanup registeredShutdown = nullptr;
 
 void setExitCleanup(ExitCleanup cleanup) { registeredCleanup = cleanup; }
+void setExitShutdown(ExitCleanup shutdown) { registeredShutdown = shutdown; }
 
 void exitProcess(int code)
 {
@@ -17,7 +15,9 @@ void exitProcess(int code)
         registeredCleanup = nullptr;
         cleanup();
     }
-    audioClose(); // waits for the audio thread to stop
-    SDL_Quit();   // destroys what windows are left, restoring the desktop display mode
+    if (ExitCleanup shutdown = registeredShutdown) {
+        registeredShutdown = nullptr;
+        shutdown();
+    }
     std::exit(code);
 }

@@ -1,6 +1,5 @@
 #include "platform/message.h"
 
-#include "platform/window.h"
 
 #include <cstdio>
 #include <string>
@@ -8,6 +7,7 @@
 
 static bool batch = false;
 static MessageHook hook = nullptr;
+static MessageBoxShower shower = nullptr;
 
 // [SECTION] repeat limit
 // One kind of box: the same caption and the same first line of text.
@@ -25,6 +25,8 @@ constexpr size_t maxMessageKinds = 256;
 
 void setBatchMode(bool on) { batch = on; }
 bool batchMode() { return batch; }
+void setMessageBoxShower(MessageBoxShower show) { shower = show; }
+
 void setMessageHook(MessageHook newHook) { hook = newHook; }
 
 void setMessageRepeatLimit(bool on)
@@ -133,8 +135,8 @@ static void printBatchLine(const char* caption, const char* text)
 static bool deliverBox(const char* caption, const char* text, MessageButtons buttons)
 {
     if (hook) return hook(caption, text, buttons);
-    if (!batch) {
-        int answer = platformShowMessageBox(caption, text, buttons == MessageYesNo);
+    if (!batch && shower) {
+        int answer = shower(caption, text, buttons == MessageYesNo);
         if (answer >= 0) return answer == 1;
     }
     // Batch mode, or no way to show a box (no display): one line on standard error.

@@ -33,6 +33,12 @@ void setMessageRepeatLimit(bool on);
 // One summary box for each kind with boxes left out since the last summary.
 void flushMessageSummaries();
 
+// What puts a box on the screen: 1 for OK or Yes, 0 for No, -1 when it cannot be shown. The
+// show registers the window layer's box; without one (the tools) every box is a line on
+// standard error, as in batch mode.
+using MessageBoxShower = int (*)(const char* caption, const char* text, bool yesNo);
+void setMessageBoxShower(MessageBoxShower show);
+
 // Test seam: when set, every box goes to the hook (which answers Yes/No) and nothing is shown.
 using MessageHook = bool (*)(const char* caption, const char* text, MessageButtons buttons);
 void setMessageHook(MessageHook hook);

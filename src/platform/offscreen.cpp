@@ -1,4 +1,5 @@
 #include "platform/offscreen.h"
+#include "platform/sdl_shutdown.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
@@ -16,6 +17,7 @@ bool openOffscreenContext(int width, int height)
         SDL_SetWindowSize(offscreenWindow, width, height);
         return SDL_GL_MakeCurrent(offscreenWindow, offscreenContext) == 0;
     }
+    registerSdlShutdown();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);

@@ -1,4 +1,5 @@
 #include "platform/window.h"
+#include "platform/sdl_shutdown.h"
 
 #include <SDL2/SDL.h>
 #include <imgui.h>
@@ -29,6 +30,7 @@ bool platformInitVideo()
     // The show keeps running when the window loses the focus, and alone decides about the
     // screen saver.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    registerSdlShutdown();
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
@@ -247,6 +249,7 @@ using ModalFrame = int (*)(void* user, SDL_Keycode key);
 
 static int runModalWindow(const char* title, int width, int height, ModalFrame frame, void* user)
 {
+    registerSdlShutdown();
     if (quitRequested || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* modal = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,

@@ -19,7 +19,7 @@
 #pragma once
 
 #include "scene/scene.h"
-#include "sound/soundtrack.h" // demoTime
+#include "state/show_state.h" // demoTime
 
 void setObjectRotation(SceneObject& object, float angle, float x, float y, float z);
 void moveCameraEye(Camera& camera, const Shape& shape, float duration);

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "scene/scene.h"
-#include "shell/window.h" // screenWidth, screenHeight, light1Position
+#include "state/show_state.h" // screenWidth, screenHeight, light1Position
 
 // Replaces the projection matrix; leaves GL_MODELVIEW current (not reset), depth writes on,
 // depth function GL_LEQUAL, blending off.

@@ -4,8 +4,6 @@
 
 #include <GL/gl.h>
 
-float texScrollU = 0;
-float texScrollV = 0;
 
 // Binds a slot's texture; a slot outside the table binds GL's default texture.
 static void bindSlot(int slot)

@@ -19,10 +19,10 @@
 // recipes before they draw). Needs the current GL context; main thread only. Angles in degrees.
 #pragma once
 
+#include "state/show_state.h"
+
 #include "scene/scene.h"
 
-extern float texScrollU;
-extern float texScrollV;
 
 void drawObject(const SceneObject& object, const Material& material);
 // The object's triangles (or line strip) between one glBegin and glEnd; used by drawObject.

@@ -16,13 +16,11 @@
 // 2 and is shared by all scenes; name 1 belongs to the wobble effect). Main thread only.
 #pragma once
 
+#include "state/show_types.h"
+
 #include <array>
 #include <cstddef>
 #include <vector>
-
-struct Point3 {
-    float x = 0, y = 0, z = 0;
-};
 
 constexpr int maxSceneObjects = 500;
 constexpr int maxSceneShapes = 3;

@@ -4,15 +4,16 @@
 #include "shell/demo.h"
 
 #include "assets/archive.h"
-#include "assets/load_assets.h"
+#include "director/load_assets.h"
 #include "director/director.h"
+#include "director/rebuild.h"
 #include "platform/exit.h"
 #include "platform/message.h"
 #include "platform/window.h"
 #include "shell/capture.h"
 #include "shell/options.h"
 #include "shell/show.h"
-#include "shell/window.h"
+#include "shell/show_window.h"
 #include "sound/soundtrack.h"
 
 #include <cmath>
@@ -20,8 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
-
-static const char* const soundtrackFile = "vell-misty_orchards.mp3";
 
 // The interactive frame loop. Returns the exit code: 0 for the close box and for Escape.
 static int runFrameLoop(int quitAfterFrames, int* frameCount)
@@ -79,7 +78,7 @@ static int runCaptureLoop(const ShowOptions& options, int* frameCount)
 
 // Undoes what the shell set up, on every way out of the process: ffmpeg, the window (and with it
 // the desktop's display mode and the mouse cursor) and the summaries of boxes left out.
-// exitProcess runs it, then closes the sound and shuts SDL down.
+// exitProcess runs it, then the SDL layer closes the sound and shuts SDL down.
 static void tearDownShow()
 {
     abortCapture();
@@ -115,7 +114,7 @@ static int startShow(const ShowOptions& options)
         exitProcess(1);
     }
     drawLoadingBar();
-    loadAssets();
+    loadAssets(drawLoadingBar);
     flushMessageSummaries(); // what the asset stage reported too often, before the music starts
     if (!startSoundtrack()) return 1;
     drawLoadingBar();
@@ -124,8 +123,11 @@ static int startShow(const ShowOptions& options)
     int frameCount = 0;
     int exitCode;
     if (capturing) {
+        // The frames before --from are played unseen, so the first one captured is the frame a
+        // capture from 0 draws there.
+        rebuildShowAt(options.from, options.fps, platformSwapBuffers);
         std::error_code error;
-        std::string soundtrack = std::filesystem::absolute(soundtrackFile, error).string();
+        std::string soundtrack = std::filesystem::absolute(soundtrackFileName, error).string();
         if (!openCapture(options.capture, screenWidth, screenHeight, options.fps, options.from,
                          options.to - options.from, soundtrack)) {
             std::fprintf(stderr, "capture: cannot open %s\n", options.capture.c_str());
@@ -172,7 +174,15 @@ int runDemo(int argc, char** argv)
     if (options.batch) setBatchMode(true);
     // A box repeated for every bad script line or every frame would hold the show up for good.
     setMessageRepeatLimit(true);
+    setMessageBoxShower(platformShowMessageBox);
     setExitCleanup(tearDownShow);
+    // The star field and the jitter draw from std::rand: a capture is repeatable, the live show
+    // differs from run to run.
+    if (options.seedGiven)
+        showSeed = options.seed;
+    else if (!options.capture.empty())
+        showSeed = captureSeed;
+    std::srand(showSeed);
     if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
         std::fprintf(stderr, "rovoza: cannot enter the data directory %s\n", options.dataDir.c_str());
         return 1;

@@ -18,6 +18,7 @@ const char* showUsage()
            "                      (a directory of frame-NNNNNN.png, or a .mp4 file via ffmpeg)\n"
            "  --fps N             capture frame rate (default 30)\n"
            "  --from S, --to S    capture this stretch of the show in seconds (default 0 to 240)\n"
+           "  --seed N            random seed of a capture (default 1; the same seed, the same frames)\n"
            "  --quit-after N      end after N frames (for measuring start-up)\n"
            "  --help, --version\n"
            "keys: Escape quits, C overlay on/off, R next scene change, 1 statistics at exit\n";
@@ -88,6 +89,14 @@ bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* 
                 return false;
             }
             options->quitAfterFrames = int(frames);
+        } else if (!std::strcmp(arg, "--seed")) {
+            double seed = 0;
+            if (!value(&v) || !parseNumber(v, &seed) || seed < 0 || seed > 4294967295.0 || seed != std::floor(seed)) {
+                *error = "--seed wants a whole number from 0 to 4294967295";
+                return false;
+            }
+            options->seed = unsigned(seed);
+            options->seedGiven = true;
         } else if (!std::strcmp(arg, "--resolution")) {
             if (!value(&v)) return false;
             if (!parseSize(v, &options->width, &options->height)) {

@@ -12,6 +12,8 @@ struct ShowOptions {
     double fps = 30;
     double from = 0, to = 240;    // seconds of the show to capture
     int quitAfterFrames = 0;      // --quit-after N: end after N drawn frames (measuring start-up)
+    bool seedGiven = false;       // --seed N: the random seed of a capture (default captureSeed)
+    unsigned seed = 0;
     bool help = false, version = false;
 };
 
@@ -19,6 +21,9 @@ struct ShowOptions {
 // counts they give fit an int with room to spare.
 constexpr int maxCaptureSeconds = 86400; // --from and --to
 constexpr int maxQuitAfterFrames = 1000000000;
+// A capture's random seed unless --seed says otherwise: the same command gives the same frames.
+// The live show seeds from the clock.
+constexpr unsigned captureSeed = 1;
 
 // Parses argv into options; false (with a message in *error) on a bad command line.
 bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* error);

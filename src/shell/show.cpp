@@ -1,6 +1,6 @@
 #include "shell/show.h"
 
-#include "shell/window.h"
+#include "shell/show_window.h"
 #include "sound/soundtrack.h"
 
 #include <GL/gl.h>
@@ -12,13 +12,6 @@
 #include <cstring>
 #include <ctime>
 
-bool overlayEnabled = true;
-bool showStatistics = false;
-float sceneChangeTimes[sceneChangeCapacity] = {};
-int sceneChangeCount = 0;
-int nextSceneIndex = 1;
-int loadingStep = 0;
-float demoEndTime = 0;
 
 void drawLoadingBar()
 {

@@ -5,17 +5,11 @@
 // parser and read by key R. Main thread only. Times are seconds unless named ...Ms.
 #pragma once
 
+#include "state/show_state.h"
+
 #include "platform/window.h"
 
-constexpr int sceneChangeCapacity = 30;
 
-extern bool overlayEnabled;                            // true; key C toggles it
-extern bool showStatistics;                            // key 1 sets it; never cleared
-extern float sceneChangeTimes[sceneChangeCapacity];    // scene-change times in script order
-extern int sceneChangeCount;                           // entries the timing script recorded
-extern int nextSceneIndex;                             // 1: the first R press seeks to entry 1
-extern int loadingStep;
-extern float demoEndTime;
 
 // Draws one step of the loading bar and presents it.
 void drawLoadingBar();

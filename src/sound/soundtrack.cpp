@@ -1,17 +1,17 @@
 #include "sound/soundtrack.h"
 
 #include "platform/message.h"
+#include "state/show_files.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
-float demoTime = 0;
 std::atomic<int> soundtrackChannel{-1};
 AudioStream soundtrackStream = 0;
 
 namespace {
 
-const char* const soundtrackFile = "vell-misty_orchards.mp3";
 constexpr int mixRate = 44100;
 constexpr int channelCount = 32;
 constexpr int bufferMs = 100;
@@ -21,6 +21,7 @@ std::vector<unsigned char> soundtrackBytes; // the whole MP3; the stream reads i
 bool soundtrackClosed = false;
 int heldTimeMs = 0;   // position read at the close, returned from then on
 int offlineStartMs = 0;
+int replayTimeMs = -1; // set while earlier frames are replayed
 
 // Reads the whole file into the block. Reading to the end instead of trusting a seek to the
 // end keeps a file that is not a regular one (a directory reports a huge size) from asking
@@ -57,7 +58,7 @@ bool startSoundtrack()
         showMessage(soundErrorText(audioLastError()));
         return failStart();
     }
-    std::FILE* file = std::fopen(soundtrackFile, "rb");
+    std::FILE* file = std::fopen(soundtrackFileName, "rb");
     if (!file) {
         showMessage("da musi was not found\n");
         return failStart();
@@ -95,6 +96,8 @@ bool soundtrackEnded(AudioStream stream)
 
 int streamTimeMs()
 {
+    if (replayTimeMs >= 0)
+        return replayTimeMs;
     if (soundtrackClosed)
         return heldTimeMs;
     return audioStreamTimeMs(soundtrackStream);
@@ -159,6 +162,16 @@ void useOfflineClock(double fps, int startMs)
 {
     audioUseOfflineClock(fps);
     offlineStartMs = startMs;
+}
+
+void setReplayTimeMs(int ms) { replayTimeMs = ms < 0 ? -1 : ms; }
+
+int offlineFrameMs(long long frame, double fps)
+{
+    // The offline back end counts whole microseconds, floor(frames x 10^6 / fps), and reports
+    // whole milliseconds of that.
+    const long long us = static_cast<long long>(std::floor(static_cast<double>(frame) * 1000000.0 / fps + 1e-6));
+    return static_cast<int>(us / 1000);
 }
 
 void advanceOfflineClock() { audioAdvanceOfflineClock(); }

@@ -24,11 +24,12 @@
 // Units: demoTime in seconds, stream positions in milliseconds.
 #pragma once
 
+#include "state/show_state.h"
+
 #include "platform/audio.h"
 
 #include <atomic>
 
-extern float demoTime;                      // seconds, written once per frame by updateDemoTime
 extern std::atomic<int> soundtrackChannel; // channel of the music, −1 when starting it failed
 extern AudioStream soundtrackStream;        // the music's stream, 0 before it was opened
 
@@ -65,6 +66,13 @@ const char* soundErrorText(int code);
 
 // The sound layer's last error code.
 int soundLastError();
+
+// Replaying earlier frames (rebuilding the show's state at a time): while ms >= 0, streamTimeMs
+// returns ms instead of the stream's position; -1 ends the replay.
+void setReplayTimeMs(int ms);
+// The position in ms that the offline clock started at 0 gives after `frame` steps at fps
+// (what streamTimeMs returns for that frame of a capture).
+int offlineFrameMs(long long frame, double fps);
 
 // Offline clock: no audio device; the position moves on by exactly 1/fps per
 // advanceOfflineClock call and the music starts at startMs. Call before startSound.

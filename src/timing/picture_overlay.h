@@ -14,36 +14,12 @@
 // Units: eye-space units (a default tile is 0.6 high), degrees, opacity 0..1.
 #pragma once
 
-// Values of PictureObject::mode. Any other value draws like `blend`.
-struct PictureMode {
-    static constexpr int blend = 0;    // source alpha, one minus source alpha
-    static constexpr int multiply = 1; // destination colour, zero: darkens, ignores alpha
-    static constexpr int add = 2;      // source alpha, one; then one, one with the black slot
-    static constexpr int masked = 3;   // like multiply; then one, one with secondSlot + i
-};
+#include "state/show_state.h"
 
 constexpr int addSecondPassSlot = 54; // "black256.jpg": the second pass of `add` pictures
 constexpr int blurPassCount = 6;
 constexpr float blurWidening = 0.004f; // per pass, on both sides, horizontally only
 
-struct PictureObject {
-    int textureSlot = 39;  // slot of tile 0 (the default object shows slots 39 and 40)
-    int mode = PictureMode::blend;
-    float x = 0.0f;        // centre of tile 0, eye coordinates at depth -1
-    float y = 0.0f;
-    float baseX = 0.0f;    // position given by +picpos; moves and jitter start from it
-    float baseY = 0.0f;
-    float alpha = 1.0f;    // opacity of the first pass (modes blend and add only)
-    float size = 0.3f;     // half-size of one tile quad
-    float rotation = 0.0f; // degrees about the view axis, each tile about its own centre
-    int secondSlot = 0;    // `masked`: slot of tile 0 of the added picture
-    float blurOffset = 0.0f; // working value: widening of the pass being drawn
-    float lowEdge = 0.0f;    // working value: lower edge (-size) of the pass being drawn
-    float blurStep = 0.0f;   // opacity lost per blur pass
-    int tilesX = 2;
-    int tilesY = 1;
-    bool blurOn = false;
-};
 
 // Draws one picture: clears the depth buffer, enables blending, then one pass (or six blur
 // passes) over all its tiles.

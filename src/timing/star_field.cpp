@@ -2,23 +2,24 @@
 
 #include "assets/texture_bounds.h"
 #include "assets/textures.h"
-#include "timing/shell_globals.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
 
-StarField starField;
-float starSpeed = 1.0f;
 
-StarField::StarField() : StarField(unsigned(std::time(nullptr))) {}
-
-StarField::StarField(unsigned seed) : stars(starFieldSize)
+void seedStarField(StarField& field, unsigned seed)
 {
     std::srand(seed);
-    // No soundtrack exists yet while the static objects are built: the first births are at 0.
-    for (Star& star : stars) respawnStar(star, 0.0f);
+    birthStarField(field);
+}
+
+void birthStarField(StarField& field)
+{
+    field.stars.assign(starFieldSize, Star{});
+    // The first births are at time 0, whenever they happen.
+    for (Star& star : field.stars) respawnStar(star, 0.0f);
 }
 
 // One sideways speed: 1..89 three-hundredths of a unit per second (0 becomes a tiny speed),
@@ -120,6 +121,7 @@ static int usableStars(const StarField& field)
 
 void drawStarFieldAt(StarField& field, bool respawn, float now)
 {
+    if (field.stars.empty()) birthStarField(field);
     glDisable(GL_DEPTH_TEST);
     glLoadIdentity();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -139,4 +141,3 @@ void drawStarFieldAt(StarField& field, bool respawn, float now)
     glEnable(GL_DEPTH_TEST);
 }
 
-void drawStarField(StarField& field, bool respawn) { drawStarFieldAt(field, respawn, float(streamTimeMs()) * 0.001f); }

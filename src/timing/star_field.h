@@ -6,25 +6,17 @@
 // the star's birth, never integrated, so frame-rate changes do not change the paths. Drawn
 // additively without depth testing, farthest star first, with the picture in texture slot 34.
 //
-// Owns the global `starField` (built before start-up: seeds the process-wide std::rand from the
-// calendar clock and gives every star its first birth at time 0) and `starSpeed` (set by the
-// tunnel scene, read here). The jitter of the timeline draws from the same generator.
+// Writes the global `starField` (state/show_state.h; its stars get their first births, at time 0,
+// on its first draw, from the process-wide std::rand that the shell seeds with showSeed) and
+// reads `starSpeed` (set by the tunnel scene). The jitter of the timeline draws from the same
+// generator.
 // drawStarField needs the GL context with the modelview matrix mode, the scene's perspective
 // projection and 2D texturing on; it leaves the depth test on and additive blending on.
 // Main thread only. Units: eye-space units, seconds of soundtrack time.
 #pragma once
 
-#include <vector>
+#include "state/show_state.h"
 
-struct Star {
-    float x = 0.0f, y = 0.0f, z = 0.0f; // eye coordinates; the viewer looks down -z
-    float startZ = 0.0f;                // depth at birth, -5 to 84; born at (0, 0, startZ)
-    float birthTime = 0.0f;             // soundtrack time of the last birth, seconds
-    float vx = 0.0f, vy = 0.0f;         // sideways speeds, units per second before starSpeed
-};
-
-constexpr int starFieldSize = 90;
-constexpr int starSortCapacity = 500;
 constexpr int starTextureSlot = 34;     // "licht.jpg"
 constexpr float starDepthSpeed = 0.5f;  // units per second towards the viewer
 constexpr float starBoxHalfWidth = 2.5f;
@@ -32,19 +24,14 @@ constexpr float starNearestDepth = -0.5f;
 constexpr float starHalfSize = 0.4f;
 constexpr float starTrimDepth = 2.5f;    // nearer stars are drawn over their visible part only
 
-struct StarField {
-    int count = starFieldSize;
-    std::vector<Star> stars;
-    int order[starSortCapacity] = {};        // drawing order: indexes into stars
-    float depthKey[starSortCapacity] = {};   // sort keys matching order
+#include <vector>
 
-    StarField();                             // seeds std::rand from the calendar clock
-    explicit StarField(unsigned seed);       // repeatable stars (tests)
-};
 
-extern StarField starField;
-extern float starSpeed; // multiplier of the sideways speeds, 1.0 at start
-
+// Seeds std::rand and gives every star its first birth: repeatable stars (tests).
+void seedStarField(StarField& field, unsigned seed);
+// Every star's first birth at time 0, from std::rand as it stands. drawStarField does this
+// itself for a field without stars.
+void birthStarField(StarField& field);
 // A new birth at soundtrack time now (seconds): new speeds and depth from std::rand, at the eye.
 void respawnStar(Star& star, float now);
 // Places the star for its age; with respawn set, a star outside the box is reborn at once (at
@@ -60,7 +47,6 @@ void drawCenteredQuad(float s, float w);
 struct TexRect;
 void drawCenteredQuadPart(float s, float w, const TexRect& r);
 
-// Moves and draws every star once, at the soundtrack position streamTimeMs.
-void drawStarField(StarField& field, bool respawn);
-// The same at an explicit soundtrack time in seconds.
+// Moves and draws every star once, at soundtrack time now in seconds (the show passes the
+// stream's position, streamTimeMs).
 void drawStarFieldAt(StarField& field, bool respawn, float now);

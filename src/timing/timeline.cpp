@@ -1,12 +1,9 @@
 #include "timing/timeline.h"
 
-#include "timing/shell_globals.h"
+#include "state/show_state.h"
 
 #include <cstdlib>
 
-Timeline timeline;
-float starMove[3] = {0.0f, 0.2f, 0.3f};
-float dotSize = 0.0f;
 
 void allocateEvents(Timeline& tl, int n)
 {

@@ -197,7 +197,7 @@ static void parseEventLine(ParseState& s, const Keyword& k)
             return;
         }
         // The change itself always happens; only the R key's table of times is full.
-        if (s.sceneChanges >= sceneChangeTimeCount) {
+        if (s.sceneChanges >= sceneChangeCapacity) {
             report(s, "too many scene changes for the R key in timing script!");
             return;
         }

@@ -23,7 +23,7 @@
 // loader). Main thread, start-up only; loadPictureTiles needs the GL context.
 #pragma once
 
-#include "timing/shell_globals.h"
+#include "state/show_state.h"
 #include "timing/timeline.h"
 
 #include <cstddef>

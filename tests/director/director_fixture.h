@@ -1,7 +1,7 @@
 // Helpers of the director tests: the eleven show scenes from the small fixture files.
 #pragma once
 
-#include "assets/load_assets.h"
+#include "director/load_assets.h"
 #include "scene/ase_reader.h"
 #include "scene/mesh_draw.h"
 

@@ -1,4 +1,4 @@
-#include "assets/load_assets.h"
+#include "director/load_assets.h"
 #include "assets/textures.h"
 #include "director/director.h"
 #include "director/layers.h"

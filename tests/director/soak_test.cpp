@@ -7,7 +7,8 @@
 #include "platform/audio.h"
 #include "platform/message.h"
 #include "shell/show.h"
-#include "shell/window.h"
+#include "shell/show_window.h"
+#include "state/show_state.h"
 #include "sound/sound_fixture.h"
 #include "sound/soundtrack.h"
 #include "support/gl_test.h"
@@ -43,10 +44,8 @@ const Change showChanges[] = {{2, 18},   {9, 7},    {24, 1},   {40, 2},   {56, 6
 
 void buildShowTimeline()
 {
-    timeline = Timeline{};
     const int count = int(std::size(showChanges)) + 4;
     allocateEvents(timeline, count);
-    sceneChangeCount = 0;
     for (const Change& c : showChanges) {
         ASSERT_TRUE(addSceneChange(timeline, EventKind::sceneChange, c.time, c.scene));
         sceneChangeTimes[sceneChangeCount++] = c.time;
@@ -66,6 +65,7 @@ TEST(DirectorSoak, WholeShowWithRandomKeys)
     constexpr int w = 96, h = 72;
     constexpr double fps = 24;
     if (!useTestContext(w, h)) return;
+    resetShowState(); // whatever earlier tests in this process left
     screenWidth = w;
     screenHeight = h;
     soakBoxes.clear();
@@ -90,9 +90,6 @@ TEST(DirectorSoak, WholeShowWithRandomKeys)
     std::mt19937 random(20011214);
     std::uniform_int_distribution<int> dice(0, 199);
     KeyLatches latches;
-    sceneNumber = 0;
-    overlayEnabled = true;
-    nextSceneIndex = 1;
     std::vector<int> seen;
     const int frames = int(240 * fps);
     for (int i = 0; i < frames; ++i) {

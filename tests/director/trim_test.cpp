@@ -106,7 +106,7 @@ bool beginTrimmedShow()
 struct ShowState {
     std::vector<Scene*> scenes;
     std::vector<std::array<Camera, maxSceneCameras>> cameras;
-    StarField stars{7u};
+    StarField stars;
     void save()
     {
         scenes.clear();
@@ -115,6 +115,7 @@ struct ShowState {
             scenes.push_back(file.scene);
             cameras.push_back(file.scene->cameras);
         }
+        if (starField.stars.empty()) seedStarField(starField, 7u);
         stars = starField;
     }
     void restore() const

@@ -1,5 +1,6 @@
 #include "shell/show.h"
-#include "shell/window.h"
+#include "shell/show_window.h"
+#include "state/show_state.h"
 #include "support/gl_test.h"
 
 #include <gtest/gtest.h>
@@ -46,10 +47,8 @@ TEST(LoadingBar, FillGrowsByATenthPerStepInsideTheFrame)
 
 TEST(ShowKeys, HeldKeysActOnceAndAgainAfterRelease)
 {
+    resetShowState(); // no scene changes: R has nothing to seek to; only the latch matters here
     KeyLatches latches;
-    overlayEnabled = true;
-    sceneChangeCount = 0; // R has nothing to seek to; only the latch matters here
-    std::memset(keys, 0, sizeof keys);
 
     keys['C'] = true;
     for (int frame = 0; frame < 5; ++frame) handleShowKeys(latches);
@@ -84,9 +83,8 @@ TEST(ShowKeys, HeldKeysActOnceAndAgainAfterRelease)
 // arrive in one batch of events: the key still acts.
 TEST(ShowKeys, ATapWithinOneFrameStillActs)
 {
-    std::memset(keys, 0, sizeof keys);
+    resetShowState();
     KeyLatches latches;
-    overlayEnabled = true;
     const auto event = [](PlatformEventKind kind, int key) {
         PlatformEvent e;
         e.kind = kind;

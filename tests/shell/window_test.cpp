@@ -1,4 +1,4 @@
-#include "shell/window.h"
+#include "shell/show_window.h"
 #include "support/gl_test.h"
 
 #include <SDL2/SDL.h>

@@ -16,7 +16,8 @@
 
 TEST(StarField, BirthsStayInTheirRanges)
 {
-    StarField field(1234u);
+    StarField field;
+    seedStarField(field, 1234u);
     ASSERT_EQ(field.count, 90);
     ASSERT_EQ(field.stars.size(), 90u);
     for (int i = 0; i < 2000; ++i) {
@@ -32,7 +33,8 @@ TEST(StarField, BirthsStayInTheirRanges)
         EXPECT_EQ(star.z, 0.0f);
     }
     for (const Star& star : field.stars) EXPECT_EQ(star.birthTime, 0.0f);
-    StarField again(1234u);
+    StarField again;
+    seedStarField(again, 1234u);
     for (int i = 0; i < 90; ++i) EXPECT_EQ(again.stars[size_t(i)].startZ, field.stars[size_t(i)].startZ);
 }
 
@@ -76,17 +78,18 @@ TEST(StarField, SortOrdersByDepthWithEqualKeys)
     std::vector<float> many(90);
     for (float& k : many) k = float(int(random() % 7)) - 3.0f; // many equal keys
     keyTables.push_back(many);
-    for (const std::vector<float>& keys : keyTables) {
-        StarField field(1u);
-        const int n = int(keys.size());
+    for (const std::vector<float>& table : keyTables) {
+        StarField field;
+    seedStarField(field, 1u);
+        const int n = int(table.size());
         for (int i = 0; i < n; ++i) {
             field.order[i] = i;
-            field.depthKey[i] = keys[size_t(i)];
+            field.depthKey[i] = table[size_t(i)];
         }
         sortStarsByDepth(field, 0, n - 1);
         EXPECT_TRUE(std::is_sorted(field.depthKey, field.depthKey + n));
         std::vector<int> seen(field.order, field.order + n);
-        for (int i = 0; i < n; ++i) EXPECT_EQ(field.depthKey[i], keys[size_t(field.order[i])]);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(field.depthKey[i], table[size_t(field.order[i])]);
         std::sort(seen.begin(), seen.end());
         std::vector<int> all(static_cast<size_t>(n));
         std::iota(all.begin(), all.end(), 0);
@@ -144,7 +147,8 @@ TEST(StarField, TheExampleStarIsDrawnAtX03And039)
     for (float speed : {1.0f, 1.3f}) {
         starScene();
         starSpeed = speed;
-        StarField field(3u);
+        StarField field;
+    seedStarField(field, 3u);
         field.count = 1;
         Star& star = field.stars[0];
         star.vx = 45 * 0.0033333334f;
@@ -168,7 +172,8 @@ TEST(StarField, TheExampleStarIsDrawnAtX03And039)
 TEST(StarField, RespawnKeepsEveryDrawnStarInsideTheBox)
 {
     starScene(true);
-    StarField field(11u);
+    StarField field;
+    seedStarField(field, 11u);
     int reborn = 0;
     for (float now = 0.0f; now < 40.0f; now += 0.1f) {
         if (now > 39.85f) glClear(GL_COLOR_BUFFER_BIT); // keep the last frame to look at

@@ -1,6 +1,6 @@
 #include "timing/timeline.h"
 
-#include "timing/shell_globals.h"
+#include "state/show_state.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +164,6 @@ TEST(Timeline, JitterWithDivisorZeroDoesNotMove)
 TEST(Timeline, GlobalValuesFollowTheirEvents)
 {
     const float savedStarMove[3] = {starMove[0], starMove[1], starMove[2]};
-    const float savedDotSize = dotSize;
     Timeline tl;
     makeTimeline(tl, 1, 3);
     addRamp(tl, EventKind::starMove, 1, 0.0f, 2.0f, 0.2f, 1.0f);
@@ -178,13 +177,12 @@ TEST(Timeline, GlobalValuesFollowTheirEvents)
     pass(tl, 2.5f);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(tl.events[size_t(i)].done);
     EXPECT_EQ(tl.objects[0].x, 0.0f); // cameraschwingx drives nothing
-    std::copy(savedStarMove, savedStarMove + 3, starMove);
-    dotSize = savedDotSize;
+    resetShowState();
 }
 
 TEST(Timeline, SceneChangesFireAtTheirStartInFileOrder)
 {
-    sceneNumber = 0;
+    resetShowState();
     Timeline tl;
     makeTimeline(tl, 1, 3);
     addSceneChange(tl, EventKind::sceneChange, 12.0f, 7);
@@ -201,7 +199,7 @@ TEST(Timeline, SceneChangesFireAtTheirStartInFileOrder)
     pass(tl, 35.0f); // a jump past two changes: both fire, the later one decides
     EXPECT_EQ(sceneNumber, 5);
     EXPECT_TRUE(tl.events[1].done && tl.events[2].done);
-    sceneNumber = 0;
+    resetShowState();
 }
 
 TEST(Timeline, PicturesDrawWhileOpenInTheOrderOfTheirLines)

@@ -6,6 +6,7 @@ int runArchivePack(int argc, char** argv);    // archive_commands.cpp
 int runArchiveUnpack(int argc, char** argv);  // archive_commands.cpp
 int timingCommand(int argc, char** argv);     // timing_command.cpp
 int sceneCommand(int argc, char** argv);      // scene_command.cpp
+int manifestCommand(int argc, char** argv);   // manifest_command.cpp
 
 // The one FILE argument of scene and timing ("CMD FILE" or "CMD -- FILE"); null for anything
 // else, such as an option, so "--help" is not taken for a file name.

@@ -121,7 +121,7 @@ int timingCommand(int argc, char** argv)
     std::printf(",\n\"sceneChangeTimes\":[");
     int written = 0;
     for (int i = 0; i < tl.eventCount; ++i)
-        if (tl.events[size_t(i)].kind == EventKind::sceneChange && written < sceneChangeTimeCount) {
+        if (tl.events[size_t(i)].kind == EventKind::sceneChange && written < sceneChangeCapacity) {
             if (written) std::putchar(',');
             printJsonFloat(sceneChangeTimes[written++]);
         }

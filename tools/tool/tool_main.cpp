@@ -19,6 +19,7 @@ static const ToolCommand commands[] = {
     {"unpack", "unpack ARCHIVE DIR [--password PW] [--force]", runArchiveUnpack},
     {"timing", "timing FILE", timingCommand},
     {"scene", "scene FILE", sceneCommand},
+    {"manifest", "manifest  (the show's running order as JSON)", manifestCommand},
     {nullptr, nullptr, nullptr},
 };
 

@@ -1,10 +1,10 @@
 #include "support/message_guard.h"
 #include "assets/archive.h"
-#include "assets/load_assets.h"
+#include "director/load_assets.h"
 #include "assets/textures.h"
 #include "platform/message.h"
 #include "rar/rar.h"
-#include "shell/show.h"
+#include "state/show_state.h"
 #include "support/gl_test.h"
 
 #include <gtest/gtest.h>
@@ -87,13 +87,14 @@ TEST(LoadAssets, FillsScenesSlotsAndTimelineInOrderAndLeavesNoFiles)
     const std::filesystem::path extracted = std::filesystem::path(memberPath("timing.txt")).parent_path();
     ASSERT_TRUE(std::filesystem::is_directory(extracted));
     setMessageHook(recordBox);
-    loadingStep = 2;
-    loadAssets();
+    static int progressCalls;
+    progressCalls = 0;
+    loadAssets([] { progressCalls++; });
     restoreTestMessageHook();
     std::filesystem::current_path(previous);
 
     EXPECT_TRUE(boxes.empty()) << boxes.front();
-    EXPECT_EQ(loadingStep, 5) << "the stage draws loading-bar steps 2, 3 and 4";
+    EXPECT_EQ(progressCalls, 3) << "the stage reports three steps to the loading bar";
     // Scene textures take slots from 0 in scene order.
     EXPECT_EQ(kripScene.materials[0].textureSlot, 0);
     EXPECT_EQ(kripScene.materials[1].textureSlot, 1);

@@ -8,16 +8,10 @@
 // (the box took their key-ups). Main thread only.
 #pragma once
 
+#include "state/show_state.h"
+
 #include "platform/window.h"
 
-extern int screenWidth;            // chosen resolution, default 640 x 480
-extern int screenHeight;
-extern int colourBits;             // 32, never changed
-extern bool fullscreen;            // cleared when the user accepts the windowed fallback
-extern bool windowActive;          // false while minimised: no frames are drawn
-extern bool keys[256];             // by virtual-key code; true between key-down and key-up
-extern float light1Position[4];    // (0, -0.01, 0.01, 0): a direction
-extern float fogColour[4];         // (1, 1, 1, 0.1)
 
 // The start dialog: 1 to start (screenWidth/screenHeight set), 0 cancelled, -1 not shown.
 int runStartDialog();

@@ -1,4 +1,4 @@
-#include "shell/window.h"
+#include "shell/show_window.h"
 
 #include "platform/message.h"
 
@@ -8,14 +8,6 @@
 #include <algorithm>
 #include <iterator>
 
-int screenWidth = 640;
-int screenHeight = 480;
-int colourBits = 32;
-bool fullscreen = true;
-bool windowActive = true;
-bool keys[256] = {};
-float light1Position[4] = {0.0f, -0.01f, 0.01f, 0.0f};
-float fogColour[4] = {1.0f, 1.0f, 1.0f, 0.1f};
 
 static bool haveWindow = false;
 static bool haveContext = false;

@@ -1,12 +1,13 @@
 // The asset stage of start-up: every scene, texture, display list, fixed picture and the
 // timing script, loaded from the data archive in a fixed order behind the loading bar.
 //
-// Owns the eleven scenes, one per scene file, constructed before start-up and filled here once;
-// the scene recipes draw from them. Every member is extracted to a temporary file, read, and
+// Owns the eleven scenes, one per scene file (director/running_order.h), constructed before
+// start-up and filled here once; the scene recipes draw from them. Every member is extracted to a temporary file, read, and
 // deleted at once; when the stage ends, the private directory of those files and the archive
 // kept in memory go too. Main thread, GL context current, start-up only.
 #pragma once
 
+#include "director/running_order.h"
 #include "scene/scene.h"
 
 extern Scene kripScene;     // "krip.bla"
@@ -21,27 +22,17 @@ extern Scene starsScene;    // "stars.bla"
 extern Scene kometScene;    // "komet.bla"
 extern Scene sterneScene;   // "sterne.bla"
 
-// The scene files in load order, with their display-list choice and clipping distances.
-struct SceneFile {
-    const char* fileName;
-    Scene* scene;
-    bool displayLists;
-    bool writesPlanes; // "greetz.bla" keeps near and far at 0
-    float nearPlane;
-    float farPlane;
-};
-constexpr int sceneFileCount = 11;
-extern const SceneFile sceneFiles[sceneFileCount];
-
-// The fixed pictures in load order, with the texture slot each one fills.
-struct FixedPicture {
-    int slot;
-    const char* memberName;
-};
-constexpr int fixedPictureCount = 23;
-extern const FixedPicture fixedPictures[fixedPictureCount];
-
 // The timing script is parsed only while set; nothing clears it.
 extern bool timingScriptEnabled;
 
-void loadAssets();
+// Loads everything in the running order's order; progress is called after each of the four
+// steps (the shell draws its loading bar there) and may be null.
+using LoadProgress = void (*)();
+void loadAssets(LoadProgress progress);
+
+// Keeps copies of the scenes and the timeline as the asset stage left them (loadAssets does it
+// at its end; tests that load by other ways call it themselves).
+void keepShowStart();
+// Puts the scenes back as keepShowStart found them: camera places, object turns and positions,
+// material flags and the meshes the recipes scale and morph.
+void rewindScenes();

@@ -1,0 +1,82 @@
+#include "director/rebuild.h"
+
+#include "director/director.h"
+#include "director/load_assets.h"
+#include "director/running_order.h"
+#include "sound/soundtrack.h"
+#include "state/show_state.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// Whether the frame drawn for a scene number covers the whole picture before drawing on it.
+static bool clearsWholeFrame(int number)
+{
+    const Recipe* r = findRecipe(number);
+    return r && r->function && !r->drawsOverLastFrame;
+}
+
+// The scene number each of frames 0 .. n-1 draws, from the timeline's scene changes as the
+// timeline pass fires them: each once, at the first frame whose time is at or past its start, in
+// file order within a frame. Only scene changes move the scene number, and only while the
+// overlay pass runs.
+static std::vector<int> sceneNumbersOfFrames(long long n, double fps)
+{
+    std::vector<int> numbers(size_t(n), 0);
+    std::vector<bool> fired(timeline.events.size(), false);
+    int current = 0;
+    for (long long k = 0; k < n; ++k) {
+        numbers[size_t(k)] = current;
+        if (!overlayEnabled) continue;
+        const float t = float(offlineFrameMs(k, fps)) * 0.001f;
+        for (int e = 0; e < timeline.eventCount && e < int(timeline.events.size()); ++e) {
+            const TimelineEvent& ev = timeline.events[size_t(e)];
+            if (ev.kind != EventKind::sceneChange || fired[size_t(e)] || ev.done || t < ev.start) continue;
+            fired[size_t(e)] = true;
+            current = ev.value;
+        }
+    }
+    return numbers;
+}
+
+long long rebuildShowAt(double seconds, double fps, PresentFrame present)
+{
+    rewindShowState();
+    rewindScenes();
+    if (!(fps > 0) || !(seconds > 0)) return 0;
+    const long long n = std::llround(seconds * fps);
+
+    // Full size from the latest pair of whole-frame clears before n: what any later frame shows
+    // of earlier ones was drawn at full size, whichever buffer the presenting left it in.
+    const std::vector<int> numbers = sceneNumbersOfFrames(n, fps);
+    long long fullFrom = 0;
+    for (long long k = n - 1; k >= 1; --k)
+        if (clearsWholeFrame(numbers[size_t(k)]) && clearsWholeFrame(numbers[size_t(k - 1)])) {
+            fullFrom = k - 1;
+            break;
+        }
+
+    GLint view[4];
+    glGetIntegerv(GL_VIEWPORT, view);
+    const int smallWidth = std::max(1, view[2] / 8), smallHeight = std::max(1, view[3] / 8);
+    glViewport(view[0], view[1], smallWidth, smallHeight);
+    bool small = true;
+    for (long long k = 0; k < n; ++k) {
+        if (small && k >= fullFrom) {
+            glViewport(view[0], view[1], view[2], view[3]);
+            small = false;
+        }
+        const int ms = offlineFrameMs(k, fps);
+        setReplayTimeMs(ms);
+        glDisable(GL_LIGHTING);
+        demoTime = float(ms) * 0.001f; // as updateDemoTime turns the position into demoTime
+        drawShowFrame();
+        if (!small && present) present();
+    }
+    setReplayTimeMs(-1);
+    if (small) glViewport(view[0], view[1], view[2], view[3]);
+    return n;
+}

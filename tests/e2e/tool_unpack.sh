@@ -36,7 +36,7 @@ no_temporaries() {
   [[ -z $left ]] || fail "$2: temporary files left: $left"
 }
 
-echo "== round trip"
+echo "== round trip (at $SECONDS s)"
 mkdir in
 for size in 0 1 17 4096 100003; do head -c "$size" /dev/urandom > "in/random-$size.bin"; done
 cp "$ROVOZA_SOURCE"/tests/data/director/{krip,tunnel,greetz}.bla in/
@@ -64,7 +64,7 @@ while IFS=$'\t' read -r name _; do
          <("$tool" extract globbed.rar "$name" --password mapletrunk42) || fail "round trip: $name differs after pack DIR/*"
 done < <("$tool" list orig.rar)
 
-echo "== fixtures against the official unrar and unar"
+echo "== fixtures against the official unrar and unar (at $SECONDS s)"
 # As in rar_oracle.sh: unrar 6 refuses the comment archives and rar2-unix-owner.rar (unar is the
 # reference there), and unar stops early in the packed FILE1.TXT of rar15-comment.rar.
 official_refuses=" rar15-comment.rar rar202-comment-nopsw.rar rar202-comment-psw.rar rar2-unix-owner.rar "
@@ -99,14 +99,20 @@ for archive in "$ROVOZA_FIXTURES"/rar/*.rar "$ROVOZA_FIXTURES"/rar-more/*.rar; d
   no_temporaries mine "$base"
 done
 
-echo "== refusals"
+echo "== refusals (at $SECONDS s)"
 printf 'hello\n' > a.txt
 head -c 5000 /dev/urandom > b.bin
 head -c 100000 /dev/urandom > big.bin
 "$tool" pack good.rar a.txt b.bin
 "$tool" pack enc.rar a.txt b.bin --password right
 "$tool" pack big.rar a.txt big.bin
-$craft sub.rar 'f:top.txt' 'd:empty' 'f:sub\\deep.txt'
+# Crafted archives, made in one run of Python (see craft_rar.py for the member syntax).
+{
+  echo 'sub.rar f:top.txt d:empty f:sub\\deep.txt'
+  echo 'dots.rar f:.a.txt.AAAAAA f:a.txt'
+  echo 'in.rar f:in\\a.txt f:new.txt'
+  echo "long.rar f:good.txt f:$(printf 'x%.0s' {1..256})"
+} | $craft -
 # The last member's data is the end of the archive less its 7-byte end block.
 cp good.rar damaged.rar
 printf '\xff' | dd of=damaged.rar bs=1 seek=$(($(stat -c %s good.rar) - 8)) conv=notrunc status=none
@@ -115,17 +121,10 @@ printf 'victim\n' > outside/victim
 touch out err
 
 # What must stay as it was: DIR's whole tree (kinds, modes, sizes, bytes, link targets), the
-# folder it lives in and the folder "outside" that links point to.
+# folder "outside" that links point to and the work folder's names. A missing DIR gives no line.
 snapshot() {
-  local where
-  for where in "$@"; do
-    if [[ -e $where || -L $where ]]; then
-      find "$where" -printf '%p %y %m %s %l\n' | sort
-      find "$where" -type f -exec sha256sum {} + | sort
-    else
-      echo "$where missing"
-    fi
-  done
+  { find t outside -printf '%p %y %m %s %l\n' 2> /dev/null || true; } | sort
+  { find t outside -type f -exec sha256sum {} + 2> /dev/null || true; } | sort
   ls -A
 }
 
@@ -152,7 +151,7 @@ expect() {
   shift 2
   rm -rf t
   "setup_$setup"
-  before=$(snapshot t outside)
+  before=$(snapshot)
   set +e
   timeout 60 "$@" > out 2> err
   rc=$?
@@ -160,7 +159,7 @@ expect() {
   [[ $rc -eq 2 ]] || fail "$setup: $*: exit code $rc, wanted 2 ($(head -c 300 err))"
   grep -qF -- "$text" err || fail "$setup: $*: message '$(head -c 300 err)' lacks '$text'"
   [[ ! -s out ]] || fail "$setup: $*: printed '$(head -c 300 out)'"
-  [[ $(snapshot t outside) == "$before" ]] || fail "$setup: $*: something changed: $(diff <(echo "$before") <(snapshot t outside) | head -5)"
+  [[ $(snapshot) == "$before" ]] || fail "$setup: $*: something changed: $(diff <(echo "$before") <(snapshot) | head -5)"
 }
 
 #      setup        message                                              command
@@ -188,15 +187,10 @@ expect clash       "rovoza-tool: t/b.bin exists (use --force to replace it)" "$t
 [[ $(grep -c 'exists (use --force' err) -eq 2 ]] || fail "clashes: $(cat err)"
 
 # Unsafe names, each in an archive that also holds a good member: refused before anything is
-# written, --force or not, and nothing lands outside DIR. Members as craft_rar.py takes them (f: a file from a
-# DOS host, whose '\' is a folder separator; u: from a Unix host, '\' part of the name; d: a
-# directory entry; Python escapes in names).
-while IFS='|' read -r specs message; do
-  read -r -a members <<< "$specs"
-  $craft unsafe.rar 'f:good.txt' "${members[@]}"
-  expect empty "$message" "$tool" unpack unsafe.rar t --force
-  [[ ! -e evil.txt && ! -e /rovoza-unpack-absolute.txt ]] || fail "$specs: a file landed outside DIR"
-done <<'TABLE'
+# written, --force or not, and nothing lands outside DIR. Members as craft_rar.py takes them (f:
+# a file from a DOS host, whose '\' is a folder separator; u: from a Unix host, '\' part of the
+# name; d: a directory entry; Python escapes in names).
+unsafe=$(cat <<'TABLE'
 f:/rovoza-unpack-absolute.txt              |refusing member /rovoza-unpack-absolute.txt: an absolute path
 f:..\\evil.txt                             |refusing member ../evil.txt: a '..' component
 f:sub\\..\\..\\evil.txt                    |refusing member sub/../../evil.txt: a '..' component
@@ -213,13 +207,22 @@ f:good.txt                                 |refusing member good.txt: good.txt i
 f:both f:both\\in                          |refusing member both/in: both is both a file and a folder
 f:both\\in d:both\\in\\deeper f:both       |refusing member both: both is both a file and a folder
 TABLE
+)
+row=0
+while IFS='|' read -r specs _; do
+  echo "unsafe-$((row += 1)).rar f:good.txt $specs"
+done <<< "$unsafe" | $craft -
+row=0
+while IFS='|' read -r specs message; do
+  expect empty "$message" "$tool" unpack "unsafe-$((row += 1)).rar" t --force
+  [[ ! -e evil.txt && ! -e /rovoza-unpack-absolute.txt ]] || fail "$specs: a file landed outside DIR"
+done <<< "$unsafe"
 
 # A name too long for the file system is refused before the first file is written, also when
 # DIR is still to be made.
-$craft long.rar 'f:good.txt' "f:$(printf 'x%.0s' {1..256})"
 expect none "a component longer than 255 bytes" "$tool" unpack long.rar t
 
-echo "== what works"
+echo "== what works (at $SECONDS s)"
 # --force replaces regular files, keeping their mode; other files in DIR stay.
 rm -rf t && setup_clash && chmod 600 t/a.txt && printf 'mine\n' > t/other.txt
 "$tool" unpack good.rar t --force > out || fail "--force: $(cat out)"
@@ -233,7 +236,7 @@ rm -rf t real && mkdir -p real/sub real/empty && ln -s real t
 "$tool" unpack sub.rar t > /dev/null || fail "unpack into existing folders through a linked DIR"
 [[ -f real/top.txt && -f real/sub/deep.txt && -d real/empty && -L t ]] || fail "linked DIR: $(find real)"
 # A member called like another's temporary file, and a trailing '/' on DIR.
-rm -rf t && $craft dots.rar 'f:.a.txt.AAAAAA' 'f:a.txt'
+rm -rf t
 "$tool" unpack dots.rar t/ > out || fail "dot names"
 [[ -f t/.a.txt.AAAAAA && -f t/a.txt && $(ls -A t | wc -l) -eq 2 ]] || fail "dot names: $(ls -A t)"
 
@@ -249,7 +252,6 @@ if [[ $(id -u) -ne 0 || ${#as_user[@]} -gt 0 ]]; then
   setup_protected() { mkdir t; printf 'keep\n' > t/a.txt; chmod 444 t/a.txt; chmod 777 t; }
   setup_closed() { mkdir t; chmod 555 t; }
   setup_closed_in() { mkdir -p t/in; chmod 777 t; chmod 555 t/in; }
-  $craft in.rar 'f:in\\a.txt' 'f:new.txt'
   expect protected "t/a.txt is write-protected; it is not replaced" "${as_user[@]}" "$tool" unpack good.rar t --force
   expect closed    "cannot write t/a.txt: cannot create a temporary file beside it: Permission denied" \
                    "${as_user[@]}" "$tool" unpack good.rar t
@@ -290,5 +292,6 @@ else
   echo "note: unpack ended before its first temporary file was seen; signal case not run"
 fi
 
+echo "== done (at $SECONDS s)"
 ((failures == 0)) || { echo "$failures failure(s)" >&2; exit 1; }
 echo "tool unpack: ok"

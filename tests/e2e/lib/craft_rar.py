@@ -3,6 +3,7 @@
 refuses to store (absolute paths, '..', control characters, bytes that are not UTF-8).
 
     craft_rar.py OUT KIND:NAME...
+    craft_rar.py -            one archive per line of standard input: OUT KIND:NAME...
 
 KIND is f (a file from a DOS/Windows host, whose '\\' are folder separators), u (a file from a
 Unix host, whose '\\' is part of the name) or d (a directory entry). NAME takes Python escapes
@@ -36,14 +37,24 @@ def member(spec):
     return header(0x74, flags, body) + data
 
 
+def write_archive(path, specs):
+    out = b"Rar!\x1a\x07\x00" + header(0x73, 0, b"\x00" * 6)
+    out += b"".join(member(spec) for spec in specs)
+    out += header(0x7B, 0x4000, b"")
+    with open(path, "wb") as f:
+        f.write(out)
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    out = b"Rar!\x1a\x07\x00" + header(0x73, 0, b"\x00" * 6)
-    out += b"".join(member(spec) for spec in sys.argv[2:])
-    out += header(0x7B, 0x4000, b"")
-    with open(sys.argv[1], "wb") as f:
-        f.write(out)
+    if sys.argv[1] == "-":  # many archives in one run: starting Python is the slow part
+        for line in sys.stdin:
+            words = line.split()
+            if words:
+                write_archive(words[0], words[1:])
+    else:
+        write_archive(sys.argv[1], sys.argv[2:])
 
 
 if __name__ == "__main__":

@@ -269,20 +269,24 @@ int openFolderBelow(int rootFd, const std::string& path, std::vector<std::string
     for (size_t pos = 0; pos < path.size();) {
         size_t end;
         std::string part = componentAt(path, pos, end);
-        if (made && mkdirat(dirFd, part.c_str(), 0755) == 0) made->push_back(path.substr(0, end));
-        else if (made && errno != EEXIST) {
+        if (made && mkdirat(dirFd, part.c_str(), 0755) == 0) {
+            made->push_back(path.substr(0, end));
+        } else if (made && errno != EEXIST) {
             why = path.substr(0, end) + ": " + errnoText(errno);
             close(dirFd);
             return -1;
         }
-        // O_NOFOLLOW: a symbolic link in place of a folder is refused, never gone through.
+        // O_NOFOLLOW: a symbolic link in place of a folder is refused (ENOTDIR), never gone through.
         int next = openat(dirFd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        int err = errno;
-        close(dirFd);
         if (next < 0) {
-            why = path.substr(0, end) + ": " + (err == ELOOP ? "a symbolic link" : errnoText(err));
+            int err = errno;
+            struct stat st;
+            bool link = fstatat(dirFd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+            why = path.substr(0, end) + ": " + (link ? std::string("a symbolic link") : errnoText(err));
+            close(dirFd);
             return -1;
         }
+        close(dirFd);
         dirFd = next;
         pos = end + 1;
     }

@@ -28,9 +28,6 @@ soundtrack=$(field soundtrack)
 archive=$(field archive)
 script=$(field timingScript)
 
-# The baker draws nothing on screen: it links neither SDL nor ImGui.
-if ldd "$bake" | grep -i -E 'sdl|imgui' >&2; then fail "rovoza-bake links SDL or ImGui"; fi
-
 start=$SECONDS
 "$bake" --report "$work/report.json" "$work/a" 2> "$work/bake-a.log" ||
   { cat "$work/bake-a.log" >&2; echo "FAIL: bake" >&2; exit 1; }

@@ -45,7 +45,10 @@ Stretch sceneSpan(int scene)
     return {double(s->start), sectionEnd(*s) - double(s->start)};
 }
 
-double beatBefore(double t) { return std::floor(t / 0.5) * 0.5; }
+// The beat at or before t, and the tenth of a second at or before t (with room for the rounding
+// of times like 139.7, which a double holds a hair below).
+constexpr double beatSeconds = barSeconds / 4;
+double beatBefore(double t) { return std::floor(t / beatSeconds) * beatSeconds; }
 double tenthBefore(double t) { return std::floor(t * 10 + 1e-6) / 10; }
 
 std::string scriptText()

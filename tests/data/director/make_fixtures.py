@@ -65,7 +65,13 @@ def shape(name, points):
     return out
 
 
-for fileName, names in scene_objects(load_manifest()).items():
+manifest = load_manifest()
+# Every scene gets the two camera paths below; a recipe that moves cameras along more needs more.
+most_paths = max(entry["paths"] for r in manifest["recipes"] for entry in r["scenes"])
+if most_paths > 2:
+    sys.exit("make_fixtures.py: a recipe moves cameras along %d shapes, the fixtures have 2" % most_paths)
+
+for fileName, names in scene_objects(manifest).items():
     lines = ["*3DSMAX_ASCIIEXPORT 200", "*MATERIAL_LIST {", "\t*MATERIAL_COUNT 1", "\t*MATERIAL 0 {",
              "\t\t*MATERIAL_DIFFUSE 0.8000 0.3000 0.1000", "\t}", "}"]
     for i, n in enumerate(names):

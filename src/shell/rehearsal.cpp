@@ -87,13 +87,17 @@ double showLength()
 
 double currentTime() { return streamTimeMs() * 0.001; }
 
-// One line per message, "\n" and tabs as blanks.
-std::string oneLine(std::string text)
+// One line per message: line breaks and tabs as blanks, runs of blanks as one.
+std::string oneLine(const std::string& text)
 {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    for (char& c : text)
+    std::string line;
+    for (char c : text) {
         if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    return text;
+        if (c == ' ' && (line.empty() || line.back() == ' ')) continue;
+        line += c;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
 }
 
 void addProblem(const std::string& text)

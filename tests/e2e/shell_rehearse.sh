@@ -89,7 +89,12 @@ sleep 0.5; shot d.rgb
 cmp -s a.rgb d.rgb || fail "a broken script changed the frame"
 press "$win" space
 wait_line '^rehearse: playing at' >/dev/null
-jump "12.00 s scene 7" Home shift+Right space # paused again, at 12 s
+sleep 1.5
+press "$win" space
+paused=$(wait_line '^rehearse: paused at' 2 | awk '{print $4}')
+awk -v t="$paused" 'BEGIN { exit !(t > 2.0) }' || fail "the show did not go on after the broken script: paused at $paused"
+jump "0.00 s scene 18" Home
+jump "10.00 s scene 7" shift+Right
 press "$win" Escape
 rc=0; wait $pid || rc=$?
 [[ $rc == 0 ]] || fail "Escape ended the rehearsal with $rc"

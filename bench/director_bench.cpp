@@ -186,15 +186,7 @@ void writeSilentSoundtrack(int seconds)
 
 void loadFixtures()
 {
-    const std::filesystem::path dir = std::filesystem::path(ROVOZA_SOURCE_DIR) / "tests/data/director";
-    for (const SceneFile& file : sceneFiles) {
-        loadAseScene(*file.scene, (dir / file.fileName).string().c_str());
-        if (file.displayLists) buildDisplayLists(*file.scene);
-        if (file.writesPlanes) {
-            file.scene->nearPlane = file.nearPlane;
-            file.scene->farPlane = file.farPlane;
-        }
-    }
+    loadShowScenesFrom(ROVOZA_SOURCE_DIR "/tests/data/director");
     for (int slot = 34; slot < 64; ++slot) makeFlat(slot, 200, 180, 160);
 }
 
@@ -262,7 +254,7 @@ void measureSize(int width, int height, bool real)
     seekSoundtrack(int(sceneStart(5, real) * 1000));
     part("tunnel scene lists", measure([](int) {
         updateDemoTime();
-        drawScene(tunnelScene);
+        drawScene(showScene("tunnel.bla"));
         advanceOfflineClock();
     }));
 }

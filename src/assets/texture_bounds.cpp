@@ -92,10 +92,18 @@ void measureBoundsFromRgb(const unsigned char* rgb, int width, int height, TexRe
     *multiply = boundsAbove(columnInk, rowInk, 0);
 }
 
+// The scissor box in force before a trimmed quad (a caller may be limiting all drawing to a
+// part of the window): the trim narrows it and endTrimmedQuad puts it back.
+static GLboolean outerScissorOn = GL_FALSE;
+static GLint outerScissor[4];
+
+
 bool beginTrimmedQuad(const TexRect& r, float x0, float y0, float x1, float y1)
 {
+    outerScissorOn = glIsEnabled(GL_SCISSOR_TEST);
+    if (outerScissorOn) glGetIntegerv(GL_SCISSOR_BOX, outerScissor);
     glDisable(GL_SCISSOR_TEST);
-    if (emptyRect(r)) return false;
+    if (emptyRect(r)) { endTrimmedQuad(); return false; }
     if (r.u0 <= 0.0f && r.v0 <= 0.0f && r.u1 >= 1.0f && r.v1 >= 1.0f) return true;
     GLfloat model[16], projection[16];
     GLint view[4];
@@ -126,13 +134,21 @@ bool beginTrimmedQuad(const TexRect& r, float x0, float y0, float x1, float y1)
     const double b = std::max(double(view[1]), std::floor(bottom) - 1.0);
     const double rt = std::min(double(view[0]) + view[2], std::ceil(right) + 1.0);
     const double tp = std::min(double(view[1]) + view[3], std::ceil(top) + 1.0);
-    if (rt <= l || tp <= b) return false;
+    if (rt <= l || tp <= b) { endTrimmedQuad(); return false; }
     glScissor(GLint(l), GLint(b), GLsizei(rt - l), GLsizei(tp - b));
     glEnable(GL_SCISSOR_TEST);
     return true;
 }
 
-void endTrimmedQuad() { glDisable(GL_SCISSOR_TEST); }
+void endTrimmedQuad()
+{
+    if (outerScissorOn) {
+        glScissor(outerScissor[0], outerScissor[1], outerScissor[2], outerScissor[3]);
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
 
 void measureTextureBounds(int slot)
 {

@@ -44,7 +44,8 @@ TexRect multiplyRect(int slot);
 // The quad lies in the plane z = 0 of the current modelview, from (x0, y0) at texture (0, 0) to
 // (x1, y1) at texture (1, 1). Returns false when nothing of it needs drawing (r empty, or its
 // part lies outside the viewport); true otherwise, with the scissor test on, or off when the
-// quad reaches behind the eye or the whole quad is wanted. endTrimmedQuad switches it off.
+// quad reaches behind the eye or the whole quad is wanted. endTrimmedQuad puts back the scissor
+// test and box in force before (a caller may be limiting all drawing to a part of the window).
 bool beginTrimmedQuad(const TexRect& r, float x0, float y0, float x1, float y1);
 void endTrimmedQuad();
 

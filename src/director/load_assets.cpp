@@ -10,33 +10,65 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
-Scene kripScene, tunnelScene, morphScene, greetzScene, bg7Scene, scene9, scene8, schwarzScene, starsScene,
-    kometScene, sterneScene;
 
 bool timingScriptEnabled = true;
+
+// One scene per row of sceneFiles, made on first use and never resized, so references stay.
+static std::vector<Scene>& scenes()
+{
+    static std::vector<Scene> all(sceneFiles.size());
+    return all;
+}
+
+Scene& showScene(const SceneFile& file)
+{
+    const size_t index = size_t(&file - sceneFiles.data());
+    return scenes()[index < sceneFiles.size() ? index : 0];
+}
+
+Scene& showScene(const char* fileName)
+{
+    const SceneFile* file = findSceneFile(fileName);
+    return showScene(file ? *file : sceneFiles[0]);
+}
+
+// Clipping distances from the table; "greetz.bla" keeps the reader's zeros.
+static void applyPlanes(const SceneFile& file)
+{
+    if (!file.writesPlanes) return;
+    showScene(file).nearPlane = file.nearPlane;
+    showScene(file).farPlane = file.farPlane;
+}
+
+void loadShowScenesFrom(const char* directory)
+{
+    for (const SceneFile& file : sceneFiles) {
+        const std::string path = std::string(directory) + "/" + file.fileName;
+        loadAseScene(showScene(file), path.c_str());
+        if (file.displayLists) buildDisplayLists(showScene(file));
+        applyPlanes(file);
+    }
+}
 
 void loadAssets(LoadProgress progress)
 {
     for (const SceneFile& file : sceneFiles) {
         extractMember(file.fileName);
         const std::string path = memberPath(file.fileName);
-        loadAseScene(*file.scene, path.c_str()); // a missing file ends the program here
+        loadAseScene(showScene(file), path.c_str()); // a missing file ends the program here
         std::remove(path.c_str());
     }
     if (progress) progress();
 
     for (const SceneFile& file : sceneFiles) {
-        loadSceneTextures(*file.scene);
-        if (file.displayLists) buildDisplayLists(*file.scene);
+        loadSceneTextures(showScene(file));
+        if (file.displayLists) buildDisplayLists(showScene(file));
     }
     if (nextTextureSlot > firstFixedSlot)
         showMessage("too many scene textures: the fixed pictures overwrite the last ones\n");
-    for (const SceneFile& file : sceneFiles) {
-        if (!file.writesPlanes) continue;
-        file.scene->nearPlane = file.nearPlane;
-        file.scene->farPlane = file.farPlane;
-    }
+    for (const SceneFile& file : sceneFiles) applyPlanes(file);
 
     if (progress) progress();
     for (const FixedPicture& picture : fixedPictures) loadTexture(picture.slot, picture.memberName);
@@ -55,15 +87,15 @@ void loadAssets(LoadProgress progress)
     keepShowStart();
 }
 
-static Scene sceneStarts[sceneFileCount];
+static std::vector<Scene> sceneStarts;
 
 void keepShowStart()
 {
-    for (int i = 0; i < sceneFileCount; ++i) sceneStarts[i] = *sceneFiles[i].scene;
+    sceneStarts = scenes();
     timelineAtStart = timeline;
 }
 
 void rewindScenes()
 {
-    for (int i = 0; i < sceneFileCount; ++i) *sceneFiles[i].scene = sceneStarts[i];
+    if (sceneStarts.size() == scenes().size()) scenes() = sceneStarts;
 }

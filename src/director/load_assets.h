@@ -10,17 +10,15 @@
 #include "director/running_order.h"
 #include "scene/scene.h"
 
-extern Scene kripScene;     // "krip.bla"
-extern Scene tunnelScene;   // "tunnel.bla"
-extern Scene morphScene;    // "morph.bla"
-extern Scene greetzScene;   // "greetz.bla"
-extern Scene bg7Scene;      // "bg7.bla"
-extern Scene scene9;        // "9.bla"
-extern Scene scene8;        // "8.bla"
-extern Scene schwarzScene;  // "schwarz.bla"
-extern Scene starsScene;    // "stars.bla"
-extern Scene kometScene;    // "komet.bla"
-extern Scene sterneScene;   // "sterne.bla"
+
+// The scene filled from a scene file of the running order, by its row or its file name (a
+// name the running order does not list is a programming error: the first scene is returned).
+Scene& showScene(const SceneFile& file);
+Scene& showScene(const char* fileName);
+
+// Reads every scene file of the running order from a directory (tests and benchmarks, which
+// have the files at hand): the scene, its display lists and clipping distances, no textures.
+void loadShowScenesFrom(const char* directory);
 
 // The timing script is parsed only while set; nothing clears it.
 extern bool timingScriptEnabled;

@@ -62,11 +62,15 @@ long long rebuildShowAt(double seconds, double fps, PresentFrame present)
     GLint view[4];
     glGetIntegerv(GL_VIEWPORT, view);
     const int smallWidth = std::max(1, view[2] / 8), smallHeight = std::max(1, view[3] / 8);
+    // The scissor box keeps the clears to the corner too (the recipes leave the test off).
     glViewport(view[0], view[1], smallWidth, smallHeight);
+    glScissor(view[0], view[1], smallWidth, smallHeight);
+    glEnable(GL_SCISSOR_TEST);
     bool small = true;
     for (long long k = 0; k < n; ++k) {
         if (small && k >= fullFrom) {
             glViewport(view[0], view[1], view[2], view[3]);
+            glDisable(GL_SCISSOR_TEST);
             small = false;
         }
         const int ms = offlineFrameMs(k, fps);
@@ -77,6 +81,9 @@ long long rebuildShowAt(double seconds, double fps, PresentFrame present)
         if (!small && present) present();
     }
     setReplayTimeMs(-1);
-    if (small) glViewport(view[0], view[1], view[2], view[3]);
+    if (small) {
+        glViewport(view[0], view[1], view[2], view[3]);
+        glDisable(GL_SCISSOR_TEST);
+    }
     return n;
 }

@@ -7,29 +7,27 @@
 // functions and the scene objects, which live in the show's director.
 #ifdef ROVOZA_TABLE_ONLY
 #define RECIPE(function) nullptr
-#define SCENE(object) nullptr
 #else
 #include "director/load_assets.h"
 #define RECIPE(function) function
-#define SCENE(object) &object
 #endif
 
-const SceneFile sceneFiles[sceneFileCount] = {
-    {"krip.bla", SCENE(kripScene), false, true, 0.01f, 35.0f},
-    {"tunnel.bla", SCENE(tunnelScene), true, true, 0.001f, 35.0f},
-    {"morph.bla", SCENE(morphScene), true, true, 0.01f, 70.0f},
-    {"greetz.bla", SCENE(greetzScene), true, false, 0, 0},
-    {"bg7.bla", SCENE(bg7Scene), true, true, 0.1f, 35.0f},
-    {"9.bla", SCENE(scene9), false, true, 0.1f, 35.0f},
-    {"8.bla", SCENE(scene8), true, true, 0.1f, 35.0f},
-    {"schwarz.bla", SCENE(schwarzScene), true, true, 0.1f, 35.0f},
-    {"stars.bla", SCENE(starsScene), true, true, 0.1f, 35.0f},
-    {"komet.bla", SCENE(kometScene), true, true, 0.1f, 35.0f},
-    {"sterne.bla", SCENE(sterneScene), true, true, 0.1f, 35.0f},
+static const SceneFile sceneFileRows[] = {
+    {"krip.bla", false, true, 0.01f, 35.0f},
+    {"tunnel.bla", true, true, 0.001f, 35.0f},
+    {"morph.bla", true, true, 0.01f, 70.0f},
+    {"greetz.bla", true, false, 0, 0},
+    {"bg7.bla", true, true, 0.1f, 35.0f},
+    {"9.bla", false, true, 0.1f, 35.0f},
+    {"8.bla", true, true, 0.1f, 35.0f},
+    {"schwarz.bla", true, true, 0.1f, 35.0f},
+    {"stars.bla", true, true, 0.1f, 35.0f},
+    {"komet.bla", true, true, 0.1f, 35.0f},
+    {"sterne.bla", true, true, 0.1f, 35.0f},
 };
 
 // Left column of the slot table first, top to bottom, then the right column.
-const FixedPicture fixedPictures[fixedPictureCount] = {
+static const FixedPicture fixedPictureRows[] = {
     {34, "licht.jpg"},    {39, "licht3.jpg"},   {40, "sternefg.jpg"}, {38, "sternemask.jpg"},
     {41, "tossi.jpg"},    {42, "schwabbel.jpg"}, {43, "schwabbel2.jpg"}, {46, "po-7.jpg"},
     {47, "po-5.jpg"},     {49, "po-5fg.jpg"},   {50, "po-5mask.jpg"}, {51, "po4.jpg"},
@@ -52,7 +50,7 @@ void recipe15(const Recipe&);
 void recipe17(const Recipe&);
 void recipe18(const Recipe&);
 
-const Recipe recipes[recipeCount] = {
+static const Recipe recipeRows[] = {
     {1, RECIPE(recipe1), "canopy: the bark wreath", {{"krip.bla", {"geo1", "geo02"}, 0}}},
     {2, RECIPE(recipe2), "the wobbling press", {}},
     {5, RECIPE(recipe5), "the tunnel", {{"tunnel.bla", {}, 1}}},
@@ -74,7 +72,7 @@ const Recipe recipes[recipeCount] = {
     {18, RECIPE(recipe18), "the closing picture", {}},
 };
 
-const TunnelWindow tunnelWindows[tunnelWindowCount] = {
+static const TunnelWindow tunnelWindowRows[] = {
     {-HUGE_VAL, 128.06, 1.8f, 1.1f, EyeReset::none},
     {128.06, 132.06, 4.8f, 1.0f, EyeReset::none},
     {132.06, 134.289, 0.6f, 1.3f, EyeReset::oncePending},
@@ -83,6 +81,11 @@ const TunnelWindow tunnelWindows[tunnelWindowCount] = {
     {137.55, 139.7, 0.6f, 1.3f, EyeReset::none},
     {142.7, HUGE_VAL, 0.4f, 1.3f, EyeReset::everyFrame},
 };
+
+const std::span<const SceneFile> sceneFiles{sceneFileRows};
+const std::span<const FixedPicture> fixedPictures{fixedPictureRows};
+const std::span<const Recipe> recipes{recipeRows};
+const std::span<const TunnelWindow> tunnelWindows{tunnelWindowRows};
 
 const Recipe* findRecipe(int number)
 {
@@ -101,6 +104,6 @@ const SceneFile* findSceneFile(const char* fileName)
 #ifndef ROVOZA_TABLE_ONLY
 Scene& recipeScene(const Recipe& recipe, int index)
 {
-    return *findSceneFile(recipe.scenes[index].fileName)->scene;
+    return showScene(*findSceneFile(recipe.scenes[index].fileName));
 }
 #endif

@@ -2,6 +2,7 @@
 // pictures that fill the fixed texture slots, each scene number's recipe with the scene files
 // and object names it draws from, and the tunnel's speed windows.
 //
+// Each table is as long as its rows: a new row is one edit here, in running_order.cpp.
 // The director runs recipes from this table; rovoza-tool prints it as JSON ("rovoza-tool
 // manifest") for the baker's checks, the test scripts and the fixture generator; the baker and
 // the benchmarks read it directly. The tools link a copy of the table without the recipe
@@ -10,28 +11,27 @@
 
 #include "state/show_files.h"
 
+#include <span>
+
 struct Scene;
 struct Recipe;
 
 // The scene files in load order, with their display-list choice and clipping distances.
 struct SceneFile {
     const char* fileName;
-    Scene* scene; // the scene filled from it; null in the tools' copy
     bool displayLists;
     bool writesPlanes; // "greetz.bla" keeps near and far at 0
     float nearPlane;
     float farPlane;
 };
-constexpr int sceneFileCount = 11;
-extern const SceneFile sceneFiles[sceneFileCount];
+extern const std::span<const SceneFile> sceneFiles;
 
 // The fixed pictures in load order, with the texture slot each one fills.
 struct FixedPicture {
     int slot;
     const char* memberName;
 };
-constexpr int fixedPictureCount = 23;
-extern const FixedPicture fixedPictures[fixedPictureCount];
+extern const std::span<const FixedPicture> fixedPictures;
 
 // Scene textures share slots 0..33 with nothing else; the fixed pictures start at 34 and the
 // timing script's pictures at 66.
@@ -58,8 +58,7 @@ struct Recipe {
     RecipeScene scenes[recipeSceneCapacity]; // unused entries have a null fileName
     bool drawsOverLastFrame = false; // leaves part of the frame before on screen (no full clear)
 };
-constexpr int recipeCount = 12;
-extern const Recipe recipes[recipeCount];
+extern const std::span<const Recipe> recipes;
 
 // The row of a scene number; null when it has no recipe.
 const Recipe* findRecipe(int number);
@@ -87,5 +86,4 @@ struct TunnelWindow {
     float starSpeed;
     EyeReset reset;
 };
-constexpr int tunnelWindowCount = 7;
-extern const TunnelWindow tunnelWindows[tunnelWindowCount];
+extern const std::span<const TunnelWindow> tunnelWindows;

@@ -1,20 +1,16 @@
-// Audio layer over SDL2 audio and libmpg123.
+// The audio layer's stream bookkeeping and the functions of audio.h: streams, channels, MP3
+// decoding (platform/audio_mp3.h), seeks and end calls. Where the sound goes and how positions
+// move on is the back end's part (AudioBackend in platform/audio_internal.h): the SDL device
+// (audio_device.cpp) or the offline clock (audio_offline.cpp), picked by audioUseOfflineClock.
 //
-// [SECTION] state        streams, channels, settings, the lock
+// [SECTION] state        the layer's state and error code
 // [SECTION] streams      lookup, start and stop of a stream on a channel, positions
-// [SECTION] mixing       the device callback
 // [SECTION] public       the functions of audio.h
 //
-// Locking: `audio.lock` guards everything below it. The device callback takes it while it mixes
-// and releases it before it calls end callbacks. SDL calls are never made while it is held, so
-// closing the device (which waits for the device thread) cannot deadlock with the callback.
+// Locking: `audioState.lock` guards the streams and channels. The device callback takes it while
+// it mixes and releases it before it calls end callbacks.
 #include "platform/audio.h"
-#include "platform/sdl_shutdown.h"
-
-#include "platform/audio_clock.h"
-#include "platform/audio_mp3.h"
-
-#include <SDL.h>
+#include "platform/audio_internal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,63 +20,15 @@
 #include <mutex>
 #include <vector>
 
+namespace audioimpl {
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] state
 
+AudioState audioState;
+
 namespace {
 
-struct Stream {
-    AudioStream id = 0;
-    Mp3Decoder decoder;
-    AudioEndCallback onEnd = nullptr;
-    int channel = -1;            // channel it plays on, −1 when stopped
-    int64_t positionFrames = 0;  // where a stopped stream stands (and will start playing)
-    // Playing: the epoch runs from the last start or seek.
-    int64_t epochStart = 0;      // frame the epoch started at
-    int64_t deliveredFrames = 0; // frames handed to the device in this epoch (silence included)
-    int64_t decodeFrames = 0;    // next frame the decoder produces
-    bool decodeEnded = false;    // the decoder has run out; endFrames is where
-    int64_t endFrames = 0;
-    ClockSnapshot snapshot;      // device back end, taken by the callback
-    int64_t offlineBase = 0;     // offline back end: the offline frame the epoch started at
-    int64_t epochStartUs = 0;    // offline back end: where the epoch started
-    uint32_t epoch = 0;          // bumped on every start, seek and end
-    ClockGuard guard;
-};
-
-struct Channel {
-    AudioStream stream = 0; // 0 when free
-    int pan = AudioPanStereo;
-};
-
-struct EndCall {
-    AudioEndCallback callback;
-    AudioStream stream;
-};
-
-struct AudioState {
-    std::mutex lock;
-    // Settings, main thread only.
-    int bufferMs = 100;
-    int driver = -1; // −1: SDL's default device
-    bool offline = false;
-    double offlineFps = 0;
-    bool sdlAudioUp = false;
-    SDL_AudioDeviceID device = 0;
-    // Shared with the device callback, under the lock.
-    bool started = false;
-    int mixRate = 44100;
-    int64_t queuedFrames = 0; // frames the device holds in front of the listener
-    int64_t offlineFrame = 0; // frames of the offline clock so far
-    AudioStream nextId = 1;
-    std::vector<std::unique_ptr<Stream>> streams;
-    std::vector<Channel> channels;
-    std::vector<int16_t> decodeBuffer;
-    std::vector<int32_t> mixBuffer;
-    std::vector<EndCall> endCalls; // reserved to the channel count, filled under the lock
-};
-
-AudioState audio;
 std::atomic<int> lastError{AudioOk};
 
 bool fail(int code)
@@ -107,6 +55,8 @@ int failChannel(int code)
     return -1;
 }
 
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] streams (all under the lock)
 
@@ -114,300 +64,142 @@ Stream* findStream(AudioStream id)
 {
     if (id <= 0)
         return nullptr;
-    for (auto& stream : audio.streams)
+    for (auto& stream : audioState.streams)
         if (stream->id == id)
             return stream.get();
     return nullptr;
 }
 
-// Frames → ms and µs round down, ms → frames rounds up, so that a position set in ms reads back
-// as the same ms.
-int64_t msToFrames(int64_t ms) { return (ms * audio.mixRate + 999) / 1000; }
-int64_t framesToMs(int64_t frames) { return frames * 1000 / audio.mixRate; }
-int64_t framesToUs(int64_t frames) { return frames * 1000000 / audio.mixRate; }
-
-// Offline back end: the epoch's start plus exactly n/fps seconds after n frames, in µs (finer
-// than any reader needs, and computed from the frame count so that no error piles up).
-int64_t offlineUs(const Stream& s)
-{
-    double frames = static_cast<double>(audio.offlineFrame - s.offlineBase);
-    // Rounded down (with a margin for the division's error) so that the ms read is n/fps rounded
-    // down, never a ms early.
-    int64_t us = s.epochStartUs + static_cast<int64_t>(std::floor(frames * 1000000.0 / audio.offlineFps + 1e-6));
-    return std::min(us, std::max(framesToUs(s.decoder.lengthFrames), s.epochStartUs));
-}
-
-bool offlineAtEnd(const Stream& s) { return offlineUs(s) >= framesToUs(s.decoder.lengthFrames); }
-
-// Starts a new epoch at `frame` for a playing stream: decoding restarts there, and the heard
-// position stands at `frame` until the new sound has made its way through the device.
-void beginEpoch(Stream& s, int64_t frame)
-{
-    mp3Seek(s.decoder, frame);
-    s.epochStart = frame;
-    s.deliveredFrames = 0;
-    s.decodeFrames = frame;
-    s.decodeEnded = false;
-    s.endFrames = s.decoder.lengthFrames;
-    s.snapshot = ClockSnapshot{frame, frame, monotonicNs(), true};
-    s.offlineBase = audio.offlineFrame;
-    s.epochStartUs = framesToUs(frame);
-    s.epoch++;
-}
-
-// The stream was heard to its end: stop it, rewind it and queue its end callback.
 void finishStream(Stream& s)
 {
     if (s.channel >= 0)
-        audio.channels[static_cast<size_t>(s.channel)].stream = 0;
+        audioState.channels[static_cast<size_t>(s.channel)].stream = 0;
     s.channel = -1;
     s.positionFrames = 0;
     mp3Seek(s.decoder, 0);
     s.epoch++;
-    if (s.onEnd && audio.endCalls.size() < audio.endCalls.capacity())
-        audio.endCalls.push_back(EndCall{s.onEnd, s.id});
+    if (s.onEnd && audioState.endCalls.size() < audioState.endCalls.capacity())
+        audioState.endCalls.push_back(EndCall{s.onEnd, s.id});
+}
+
+void runEndCalls(const std::vector<EndCall>& calls)
+{
+    for (const EndCall& call : calls)
+        call.callback(call.stream);
+}
+
+namespace {
+
+// Starts a new epoch at `frame` for a playing stream: decoding restarts there and the back end
+// moves the heard position there.
+void beginEpoch(Stream& s, int64_t frame)
+{
+    mp3Seek(s.decoder, frame);
+    audioState.backend->beginEpoch(s, frame);
+    s.epoch++;
 }
 
 void stopStream(Stream& s)
 {
     if (s.channel >= 0)
-        audio.channels[static_cast<size_t>(s.channel)].stream = 0;
+        audioState.channels[static_cast<size_t>(s.channel)].stream = 0;
     s.channel = -1;
 }
 
 // Position the listener hears now, in ms.
 int64_t heardMs(Stream& s)
 {
-    if (audio.offline)
-        return (s.channel >= 0 ? offlineUs(s) : framesToUs(s.positionFrames)) / 1000;
-    int64_t frames = s.positionFrames;
-    if (s.channel >= 0)
-        frames = interpolatedPosition(s.snapshot, monotonicNs(), audio.mixRate);
-    return framesToMs(guardedPosition(s.guard, frames, s.epoch));
-}
-
-// Calls the queued end callbacks; the lock must not be held.
-void runEndCalls(std::vector<EndCall>& calls)
-{
-    for (const EndCall& call : calls)
-        call.callback(call.stream);
-}
-
-// ---------------------------------------------------------------------------------------------
-// [SECTION] mixing
-
-void channelGains(int pan, int32_t& left, int32_t& right)
-{
-    left = right = 256;
-    if (pan == AudioPanStereo)
-        return;
-    left = std::min(256, (255 - pan) * 512 / 255);
-    right = std::min(256, pan * 512 / 255);
-}
-
-// One stream's share of a device block of `frames` frames.
-void mixStream(Stream& s, int64_t frames, int64_t nowNs)
-{
-    int64_t end = s.decodeEnded ? s.endFrames : std::max(s.endFrames, s.decodeFrames);
-    int64_t heard = heardPosition(s.epochStart, s.deliveredFrames, audio.queuedFrames, end);
-    if (s.decodeEnded && heard >= s.endFrames) {
-        finishStream(s);
-        return;
-    }
-    int64_t limit = heardPosition(s.epochStart, s.deliveredFrames + frames, audio.queuedFrames, end);
-    s.snapshot = ClockSnapshot{heard, limit, nowNs, true};
-    s.deliveredFrames += frames;
-    if (s.decodeEnded)
-        return;
-    int64_t got = mp3Read(s.decoder, audio.decodeBuffer.data(), frames);
-    s.decodeFrames += got;
-    if (got < frames) {
-        s.decodeEnded = true;
-        s.endFrames = s.decodeFrames;
-    }
-    int32_t left, right;
-    channelGains(audio.channels[static_cast<size_t>(s.channel)].pan, left, right);
-    for (int64_t i = 0; i < got; i++) {
-        audio.mixBuffer[static_cast<size_t>(2 * i)] += audio.decodeBuffer[static_cast<size_t>(2 * i)] * left / 256;
-        audio.mixBuffer[static_cast<size_t>(2 * i + 1)] +=
-            audio.decodeBuffer[static_cast<size_t>(2 * i + 1)] * right / 256;
-    }
-}
-
-void SDLCALL mixCallback(void*, Uint8* out, int bytes)
-{
-    int64_t frames = bytes / static_cast<int>(2 * sizeof(int16_t));
-    // Reserved once to the channel count, so mixing does not allocate.
-    static thread_local std::vector<EndCall> calls;
-    {
-        std::lock_guard<std::mutex> hold(audio.lock);
-        size_t samples = static_cast<size_t>(frames * 2);
-        if (audio.mixBuffer.size() < samples) {
-            audio.mixBuffer.resize(samples);
-            audio.decodeBuffer.resize(samples);
-        }
-        std::fill(audio.mixBuffer.begin(), audio.mixBuffer.begin() + static_cast<std::ptrdiff_t>(samples), 0);
-        int64_t nowNs = monotonicNs();
-        audio.endCalls.clear();
-        for (const Channel& channel : audio.channels)
-            if (Stream* s = findStream(channel.stream))
-                mixStream(*s, frames, nowNs);
-        int16_t* pcm = reinterpret_cast<int16_t*>(out);
-        for (size_t i = 0; i < samples; i++)
-            pcm[i] = static_cast<int16_t>(std::clamp(audio.mixBuffer[i], -32768, 32767));
-        calls.assign(audio.endCalls.begin(), audio.endCalls.end());
-    }
-    runEndCalls(calls);
-}
-
-// Device block length: the power of two nearest to the buffer length at the mixing rate.
-Uint16 blockFrames(int mixRate, int bufferMs)
-{
-    double wanted = static_cast<double>(mixRate) * bufferMs / 1000.0;
-    int frames = 16;
-    while (frames < 32768 && std::abs(frames * 2 - wanted) <= std::abs(frames - wanted))
-        frames *= 2;
-    return static_cast<Uint16>(frames);
-}
-
-bool startSdlAudio()
-{
-    if (audio.sdlAudioUp)
-        return true;
-    registerSdlShutdown();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return false;
-    audio.sdlAudioUp = true;
-    return true;
-}
-
-void stopSdlAudio()
-{
-    if (audio.device != 0)
-        SDL_CloseAudioDevice(audio.device);
-    audio.device = 0;
-    if (audio.sdlAudioUp)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audio.sdlAudioUp = false;
-}
-
-bool openDevice(int mixRate)
-{
-    if (!startSdlAudio())
-        return false;
-    SDL_AudioSpec want{};
-    want.freq = mixRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = blockFrames(mixRate, audio.bufferMs);
-    want.callback = mixCallback;
-    SDL_AudioSpec have{};
-    const char* name = audio.driver >= 0 ? SDL_GetAudioDeviceName(audio.driver, 0) : nullptr;
-    // No changes allowed: SDL converts to whatever the hardware wants, so the callback always
-    // sees 16-bit stereo at the mixing rate.
-    audio.device = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
-    if (audio.device == 0) {
-        stopSdlAudio();
-        return false;
-    }
-    std::lock_guard<std::mutex> hold(audio.lock);
-    audio.queuedFrames = have.samples;
-    audio.mixBuffer.assign(static_cast<size_t>(have.samples) * 2, 0);
-    audio.decodeBuffer.assign(static_cast<size_t>(have.samples) * 2, 0);
-    return true;
+    if (s.channel < 0)
+        return framesToMs(s.positionFrames, audioState.mixRate);
+    return audioState.backend->heardMs(s);
 }
 
 } // namespace
+
+} // namespace audioimpl
+
+using namespace audioimpl;
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] public
 
 bool audioSetBufferSize(int ms)
 {
-    if (audio.started)
+    if (audioState.started)
         return fail(AudioAlreadyInitialised);
     if (ms < 10 || ms > 2000)
         return fail(AudioBadParameter);
-    audio.bufferMs = ms;
+    audioState.settings.bufferMs = ms;
     return succeed();
 }
 
-int audioNumDrivers()
-{
-    if (audio.offline || !startSdlAudio())
-        return 0;
-    return std::max(0, SDL_GetNumAudioDevices(0));
-}
+int audioNumDrivers() { return audioState.backend->numDrivers(); }
 
 bool audioSetDriver(int driver)
 {
-    if (audio.started)
+    if (audioState.started)
         return fail(AudioAlreadyInitialised);
     if (driver < 0 || driver >= audioNumDrivers())
         return fail(AudioBadParameter);
-    audio.driver = driver;
+    audioState.settings.driver = driver;
     return succeed();
 }
 
 bool audioInit(int mixRate, int maxChannels)
 {
-    if (audio.started)
+    if (audioState.started)
         return succeed();
     if (mixRate < 8000 || mixRate > 192000 || maxChannels < 1 || maxChannels > 1024)
         return fail(AudioBadParameter);
     {
-        std::lock_guard<std::mutex> hold(audio.lock);
-        audio.mixRate = mixRate;
-        audio.channels.assign(static_cast<size_t>(maxChannels), Channel{});
-        audio.endCalls.clear();
-        audio.endCalls.reserve(static_cast<size_t>(maxChannels));
-        audio.offlineFrame = 0;
+        std::lock_guard<std::mutex> hold(audioState.lock);
+        audioState.mixRate = mixRate;
+        audioState.channels.assign(static_cast<size_t>(maxChannels), Channel{});
+        audioState.endCalls.clear();
+        audioState.endCalls.reserve(static_cast<size_t>(maxChannels));
     }
-    if (!audio.offline && !openDevice(mixRate))
+    if (!audioState.backend->open(mixRate, audioState.settings))
         return fail(AudioInitFailed);
-    audio.started = true;
-    if (audio.device != 0)
-        SDL_PauseAudioDevice(audio.device, 0);
+    audioState.started = true;
     return succeed();
 }
 
 void audioClose()
 {
-    stopSdlAudio(); // waits for the device thread, so nothing mixes after this
-    std::lock_guard<std::mutex> hold(audio.lock);
-    for (auto& stream : audio.streams)
+    audioState.backend->close(); // nothing mixes or advances after this
+    std::lock_guard<std::mutex> hold(audioState.lock);
+    for (auto& stream : audioState.streams)
         mp3Close(stream->decoder);
-    audio.streams.clear();
-    audio.channels.clear();
-    audio.started = false;
+    audioState.streams.clear();
+    audioState.channels.clear();
+    audioState.started = false;
 }
 
-bool audioStarted() { return audio.started; }
+bool audioStarted() { return audioState.started; }
 
 int audioLastError() { return lastError; }
 
 AudioStream audioStreamOpenMemory(const unsigned char* data, size_t size)
 {
-    if (!audio.started)
+    if (!audioState.started)
         return failStream(AudioNotInitialised);
     if (!data || size == 0)
         return failStream(AudioBadParameter);
     auto stream = std::make_unique<Stream>();
-    int code = mp3Open(stream->decoder, data, size, audio.mixRate);
+    int code = mp3Open(stream->decoder, data, size, audioState.mixRate);
     if (code != 0)
         return failStream(code);
-    std::lock_guard<std::mutex> hold(audio.lock);
-    stream->id = audio.nextId++;
-    stream->endFrames = stream->decoder.lengthFrames;
+    std::lock_guard<std::mutex> hold(audioState.lock);
+    stream->id = audioState.nextId++;
     AudioStream id = stream->id;
-    audio.streams.push_back(std::move(stream));
+    audioState.streams.push_back(std::move(stream));
     succeed();
     return id;
 }
 
 bool audioStreamSetEndCallback(AudioStream id, AudioEndCallback callback)
 {
-    std::lock_guard<std::mutex> hold(audio.lock);
+    std::lock_guard<std::mutex> hold(audioState.lock);
     Stream* s = findStream(id);
     if (!s)
         return fail(AudioBadParameter);
@@ -417,7 +209,7 @@ bool audioStreamSetEndCallback(AudioStream id, AudioEndCallback callback)
 
 int audioStreamPlay(AudioStream id)
 {
-    std::lock_guard<std::mutex> hold(audio.lock);
+    std::lock_guard<std::mutex> hold(audioState.lock);
     Stream* s = findStream(id);
     if (!s)
         return failChannel(AudioBadParameter);
@@ -426,12 +218,12 @@ int audioStreamPlay(AudioStream id)
         succeed();
         return s->channel;
     }
-    auto freeChannel = std::find_if(audio.channels.begin(), audio.channels.end(),
+    auto freeChannel = std::find_if(audioState.channels.begin(), audioState.channels.end(),
                                     [](const Channel& c) { return c.stream == 0; });
-    if (freeChannel == audio.channels.end())
+    if (freeChannel == audioState.channels.end())
         return failChannel(AudioNoFreeChannel);
     *freeChannel = Channel{id, AudioPanStereo};
-    s->channel = static_cast<int>(freeChannel - audio.channels.begin());
+    s->channel = static_cast<int>(freeChannel - audioState.channels.begin());
     beginEpoch(*s, s->positionFrames);
     succeed();
     return s->channel;
@@ -439,7 +231,7 @@ int audioStreamPlay(AudioStream id)
 
 int audioStreamTimeMs(AudioStream id)
 {
-    std::lock_guard<std::mutex> hold(audio.lock);
+    std::lock_guard<std::mutex> hold(audioState.lock);
     Stream* s = findStream(id);
     if (!s)
         return 0;
@@ -448,22 +240,22 @@ int audioStreamTimeMs(AudioStream id)
 
 int audioStreamCallbackTimeMs(AudioStream id)
 {
-    std::lock_guard<std::mutex> hold(audio.lock);
+    std::lock_guard<std::mutex> hold(audioState.lock);
     Stream* s = findStream(id);
     if (!s)
         return 0;
-    if (s->channel < 0 || audio.offline)
+    if (s->channel < 0)
         return static_cast<int>(heardMs(*s));
-    return static_cast<int>(framesToMs(s->snapshot.heardFrames));
+    return static_cast<int>(audioState.backend->callbackMs(*s));
 }
 
 bool audioStreamSetTime(AudioStream id, int ms)
 {
-    std::lock_guard<std::mutex> hold(audio.lock);
+    std::lock_guard<std::mutex> hold(audioState.lock);
     Stream* s = findStream(id);
     if (!s || ms < 0)
         return fail(AudioBadParameter);
-    int64_t frame = msToFrames(ms);
+    int64_t frame = msToFrames(ms, audioState.mixRate);
     if (frame > s->decoder.lengthFrames)
         return fail(AudioBadParameter);
     if (s->channel >= 0) {
@@ -494,64 +286,69 @@ bool audioStreamStop(AudioStream id)
 
 int audioStreamLengthMs(AudioStream id)
 {
-    std::lock_guard<std::mutex> hold(audio.lock);
+    std::lock_guard<std::mutex> hold(audioState.lock);
     Stream* s = findStream(id);
-    return s ? static_cast<int>(framesToMs(s->decoder.lengthFrames)) : 0;
+    return s ? static_cast<int>(framesToMs(s->decoder.lengthFrames, audioState.mixRate)) : 0;
 }
 
 bool audioStreamClose(AudioStream id)
 {
-    std::lock_guard<std::mutex> hold(audio.lock);
-    auto it = std::find_if(audio.streams.begin(), audio.streams.end(),
+    std::lock_guard<std::mutex> hold(audioState.lock);
+    auto it = std::find_if(audioState.streams.begin(), audioState.streams.end(),
                            [id](const std::unique_ptr<Stream>& s) { return s->id == id; });
-    if (id <= 0 || it == audio.streams.end())
+    if (id <= 0 || it == audioState.streams.end())
         return fail(AudioBadParameter);
     stopStream(**it);
     mp3Close((*it)->decoder);
-    audio.streams.erase(it);
+    audioState.streams.erase(it);
     return succeed();
 }
 
 bool audioSetPan(int channel, int pan)
 {
-    std::lock_guard<std::mutex> hold(audio.lock);
-    if (channel < 0 || static_cast<size_t>(channel) >= audio.channels.size() ||
-        audio.channels[static_cast<size_t>(channel)].stream == 0)
+    std::lock_guard<std::mutex> hold(audioState.lock);
+    if (channel < 0 || static_cast<size_t>(channel) >= audioState.channels.size() ||
+        audioState.channels[static_cast<size_t>(channel)].stream == 0)
         return fail(AudioBadParameter);
     if (pan != AudioPanStereo && (pan < 0 || pan > 255))
         return fail(AudioBadParameter);
-    audio.channels[static_cast<size_t>(channel)].pan = pan;
+    audioState.channels[static_cast<size_t>(channel)].pan = pan;
     return succeed();
 }
 
 bool audioUseOfflineClock(double fps)
 {
-    if (audio.started)
+    if (audioState.started)
         return fail(AudioAlreadyInitialised);
     if (std::isnan(fps) || fps > 1000)
         return fail(AudioBadParameter);
-    audio.offline = fps > 0;
-    audio.offlineFps = audio.offline ? fps : 0;
+    const AudioBackend* next = fps > 0 ? &offlineBackend : &deviceBackend;
+    // The device back end may hold SDL's audio open for audioNumDrivers; a switch lets it go.
+    if (next != audioState.backend)
+        audioState.backend->close();
+    audioState.backend = next;
+    audioState.settings.offlineFps = fps > 0 ? fps : 0;
     return succeed();
 }
 
-bool audioOfflineClock() { return audio.offline; }
+bool audioOfflineClock() { return audioState.backend->advance != nullptr; }
 
 void audioAdvanceOfflineClock()
 {
     static std::vector<EndCall> calls;
     {
-        std::lock_guard<std::mutex> hold(audio.lock);
-        if (!audio.offline || !audio.started)
+        std::lock_guard<std::mutex> hold(audioState.lock);
+        const AudioBackend& backend = *audioState.backend;
+        if (!backend.advance || !audioState.started)
             return;
-        audio.offlineFrame++;
-        audio.endCalls.clear();
-        for (const Channel& channel : audio.channels) {
+        backend.advance();
+        audioState.endCalls.clear();
+        for (const Channel& channel : audioState.channels) {
             Stream* s = findStream(channel.stream);
-            if (s && offlineAtEnd(*s))
+            if (s && backend.heardToEnd(*s))
                 finishStream(*s);
         }
-        calls.assign(audio.endCalls.begin(), audio.endCalls.end());
+        calls.assign(audioState.endCalls.begin(), audioState.endCalls.end());
     }
     runEndCalls(calls);
 }

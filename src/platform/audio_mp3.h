@@ -3,7 +3,7 @@
 // Decodes to interleaved signed 16-bit stereo at one fixed output rate, whatever the file's own
 // rate and channel count (mono is doubled, other rates are resampled by the decoder), so that
 // every position is counted in output frames. The block is read in place and must outlive the
-// decoder. Used only by the audio layer (platform/audio.cpp); one decoder is used by one thread
+// decoder. Used only by the audio layer (platform/audio*.cpp); one decoder is used by one thread
 // at a time.
 #pragma once
 

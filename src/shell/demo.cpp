@@ -17,6 +17,7 @@
 #include "shell/show_window.h"
 #include "sound/soundtrack.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -126,7 +127,12 @@ static int startShow(const ShowOptions& options)
     if (capturing) {
         // The frames before --from are played unseen, so the first one captured is the frame a
         // capture from 0 draws there.
-        rebuildShowAt(options.from, options.fps, platformSwapBuffers);
+        const auto replayStart = std::chrono::steady_clock::now();
+        const long long replayed = rebuildShowAt(options.from, options.fps, platformSwapBuffers);
+        if (replayed > 0)
+            std::fprintf(stderr, "capture: played the %lld frames before %.3f s unseen in %.2f s\n", replayed,
+                         options.from,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - replayStart).count());
         std::error_code error;
         std::string soundtrack = std::filesystem::absolute(soundtrackFileName, error).string();
         if (!openCapture(options.capture, screenWidth, screenHeight, options.fps, options.from,

@@ -16,15 +16,7 @@ inline void loadFixtureScenes()
     static bool loaded = false;
     if (loaded) return;
     loaded = true;
-    for (const SceneFile& file : sceneFiles) {
-        const std::string path = std::string(ROVOZA_TEST_DATA) + "/director/" + file.fileName;
-        loadAseScene(*file.scene, path.c_str());
-        if (file.displayLists) buildDisplayLists(*file.scene);
-        if (file.writesPlanes) {
-            file.scene->nearPlane = file.nearPlane;
-            file.scene->farPlane = file.farPlane;
-        }
-    }
+    loadShowScenesFrom(ROVOZA_TEST_DATA "/director");
 }
 
 } // namespace directortest

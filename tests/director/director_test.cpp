@@ -298,7 +298,7 @@ TEST(Recipes, SceneZeroDrawsAndClearsNothing)
 TEST(Recipes, TunnelWindowsSetStarSpeedAndResetTheEyeOnce)
 {
     if (!beginShow()) return;
-    Camera& camera = tunnelScene.cameras[0];
+    Camera& camera = showScene("tunnel.bla").cameras[0];
     struct Case {
         float t;
         float speed; // expected starSpeed after the frame (starting from 9)
@@ -333,7 +333,7 @@ TEST(Recipes, TunnelWindowsSetStarSpeedAndResetTheEyeOnce)
 TEST(Recipes, MorphSceneLeavesGeo1AtItsSize)
 {
     if (!beginShow()) return;
-    SceneObject& geo = morphScene.objects[size_t(findObject(morphScene, "geo1"))];
+    SceneObject& geo = showScene("morph.bla").objects[size_t(findObject(showScene("morph.bla"), "geo1"))];
     const std::vector<Face> before = geo.faces;
     for (float t : {1.0f, 2.5f, 7.0f}) {
         demoTime = t;
@@ -345,7 +345,7 @@ TEST(Recipes, MorphSceneLeavesGeo1AtItsSize)
             EXPECT_NEAR(geo.faces[f].corner[c].x, before[f].corner[c].x, 1e-5);
             EXPECT_NEAR(geo.faces[f].corner[c].z, before[f].corner[c].z, 1e-5);
         }
-    EXPECT_FALSE(objectMaterial(morphScene, geo).additive);
+    EXPECT_FALSE(objectMaterial(showScene("morph.bla"), geo).additive);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_EQ(texScrollU, 0.0f);
 }
@@ -357,12 +357,12 @@ TEST(Recipes, StateLeftForLaterFrames)
     demoTime = 60;
     runRecipe(10);
     saveFrame("director_scene10", width, height);
-    const SceneObject& kugel = starsScene.objects[size_t(findObject(starsScene, "Kugel01"))];
-    EXPECT_TRUE(objectMaterial(starsScene, kugel).additive);
+    const SceneObject& kugel = showScene("stars.bla").objects[size_t(findObject(showScene("stars.bla"), "Kugel01"))];
+    EXPECT_TRUE(objectMaterial(showScene("stars.bla"), kugel).additive);
     EXPECT_FLOAT_EQ(texScrollU, 60.0f * 0.083333336f);
     runRecipe(1);
     runRecipe(10);
-    EXPECT_TRUE(objectMaterial(starsScene, kugel).additive);
+    EXPECT_TRUE(objectMaterial(showScene("stars.bla"), kugel).additive);
 
     // Scene 11 leaves both offsets negative; scene 1 resets only U.
     demoTime = 70;
@@ -382,7 +382,7 @@ TEST(Recipes, StateLeftForLaterFrames)
     saveFrame("director_scene15", width, height);
     const char* names[3] = {"Vieleck01", "Vieleck02", "Vieleck04"};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(sterneScene.objects[size_t(findObject(sterneScene, names[i]))].position.y, starMove[i]);
+        EXPECT_EQ(showScene("sterne.bla").objects[size_t(findObject(showScene("sterne.bla"), names[i]))].position.y, starMove[i]);
     for (int i = 0; i < 3; ++i) starMove[i] = saved[i];
     EXPECT_FALSE(glIsEnabled(GL_FOG));
 

@@ -96,9 +96,9 @@ TEST(LoadAssets, FillsScenesSlotsAndTimelineInOrderAndLeavesNoFiles)
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(progressCalls, 3) << "the stage reports three steps to the loading bar";
     // Scene textures take slots from 0 in scene order.
-    EXPECT_EQ(kripScene.materials[0].textureSlot, 0);
-    EXPECT_EQ(kripScene.materials[1].textureSlot, 1);
-    EXPECT_EQ(tunnelScene.materials[0].textureSlot, 2);
+    EXPECT_EQ(showScene("krip.bla").materials[0].textureSlot, 0);
+    EXPECT_EQ(showScene("krip.bla").materials[1].textureSlot, 1);
+    EXPECT_EQ(showScene("tunnel.bla").materials[0].textureSlot, 2);
     for (int slot : {0, 1, 2, 34, 39, 40, 63}) EXPECT_NE(TextureTable[slot], 0u) << "slot " << slot;
     for (int slot : {3, 33, 35, 36, 37, 44, 45, 48, 53, 64, 65}) EXPECT_EQ(TextureTable[slot], 0u) << "slot " << slot;
     // The script's 512x256 picture is two tiles in slots 66 and 67.
@@ -108,12 +108,12 @@ TEST(LoadAssets, FillsScenesSlotsAndTimelineInOrderAndLeavesNoFiles)
     EXPECT_EQ(sceneChangeCount, 2);
     EXPECT_EQ(sceneChangeTimes[1], 24.0f);
     // Clipping distances as the table gives them; greetz keeps its zeros.
-    EXPECT_FLOAT_EQ(kripScene.nearPlane, 0.01f);
-    EXPECT_FLOAT_EQ(tunnelScene.nearPlane, 0.001f);
-    EXPECT_FLOAT_EQ(morphScene.farPlane, 70.0f);
-    EXPECT_EQ(greetzScene.nearPlane, 0.0f);
-    EXPECT_EQ(greetzScene.farPlane, 0.0f);
-    EXPECT_NE(tunnelScene.objects[0].displayList, 0u);
+    EXPECT_FLOAT_EQ(showScene("krip.bla").nearPlane, 0.01f);
+    EXPECT_FLOAT_EQ(showScene("tunnel.bla").nearPlane, 0.001f);
+    EXPECT_FLOAT_EQ(showScene("morph.bla").farPlane, 70.0f);
+    EXPECT_EQ(showScene("greetz.bla").nearPlane, 0.0f);
+    EXPECT_EQ(showScene("greetz.bla").farPlane, 0.0f);
+    EXPECT_NE(showScene("tunnel.bla").objects[0].displayList, 0u);
     // The temporary member files are gone, and with them the directory of this run.
     EXPECT_FALSE(std::filesystem::exists(extracted)) << extracted;
 }

@@ -112,8 +112,8 @@ struct ShowState {
         scenes.clear();
         cameras.clear();
         for (const SceneFile& file : sceneFiles) {
-            scenes.push_back(file.scene);
-            cameras.push_back(file.scene->cameras);
+            scenes.push_back(&showScene(file));
+            cameras.push_back(showScene(file).cameras);
         }
         if (starField.stars.empty()) seedStarField(starField, 7u);
         stars = starField;

@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
 # A capture from any moment draws what a capture from 0 draws there, and captures repeat: the
 # frames of --from T match those of a capture from 0 at the same times (within 1/255 per
-# channel), the same command twice gives the same frames, and another --seed other stars.
+# channel), the same command twice gives the same frames, and another --seed other ones.
 #
-# The script puts the scenes where the show's state matters: the intro (recipe 7, which draws
-# over the frame before), the tunnel at its speed windows and one-time eye reset (128-143 s),
-# the grove (15, driven by starmove events) and the closing picture (18); a jittering picture
-# draws from the random generator throughout.
+# First on small test data, in every build: a script that puts recipe 7 (which draws over the
+# frame before), the tunnel at its speed windows and one-time eye reset (128-143 s), the grove
+# (driven by starmove events) and the closing picture, with a jittering picture that draws from
+# the random generator all along. Then, in the plain build, the baked show itself at 10 fps:
+# the intro, the tunnel's windows, the grove and the closing picture.
 source "$(dirname "$0")/lib/common.bash"
 unset DISPLAY
 export SDL_VIDEODRIVER=offscreen
 lib=$ROVOZA_SOURCE/tests/e2e/lib
 make_data_dir "$WORK/data" 150
+ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc=s=256x256" -frames:v 1 "$WORK/members/pattern.jpg"
 cat > "$WORK/members/timing.txt" <<'SCRIPT'
 changescene 7 : 0
 changescene 9 : 6
 changescene 5 : 120
 changescene 15 : 137
 changescene 18 : 143
-+createobject 1 : licht.jpg - 2
++createobject 1 : pattern.jpg - 0
 +picpos 1 : 0 / 0
 picdisplay 1 : 2 : 146
 picwackel 1 : 2 : 146 / 0.05 : 20
@@ -27,35 +29,53 @@ SCRIPT
 password=$("$ROVOZA_BIN/rovoza-tool" manifest | python3 -c 'import json, sys; print(json.load(sys.stdin)["defaultPassword"])')
 "$ROVOZA_BIN/rovoza-tool" pack "$WORK/data/demo.dat" "$WORK/members"/* --password "$password" >/dev/null
 
-fps=2
-# capture NAME FROM TO [more options]
+# capture DATA NAME FPS SIZE FROM TO [more options]
 capture() {
-  local name=$1 from=$2 to=$3; shift 3
-  "$ROVOZA" --data "$WORK/data" --capture "$WORK/$name" --fps $fps --from "$from" --to "$to" \
-    --resolution 160x120 "$@" 2>"$WORK/$name.log" || fail "capture $name"
+  local data=$1 name=$2 fps=$3 size=$4 from=$5 to=$6; shift 6
+  local start=$SECONDS
+  "$ROVOZA" --data "$data" --capture "$WORK/$name" --fps "$fps" --from "$from" --to "$to" \
+    --resolution "$size" "$@" >/dev/null 2>"$WORK/$name.log" || fail "capture $name"
+  echo "capture $name from $from to $to s at $fps fps: $((SECONDS - start)) s"
 }
 
-start=$SECONDS
-capture whole 0 145
-echo "capture from 0 to 145 s: $((SECONDS - start)) s"
-for stretch in "intro 3 5" "tunnel 131 136" "grove 138 140" "closing 143 145"; do
-  read -r name from to <<<"$stretch"
-  start=$SECONDS
-  capture "$name" "$from" "$to"
-  echo "capture $name from $from s: $((SECONDS - start)) s"
-  python3 "$lib/frame_diff.py" "$WORK/$name" "$WORK/whole" $((from * fps)) $(((to - from) * fps)) 1 \
-    >"$WORK/$name.diff" || { cat "$WORK/$name.diff" >&2; fail "$name from $from s differs from the capture from 0"; }
-  tail -n 1 "$WORK/$name.diff"
-done
+# compare DATA FPS SIZE NAME FROM TO: a capture from FROM against frames of "whole-DATA"
+compare() {
+  local data=$1 fps=$2 size=$3 name=$4 from=$5 to=$6
+  capture "$data" "$name" "$fps" "$size" "$from" "$to"
+  python3 "$lib/frame_diff.py" "$WORK/$name" "$WORK/whole-$(basename "$data")" $((from * fps)) \
+    $(((to - from) * fps)) 1 >"$WORK/$name.diff" \
+    || { cat "$WORK/$name.diff" >&2; fail "$name from $from s differs from the capture from 0"; }
+  echo "  $(tail -n 1 "$WORK/$name.diff")"
+}
 
-# Repeatable: the same command gives the same frames; another seed, other stars in the tunnel.
-capture again 131 136
+capture "$WORK/data" whole-data 2 160x120 0 145
+compare "$WORK/data" 2 160x120 intro 3 5
+compare "$WORK/data" 2 160x120 tunnel 131 136
+compare "$WORK/data" 2 160x120 grove 138 140
+compare "$WORK/data" 2 160x120 closing 143 145
+
+# Repeatable: the same command gives the same frames; another seed, other jumps of the picture.
+capture "$WORK/data" again 2 160x120 131 136
 python3 "$lib/frame_diff.py" "$WORK/again" "$WORK/tunnel" 0 10 0 >"$WORK/again.diff" \
   || { cat "$WORK/again.diff" >&2; fail "the same capture twice differs"; }
-capture seeded 131 136 --seed 99
+capture "$WORK/data" seeded 2 160x120 131 136 --seed 99
 if python3 "$lib/frame_diff.py" "$WORK/seeded" "$WORK/tunnel" 0 10 0 >"$WORK/seeded.diff"; then
   fail "--seed 99 gives the same frames as the default seed"
 fi
-"$ROVOZA" --data "$WORK/data" --capture "$WORK/bad" --seed -1 2>"$WORK/badseed.log" && fail "--seed -1 accepted"
+rc=0
+"$ROVOZA" --data "$WORK/data" --capture "$WORK/bad" --seed -1 >/dev/null 2>"$WORK/badseed.log" || rc=$?
+[[ $rc == 2 ]] || fail "--seed -1 gave exit code $rc"
 grep -q -- '--seed wants a whole number' "$WORK/badseed.log" || fail "no message for --seed -1"
-echo "ok: captures from 3, 131, 138 and 143 s match the capture from 0; captures repeat; --seed"
+echo "ok: small data: captures from 3, 131, 138 and 143 s match the capture from 0; captures repeat; --seed"
+
+if grep -q '^ROVOZA_SANITIZE:BOOL=ON' "${ROVOZA_BUILD:-/nonexistent}/CMakeCache.txt" 2>/dev/null; then
+  echo "the baked show's captures are compared in the plain build"
+  exit 0
+fi
+"$ROVOZA_BIN/rovoza-bake" "$WORK/show" >"$WORK/bake.log" 2>&1 || fail "bake"
+capture "$WORK/show" whole-show 5 320x240 0 227
+compare "$WORK/show" 10 320x240 show-intro 10 11
+compare "$WORK/show" 10 320x240 show-tunnel 133 135
+compare "$WORK/show" 10 320x240 show-grove 176 177
+compare "$WORK/show" 10 320x240 show-closing 226 227
+echo "ok: the baked show: captures from 10, 133, 176 and 226 s match the capture from 0"

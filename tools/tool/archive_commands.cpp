@@ -1,5 +1,5 @@
-// rovoza-tool list / extract / pack: look into, take apart and build RAR archives such as the
-// show's demo.dat with the project's own archive library.
+// rovoza-tool list / extract / pack / unpack: look into, take apart and build RAR archives such
+// as the show's demo.dat with the project's own archive library.
 //
 // Exit codes: 0 done, 2 for every failure (usage, unreadable input, refused name, write error).
 // A failed command leaves every existing file as it was (see file_io.h).
@@ -8,23 +8,34 @@
 
 #include "rar/rar.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <map>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-// Splits "--password PW" and "-o FILE" off the arguments; the rest stay in order. After "--"
-// every argument is positional, so members and files whose names start with '-' can be named.
+// Splits "--password PW", "-o FILE" and "--force" off the arguments; the rest stay in order.
+// After "--" every argument is positional, so members and files whose names start with '-' can
+// be named.
 struct ArchiveArgs {
     std::vector<const char*> positional;
     const char* password = nullptr;
     const char* output = nullptr;
+    bool force = false;
     bool ok = true;
 };
 
-static ArchiveArgs parseArchiveArgs(int argc, char** argv, bool allowOutput)
+static ArchiveArgs parseArchiveArgs(int argc, char** argv, bool allowOutput, bool allowForce = false)
 {
     ArchiveArgs a;
     bool options = true;
@@ -35,6 +46,8 @@ static ArchiveArgs parseArchiveArgs(int argc, char** argv, bool allowOutput)
             a.password = argv[++i];
         } else if (options && allowOutput && !std::strcmp(argv[i], "-o") && i + 1 < argc) {
             a.output = argv[++i];
+        } else if (options && allowForce && !std::strcmp(argv[i], "--force")) {
+            a.force = true;
         } else if (options && argv[i][0] == '-' && argv[i][1]) {
             a.ok = false;
         } else {
@@ -242,4 +255,421 @@ int runArchivePack(int argc, char** argv)
         return 2;
     }
     return 0;
+}
+
+// ---- unpack ----
+//
+// rovoza-tool unpack ARCHIVE DIR [--password PW] [--force] puts every member of the archive into
+// DIR, to be edited and packed again. It writes all or nothing, in three steps:
+//  1. Look, change nothing. Every name must be safe: relative; no "..", empty, "." or over-long
+//     component; no '\', control character or byte that is not UTF-8; stored once. DIR must be
+//     a folder or missing. Below it no folder on the way may be a symbolic link or a file, and
+//     no member's file may be there yet; with --force a writable regular file may, and is
+//     replaced. Every problem is reported, then the command ends.
+//  2. Decode every member into a temporary file beside its target. A wrong password, damaged
+//     data or a full disk removes every temporary file and every folder this run made, DIR
+//     included: nothing was unpacked.
+//  3. Rename the temporary files into place, in archive order. Only a failure here (something
+//     appeared at a target meanwhile, say) leaves the files renamed before it, and says so.
+// Members in sub-folders get their folders inside DIR; directory entries become folders. Files
+// keep the member's time, so packing them again stores the same times.
+
+// Shows a name from an archive in a message: control characters, and every byte above 127 when
+// the name is not UTF-8, as \xNN.
+static std::string shownName(const std::string& name)
+{
+    const char* problem = nameProblem(name);
+    bool escapeHigh = problem && std::strstr(problem, "UTF-8");
+    std::string s;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f || (escapeHigh && c >= 0x80)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            s += hex;
+        } else {
+            s += char(c);
+        }
+    }
+    return s;
+}
+
+// What makes a member's name unsafe to unpack, or null.
+static const char* unpackNameProblem(const std::string& name)
+{
+    if (name.empty()) return "no file name";
+    if (name[0] == '/') return "an absolute path";
+    if (name.find('\\') != std::string::npos) return "a '\\' in the name";
+    if (const char* problem = nameProblem(name)) return problem; // control characters, UTF-8
+    for (size_t pos = 0; pos <= name.size();) {
+        size_t end = name.find('/', pos);
+        if (end == std::string::npos) end = name.size();
+        std::string part = name.substr(pos, end - pos);
+        if (part == "..") return "a '..' component, which leads out of the folder";
+        if (part.empty() || part == ".") return "an empty or '.' component";
+        // Caught here rather than when the file is renamed into place, after others were.
+        if (part.size() > 255) return "a component longer than 255 bytes";
+        pos = end + 1;
+    }
+    return nullptr;
+}
+
+// A DOS date/time word as calendar time (local, as pack reads it); false when it is no date.
+static bool timeOfDos(uint32_t t, std::time_t& out)
+{
+    std::tm tm{};
+    tm.tm_sec = int(t & 31) * 2;
+    tm.tm_min = int((t >> 5) & 63);
+    tm.tm_hour = int((t >> 11) & 31);
+    tm.tm_mday = int((t >> 16) & 31);
+    tm.tm_mon = int((t >> 21) & 15) - 1;
+    tm.tm_year = int(t >> 25) + 80;
+    tm.tm_isdst = -1;
+    if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 59)
+        return false;
+    out = std::mktime(&tm);
+    return out != std::time_t(-1);
+}
+
+// What unpack made and has not finished with: temporary files and new folders, by path, so
+// that a failure or a signal can remove them. The list's room is reserved before the first
+// entry, so the signal handler never reads a moving vector; an entry is counted only once it
+// is complete.
+struct MadePath {
+    std::string path;
+    bool folder = false;
+    volatile std::sig_atomic_t live = 1;
+};
+static std::unique_ptr<MadePath[]> madePaths;
+static size_t madeRoom = 0;
+static volatile std::sig_atomic_t madeCount = 0;
+
+static size_t rememberMade(const std::string& path, bool folder)
+{
+    size_t i = size_t(madeCount);
+    if (i >= madeRoom) return SIZE_MAX; // cannot happen: the room covers every file and folder
+    madePaths[i].path = path;
+    madePaths[i].folder = folder;
+    madePaths[i].live = 1;
+    std::atomic_signal_fence(std::memory_order_release);
+    madeCount = std::sig_atomic_t(i + 1);
+    return i;
+}
+
+// Newest first, so folders are empty by the time they are reached; a folder that holds
+// anything else stays (rmdir removes only empty ones). Async-signal-safe.
+static void removeMade()
+{
+    for (size_t i = size_t(madeCount); i-- > 0;) {
+        if (!madePaths[i].live) continue;
+        if (madePaths[i].folder) rmdir(madePaths[i].path.c_str());
+        else unlink(madePaths[i].path.c_str());
+        madePaths[i].live = 0;
+    }
+}
+
+static void removeMadeAndDie(int sig)
+{
+    removeMade();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+static const int cleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Interrupting signals remove what is unfinished, then end the process as they would have; a
+// signal that is ignored (nohup) stays ignored.
+static void catchCleanupSignals()
+{
+    for (int sig : cleanupSignals) {
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sa.sa_handler = removeMadeAndDie;
+        sigemptyset(&sa.sa_mask);
+        for (int other : cleanupSignals) sigaddset(&sa.sa_mask, other);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+struct UnpackEntry {
+    size_t member = 0;   // index in the archive
+    std::string path;    // the name, safe, '/'-separated
+    std::string folder;  // the folder part of the path, "" at the top
+    std::string base;    // its last component
+    bool directory = false;
+    size_t size = 0;     // bytes, once decoded
+    std::string temp;    // its temporary file, once decoded
+    size_t made = SIZE_MAX; // the temporary file's slot in madePaths
+};
+
+// Step 1 for the names alone: every problem reported, true when there is none.
+static bool checkUnpackNames(const RarArchive& archive, std::vector<UnpackEntry>& entries)
+{
+    bool ok = true;
+    std::map<std::string, bool> isFolder; // every path the members give, file or folder
+    for (size_t i = 0; i < archive.members.size(); i++) {
+        const RarMember& m = archive.members[i];
+        if (const char* problem = unpackNameProblem(m.name)) {
+            std::fprintf(stderr, "rovoza-tool: refusing member %s: %s\n", shownName(m.name).c_str(), problem);
+            ok = false;
+            continue;
+        }
+        UnpackEntry e;
+        e.member = i;
+        e.path = m.name;
+        e.directory = m.directory;
+        size_t slash = m.name.rfind('/');
+        e.folder = slash == std::string::npos ? "" : m.name.substr(0, slash);
+        e.base = slash == std::string::npos ? m.name : m.name.substr(slash + 1);
+        // Each folder on the way, then the path itself: a path cannot be a file and a folder,
+        // nor one file twice.
+        const char* clash = nullptr;
+        std::string where;
+        for (size_t pos = m.name.find('/'); !clash; pos = m.name.find('/', pos + 1)) {
+            bool last = pos == std::string::npos;
+            std::string p = last ? m.name : m.name.substr(0, pos);
+            bool folder = !last || m.directory;
+            auto [it, fresh] = isFolder.emplace(p, folder);
+            if (!fresh && !(it->second && folder)) {
+                clash = it->second != folder ? "is both a file and a folder in the archive" : "is stored twice";
+                where = p;
+            }
+            if (last) break;
+        }
+        if (clash) {
+            std::fprintf(stderr, "rovoza-tool: refusing member %s: %s %s\n", e.path.c_str(), where.c_str(), clash);
+            ok = false;
+            continue;
+        }
+        entries.push_back(std::move(e));
+    }
+    return ok;
+}
+
+// Step 1 below an existing DIR: every problem reported, true when there is none.
+static bool checkUnpackTargets(int rootFd, const std::string& dir, const std::vector<UnpackEntry>& entries, bool force)
+{
+    bool ok = true;
+    for (const UnpackEntry& e : entries) {
+        PathKind kind;
+        std::string stop, why;
+        const std::string shown = dir + "/" + e.path;
+        if (!inspectBelow(rootFd, e.path, kind, stop, why)) {
+            std::fprintf(stderr, "rovoza-tool: cannot unpack %s: %s/%s: %s\n", e.path.c_str(), dir.c_str(),
+                         stop.c_str(), why.c_str());
+            ok = false;
+        } else if (kind == PathKind::Missing) {
+            continue;
+        } else if (stop != e.path || e.directory) {
+            if (kind == PathKind::Folder) continue; // a directory entry that is there already
+            std::fprintf(stderr, "rovoza-tool: cannot unpack %s: %s/%s is %s\n", e.path.c_str(), dir.c_str(),
+                         stop.c_str(), kind == PathKind::Link ? "a symbolic link" : "not a folder");
+            ok = false;
+        } else if (kind == PathKind::File && !force) {
+            std::fprintf(stderr, "rovoza-tool: %s exists (use --force to replace it)\n", shown.c_str());
+            ok = false;
+        } else if (kind == PathKind::File) {
+            if (faccessat(rootFd, e.path.c_str(), W_OK, 0) == 0) continue;
+            std::fprintf(stderr, "rovoza-tool: %s is write-protected; it is not replaced\n", shown.c_str());
+            ok = false;
+        } else {
+            std::fprintf(stderr, "rovoza-tool: %s is %s; it is not replaced\n", shown.c_str(),
+                         kind == PathKind::Folder ? "a folder"
+                         : kind == PathKind::Link ? "a symbolic link"
+                                                  : "not a regular file");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// Holds the cleanup signals back while alive, so that something made is never left unremembered.
+struct SignalsHeld {
+    sigset_t old;
+    SignalsHeld()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : cleanupSignals) sigaddset(&set, sig);
+        sigprocmask(SIG_BLOCK, &set, &old);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+};
+
+// Opens (with `create`, makes) the folder of a member below DIR; new folders are remembered.
+static int openMemberFolder(int rootFd, const std::string& dir, const std::string& folder, bool create,
+                            std::string& why)
+{
+    SignalsHeld held;
+    std::vector<std::string> made;
+    int fd = openFolderBelow(rootFd, folder, create ? &made : nullptr, why);
+    for (const std::string& m : made) rememberMade(dir + "/" + m, true);
+    return fd;
+}
+
+// Step 2: directory entries made and every file decoded into its temporary file. On failure
+// the reason is reported; the caller removes what was made.
+static bool decodeUnpackEntries(const RarArchive& archive, const char* password, int rootFd, const std::string& dir,
+                                std::vector<UnpackEntry>& entries)
+{
+    std::vector<size_t> entryOf(archive.members.size(), SIZE_MAX);
+    for (size_t i = 0; i < entries.size(); i++) {
+        entryOf[entries[i].member] = i;
+        if (!entries[i].directory) continue;
+        std::string why;
+        int fd = openMemberFolder(rootFd, dir, entries[i].path, true, why);
+        if (fd < 0) {
+            std::fprintf(stderr, "rovoza-tool: cannot make %s/%s\n", dir.c_str(), why.c_str());
+            return false;
+        }
+        close(fd);
+    }
+    bool ok = true;
+    // Linear in the archive, also when it is solid.
+    rarExtractAll(archive, password, [&](size_t index, RarStatus status, const std::vector<unsigned char>& bytes) {
+        if (entryOf[index] == SIZE_MAX) return true; // not a member checked above: cannot happen
+        UnpackEntry& e = entries[entryOf[index]];
+        std::string why;
+        if (status != RarStatus::Ok) {
+            std::vector<unsigned char> again; // once more, for the reason
+            rarExtract(archive, index, password, again, &why);
+            std::fprintf(stderr, "rovoza-tool: %s: %s (%s)\n", e.path.c_str(), rarStatusText(status), why.c_str());
+            return ok = false;
+        }
+        int dirFd = openMemberFolder(rootFd, dir, e.folder, true, why);
+        if (dirFd < 0) {
+            std::fprintf(stderr, "rovoza-tool: cannot make %s/%s\n", dir.c_str(), why.c_str());
+            return ok = false;
+        }
+        int fd;
+        {
+            SignalsHeld held; // made and remembered as one step
+            fd = createTemporaryAt(dirFd, e.base, e.temp, why);
+            if (fd >= 0) e.made = rememberMade(dir + "/" + (e.folder.empty() ? "" : e.folder + "/") + e.temp, false);
+        }
+        std::time_t mtime;
+        const std::time_t* dated = timeOfDos(archive.members[index].dosTime, mtime) ? &mtime : nullptr;
+        if (fd < 0 || !fillTemporaryAt(dirFd, fd, e.temp, e.base, bytes.data(), bytes.size(), dated, why)) {
+            std::fprintf(stderr, "rovoza-tool: cannot write %s/%s: %s\n", dir.c_str(), e.path.c_str(), why.c_str());
+            if (e.made != SIZE_MAX) madePaths[e.made].live = 0; // removed already
+            close(dirFd);
+            return ok = false;
+        }
+        close(dirFd);
+        e.size = bytes.size();
+        return true;
+    });
+    for (const UnpackEntry& e : entries)
+        if (ok && !e.directory && e.temp.empty()) {
+            std::fprintf(stderr, "rovoza-tool: %s: not decoded\n", e.path.c_str());
+            ok = false;
+        }
+    return ok;
+}
+
+int runArchiveUnpack(int argc, char** argv)
+{
+    ArchiveArgs a = parseArchiveArgs(argc, argv, false, true);
+    if (!a.ok || a.positional.size() != 2) {
+        std::fprintf(stderr, "usage: rovoza-tool unpack ARCHIVE DIR [--password PW] [--force]\n");
+        return 2;
+    }
+    RarArchive archive;
+    if (!openArchive(archive, a.positional[0])) return 2;
+    std::string dir = a.positional[1];
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back(); // "out/" shown as "out/NAME"
+    std::string shownDir = dir == "/" ? "" : dir;
+
+    // 1. Look.
+    std::vector<UnpackEntry> entries;
+    if (!checkUnpackNames(archive, entries)) return 2;
+    struct stat st;
+    bool dirExists = stat(dir.c_str(), &st) == 0;
+    if (!dirExists && errno != ENOENT) {
+        std::fprintf(stderr, "rovoza-tool: cannot unpack into %s: %s\n", dir.c_str(), std::strerror(errno));
+        return 2;
+    }
+    if (dirExists && !S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "rovoza-tool: cannot unpack into %s: %s\n", dir.c_str(), std::strerror(ENOTDIR));
+        return 2;
+    }
+    int rootFd = -1;
+    if (dirExists) {
+        rootFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (rootFd < 0) {
+            std::fprintf(stderr, "rovoza-tool: cannot unpack into %s: %s\n", dir.c_str(), std::strerror(errno));
+            return 2;
+        }
+        if (!checkUnpackTargets(rootFd, shownDir, entries, a.force)) {
+            close(rootFd);
+            return 2;
+        }
+    }
+
+    // 2. Decode into temporary files. Room for DIR, every file and every folder on the way.
+    madeRoom = 1;
+    for (const UnpackEntry& e : entries) madeRoom += 1 + size_t(std::count(e.path.begin(), e.path.end(), '/'));
+    madePaths.reset(new MadePath[madeRoom]);
+    madeCount = 0;
+    catchCleanupSignals();
+    if (!dirExists) {
+        SignalsHeld held;
+        if (mkdir(dir.c_str(), 0755) != 0) {
+            std::fprintf(stderr, "rovoza-tool: cannot make %s: %s\n", dir.c_str(), std::strerror(errno));
+            return 2;
+        }
+        rememberMade(dir, true);
+        rootFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (rootFd < 0) {
+            std::fprintf(stderr, "rovoza-tool: cannot unpack into %s: %s\n", dir.c_str(), std::strerror(errno));
+            removeMade();
+            return 2;
+        }
+    }
+    if (!decodeUnpackEntries(archive, a.password, rootFd, shownDir, entries)) {
+        removeMade();
+        close(rootFd);
+        std::fprintf(stderr, "rovoza-tool: nothing was unpacked\n");
+        return 2;
+    }
+
+    // 3. Into place.
+    size_t written = 0;
+    bool ok = true;
+    for (UnpackEntry& e : entries) {
+        if (e.directory) continue;
+        std::string why;
+        int fd = openMemberFolder(rootFd, shownDir, e.folder, false, why);
+        SignalsHeld held; // in place and no longer to be removed as one step
+        if (fd >= 0 && commitTemporaryAt(fd, e.temp, e.base, a.force, why)) {
+            madePaths[e.made].live = 0;
+            close(fd);
+            written++;
+            continue;
+        }
+        if (fd >= 0) close(fd);
+        std::fprintf(stderr, "rovoza-tool: cannot write %s/%s: %s\n", shownDir.c_str(), e.path.c_str(), why.c_str());
+        if (written)
+            std::fprintf(stderr, "rovoza-tool: the %zu file%s unpacked before it stay%s; the rest were not unpacked\n",
+                         written, written == 1 ? "" : "s", written == 1 ? "s" : "");
+        else
+            std::fprintf(stderr, "rovoza-tool: nothing was unpacked\n");
+        ok = false;
+        break;
+    }
+    if (!ok) removeMade();
+    madeCount = 0; // what is in place stays, also when a signal comes now
+    close(rootFd);
+
+    // Printed once every file is in place, so a closed standard output cannot stop the writing.
+    size_t shown = 0;
+    for (const UnpackEntry& e : entries) {
+        if (e.directory) continue;
+        if (shown++ == written) break;
+        std::printf("%s  %zu\n", e.path.c_str(), e.size);
+    }
+    bool printed = reportStdout();
+    return ok && printed ? 0 : 2;
 }

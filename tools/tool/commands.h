@@ -3,6 +3,7 @@
 int runArchiveList(int argc, char** argv);    // archive_commands.cpp
 int runArchiveExtract(int argc, char** argv); // archive_commands.cpp
 int runArchivePack(int argc, char** argv);    // archive_commands.cpp
+int runArchiveUnpack(int argc, char** argv);  // archive_commands.cpp
 int timingCommand(int argc, char** argv);     // timing_command.cpp
 int sceneCommand(int argc, char** argv);      // scene_command.cpp
 int manifestCommand(int argc, char** argv);   // manifest_command.cpp

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +125,31 @@ static mode_t currentUmask()
     return mask;
 }
 
+// Fills a new temporary file and closes it: the old file's permissions (and, where allowed, its
+// owner) when `old` is given, otherwise those a newly created file would get; the modification
+// time `mtime` when given. Every byte is on disk when it returns true; errno holds the reason
+// when it returns false.
+static bool fillTemporary(int fd, const unsigned char* data, size_t size, const struct stat* old,
+                          const std::time_t* mtime)
+{
+    bool ok = fchmod(fd, old ? (old->st_mode & 0777) : (0666 & ~currentUmask())) == 0;
+    if (ok && old && (old->st_uid != geteuid() || old->st_gid != getegid()))
+        (void)!fchown(fd, old->st_uid, old->st_gid); // best effort: only root may give files away
+    ok = ok && writeAll(fd, data, size);
+    if (ok && mtime) {
+        struct timespec times[2] = {{0, UTIME_OMIT}, {*mtime, 0}};
+        ok = futimens(fd, times) == 0;
+    }
+    ok = ok && fsync(fd) == 0;
+    int err = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    errno = err;
+    return ok;
+}
+
 bool writeOutput(const char* path, const unsigned char* data, size_t size, std::string& why)
 {
     struct stat st;
@@ -165,17 +191,8 @@ bool writeOutput(const char* path, const unsigned char* data, size_t size, std::
         why = "cannot create a temporary file beside it: " + errnoText(errno);
         return false;
     }
-    // The new file gets the old one's permissions (and, where allowed, its owner), or those a
-    // newly created file would get.
-    bool ok = fchmod(fd, exists ? (st.st_mode & 0777) : (0666 & ~currentUmask())) == 0;
-    if (ok && exists && (st.st_uid != geteuid() || st.st_gid != getegid()))
-        (void)!fchown(fd, st.st_uid, st.st_gid); // best effort: only root may give files away
-    ok = ok && writeAll(fd, data, size) && fsync(fd) == 0;
+    bool ok = fillTemporary(fd, data, size, exists ? &st : nullptr, nullptr);
     int err = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
     if (ok && rename(temp.c_str(), target.c_str()) != 0) {
         ok = false;
         err = errno;
@@ -192,5 +209,157 @@ bool flushStdout(std::string& why)
     errno = 0;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
     why = errno ? errnoText(errno) : "write error";
+    return false;
+}
+
+// ---- Files below a folder held open ----
+
+// The next component of `path` from `pos` on (up to the next '/' or the end).
+static std::string componentAt(const std::string& path, size_t pos, size_t& end)
+{
+    end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    return path.substr(pos, end - pos);
+}
+
+bool inspectBelow(int rootFd, const std::string& path, PathKind& kind, std::string& stop, std::string& why)
+{
+    int dirFd = rootFd;
+    bool ok = true;
+    for (size_t pos = 0;;) {
+        size_t end;
+        std::string part = componentAt(path, pos, end);
+        stop = path.substr(0, end);
+        struct stat st;
+        if (fstatat(dirFd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) {
+                kind = PathKind::Missing;
+            } else {
+                why = errnoText(errno);
+                ok = false;
+            }
+            break;
+        }
+        kind = S_ISREG(st.st_mode)   ? PathKind::File
+               : S_ISDIR(st.st_mode) ? PathKind::Folder
+               : S_ISLNK(st.st_mode) ? PathKind::Link
+                                     : PathKind::Other;
+        if (end == path.size() || kind != PathKind::Folder) break;
+        int next = openat(dirFd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            why = errnoText(errno);
+            ok = false;
+            break;
+        }
+        if (dirFd != rootFd) close(dirFd);
+        dirFd = next;
+        pos = end + 1;
+    }
+    if (dirFd != rootFd) close(dirFd);
+    return ok;
+}
+
+int openFolderBelow(int rootFd, const std::string& path, std::vector<std::string>* made, std::string& why)
+{
+    int dirFd = dup(rootFd);
+    if (dirFd < 0) {
+        why = errnoText(errno);
+        return -1;
+    }
+    for (size_t pos = 0; pos < path.size();) {
+        size_t end;
+        std::string part = componentAt(path, pos, end);
+        if (made && mkdirat(dirFd, part.c_str(), 0755) == 0) {
+            made->push_back(path.substr(0, end));
+        } else if (made && errno != EEXIST) {
+            why = path.substr(0, end) + ": " + errnoText(errno);
+            close(dirFd);
+            return -1;
+        }
+        // O_NOFOLLOW: a symbolic link in place of a folder is refused (ENOTDIR), never gone through.
+        int next = openat(dirFd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            int err = errno;
+            struct stat st;
+            bool link = fstatat(dirFd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+            why = path.substr(0, end) + ": " + (link ? std::string("a symbolic link") : errnoText(err));
+            close(dirFd);
+            return -1;
+        }
+        close(dirFd);
+        dirFd = next;
+        pos = end + 1;
+    }
+    return dirFd;
+}
+
+int createTemporaryAt(int dirFd, const std::string& name, std::string& temp, std::string& why)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; attempt++) {
+        unsigned char noise[6];
+        if (getrandom(noise, sizeof noise, 0) != ssize_t(sizeof noise)) {
+            for (unsigned char& b : noise) b = (unsigned char)(std::rand() >> 7);
+        }
+        temp = "." + name.substr(0, 200) + ".";
+        for (unsigned char b : noise) temp += letters[b % 62];
+        int fd = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    why = "cannot create a temporary file beside it: " + errnoText(errno);
+    temp.clear();
+    return -1;
+}
+
+bool fillTemporaryAt(int dirFd, int fd, const std::string& temp, const std::string& name, const unsigned char* data,
+                     size_t size, const std::time_t* mtime, std::string& why)
+{
+    // A regular file it is to replace lends its permissions and owner.
+    struct stat old;
+    bool replacing = fstatat(dirFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    if (fillTemporary(fd, data, size, replacing ? &old : nullptr, mtime)) return true;
+    why = errnoText(errno);
+    unlinkat(dirFd, temp.c_str(), 0); // ours: made by createTemporaryAt
+    return false;
+}
+
+bool commitTemporaryAt(int dirFd, const std::string& temp, const std::string& name, bool replace, std::string& why)
+{
+    if (replace) {
+        // Only a regular file is replaced; rename would also take the place of a link or a
+        // device, and of an empty folder when the temporary file were one.
+        struct stat st;
+        if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+            why = S_ISDIR(st.st_mode) ? errnoText(EISDIR) : "not a regular file";
+            return false;
+        }
+        if (renameat(dirFd, temp.c_str(), dirFd, name.c_str()) == 0) return true;
+        why = errnoText(errno);
+        return false;
+    }
+    // Never over anything that is there, even if it appeared since it was last looked at.
+    if (renameat2(dirFd, temp.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+        why = errnoText(errno);
+        return false;
+    }
+    // File systems without RENAME_NOREPLACE: a hard link fails just as well when the name is taken.
+    if (linkat(dirFd, temp.c_str(), dirFd, name.c_str(), 0) == 0) {
+        unlinkat(dirFd, temp.c_str(), 0);
+        return true;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) {
+        why = errnoText(errno);
+        return false;
+    }
+    // Neither (FAT and the like): look, then rename.
+    struct stat st;
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        why = errnoText(EEXIST);
+        return false;
+    }
+    if (renameat(dirFd, temp.c_str(), dirFd, name.c_str()) == 0) return true;
+    why = errnoText(errno);
     return false;
 }

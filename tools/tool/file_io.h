@@ -44,5 +44,37 @@ InputStatus readInput(const char* path, uint64_t limit, std::vector<unsigned cha
 // refused, as are directories that do not let a temporary file be made beside the target.
 bool writeOutput(const char* path, const unsigned char* data, size_t size, std::string& why);
 
+// ---- Files below a folder held open (rovoza-tool unpack) ----
+// Paths below the folder are '/'-separated with no empty, "." or ".." components. They are walked
+// one component at a time from the folder's descriptor and never through a symbolic link, so
+// nothing lands outside the folder whatever its contents.
+
+enum class PathKind { Missing, File, Folder, Link, Other }; // Other: a device, FIFO or socket
+
+// Looks at `path` below the folder `rootFd` without changing anything. `stop` is where the walk
+// ended: the whole path, or its first component that is missing or not a folder (a link counts
+// as not a folder); `kind` is what is there. False, with the reason, when it cannot be looked at.
+bool inspectBelow(int rootFd, const std::string& path, PathKind& kind, std::string& stop, std::string& why);
+
+// Opens the folder `path` ("" for the folder itself) below `rootFd`. With `made`, missing
+// folders are created (mode 0755 less the umask) and their paths appended to `made`. Returns
+// the descriptor, or -1 with the reason (naming the component that failed).
+int openFolderBelow(int rootFd, const std::string& path, std::vector<std::string>* made, std::string& why);
+
+// Creates a new, empty temporary file ".NAME.XXXXXX" beside `name` in the folder `dirFd`, open
+// for writing; `temp` receives its name. Returns the descriptor, or -1 with the reason.
+int createTemporaryAt(int dirFd, const std::string& name, std::string& temp, std::string& why);
+
+// Fills that temporary file and closes `fd`: every byte on disk, the permissions of the regular
+// file `name` it is to replace (or those of a new file) and, when given, the modification time.
+// On failure the temporary file is removed.
+bool fillTemporaryAt(int dirFd, int fd, const std::string& temp, const std::string& name, const unsigned char* data,
+                     size_t size, const std::time_t* mtime, std::string& why);
+
+// Renames the temporary file to `name` in the same folder. With `replace` a regular file of that
+// name is replaced, and nothing else is; without, nothing that exists is replaced, even if it
+// appeared since it was last looked at. On failure the temporary file is still there.
+bool commitTemporaryAt(int dirFd, const std::string& temp, const std::string& name, bool replace, std::string& why);
+
 // Flushes standard output; false (with the reason) when anything written to it was lost.
 bool flushStdout(std::string& why);

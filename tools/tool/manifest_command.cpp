@@ -56,24 +56,24 @@ std::string manifestJson()
     j += "  \"firstScriptSlot\": " + std::to_string(firstScriptSlot) + ",\n";
 
     j += "  \"sceneFiles\": [\n";
-    for (int i = 0; i < sceneFileCount; ++i) {
-        const SceneFile& f = sceneFiles[i];
+    for (int i = 0; i < int(sceneFiles.size()); ++i) {
+        const SceneFile& f = sceneFiles[size_t(i)];
         j += "    {\"name\": " + quoted(f.fileName) + ", \"displayLists\": " + (f.displayLists ? "true" : "false") +
              ", \"writesPlanes\": " + (f.writesPlanes ? "true" : "false") +
              ", \"nearPlane\": " + number(f.nearPlane, true) + ", \"farPlane\": " + number(f.farPlane, true) + "}" +
-             (i + 1 < sceneFileCount ? ",\n" : "\n");
+             (i + 1 < int(sceneFiles.size()) ? ",\n" : "\n");
     }
     j += "  ],\n";
 
     j += "  \"fixedPictures\": [\n";
-    for (int i = 0; i < fixedPictureCount; ++i)
-        j += "    {\"slot\": " + std::to_string(fixedPictures[i].slot) + ", \"member\": " +
-             quoted(fixedPictures[i].memberName) + "}" + (i + 1 < fixedPictureCount ? ",\n" : "\n");
+    for (int i = 0; i < int(fixedPictures.size()); ++i)
+        j += "    {\"slot\": " + std::to_string(fixedPictures[size_t(i)].slot) + ", \"member\": " +
+             quoted(fixedPictures[size_t(i)].memberName) + "}" + (i + 1 < int(fixedPictures.size()) ? ",\n" : "\n");
     j += "  ],\n";
 
     j += "  \"recipes\": [\n";
-    for (int i = 0; i < recipeCount; ++i) {
-        const Recipe& r = recipes[i];
+    for (int i = 0; i < int(recipes.size()); ++i) {
+        const Recipe& r = recipes[size_t(i)];
         j += "    {\"number\": " + std::to_string(r.number) + ", \"title\": " + quoted(r.title) + ", \"scenes\": [";
         bool firstScene = true;
         for (const RecipeScene& s : r.scenes) {
@@ -89,17 +89,17 @@ std::string manifestJson()
             }
             j += "], \"paths\": " + std::to_string(s.paths) + "}";
         }
-        j += std::string("]}") + (i + 1 < recipeCount ? ",\n" : "\n");
+        j += std::string("]}") + (i + 1 < int(recipes.size()) ? ",\n" : "\n");
     }
     j += "  ],\n";
 
     j += "  \"tunnelWindows\": [\n";
-    for (int i = 0; i < tunnelWindowCount; ++i) {
-        const TunnelWindow& w = tunnelWindows[i];
+    for (int i = 0; i < int(tunnelWindows.size()); ++i) {
+        const TunnelWindow& w = tunnelWindows[size_t(i)];
         j += "    {\"from\": " + (std::isinf(w.from) ? std::string("null") : number(w.from, false)) +
              ", \"to\": " + (std::isinf(w.to) ? std::string("null") : number(w.to, false)) +
              ", \"eyeSeconds\": " + number(w.eyeSeconds, true) + ", \"starSpeed\": " + number(w.starSpeed, true) +
-             ", \"reset\": \"" + resetName(w.reset) + "\"}" + (i + 1 < tunnelWindowCount ? ",\n" : "\n");
+             ", \"reset\": \"" + resetName(w.reset) + "\"}" + (i + 1 < int(tunnelWindows.size()) ? ",\n" : "\n");
     }
     j += "  ]\n}\n";
     return j;

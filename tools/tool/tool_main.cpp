@@ -16,6 +16,7 @@ static const ToolCommand commands[] = {
     {"list", "list ARCHIVE [--password PW]", runArchiveList},
     {"extract", "extract ARCHIVE MEMBER [--password PW] [-o FILE]", runArchiveExtract},
     {"pack", "pack ARCHIVE FILE... [--password PW]", runArchivePack},
+    {"unpack", "unpack ARCHIVE DIR [--password PW] [--force]", runArchiveUnpack},
     {"timing", "timing FILE", timingCommand},
     {"scene", "scene FILE", sceneCommand},
     {"manifest", "manifest  (the show's running order as JSON)", manifestCommand},

@@ -270,12 +270,12 @@ bool audioStreamSetTime(AudioStream id, int ms)
 
 bool audioStreamStop(AudioStream id)
 {
-    std::lock_guard<std::mutex> hold(audio.lock);
+    std::lock_guard<std::mutex> hold(audioState.lock);
     Stream* s = findStream(id);
     if (!s)
         return fail(AudioBadParameter);
     if (s->channel >= 0) {
-        const int64_t frame = std::min(msToFrames(heardMs(*s)), s->decoder.lengthFrames);
+        const int64_t frame = std::min(msToFrames(heardMs(*s), audioState.mixRate), s->decoder.lengthFrames);
         stopStream(*s);
         mp3Seek(s->decoder, frame);
         s->positionFrames = frame;

@@ -293,12 +293,13 @@ bool reloadScript()
 // ones (with their textures from slot 0 and their display lists again).
 bool reloadScenes()
 {
-    std::vector<Scene> fresh(sceneFileCount);
+    const int count = int(sceneFiles.size());
+    std::vector<Scene> fresh(sceneFiles.size());
     const unsigned keptListCounter = listCounter;
     listCounter = 2;
     bool ok = true;
-    for (int i = 0; i < sceneFileCount && ok; ++i) {
-        const std::string path = fetchMember(sceneFiles[i].fileName);
+    for (int i = 0; i < count && ok; ++i) {
+        const std::string path = fetchMember(sceneFiles[size_t(i)].fileName);
         if (path.empty()) {
             ok = false;
             break;
@@ -309,7 +310,7 @@ bool reloadScenes()
         readText(path, text);
         std::remove(path.c_str());
         if (!caughtMessages.empty()) {
-            listCaught(sceneFiles[i].fileName, text);
+            listCaught(sceneFiles[size_t(i)].fileName, text);
             ok = false;
         }
     }
@@ -321,14 +322,15 @@ bool reloadScenes()
     }
     const int keptSlot = nextTextureSlot;
     nextTextureSlot = 0;
-    for (int i = 0; i < sceneFileCount; ++i) {
-        const SceneFile& file = sceneFiles[i];
-        *file.scene = fresh[size_t(i)];
-        loadSceneTextures(*file.scene);
-        if (file.displayLists) buildDisplayLists(*file.scene);
+    for (int i = 0; i < count; ++i) {
+        const SceneFile& file = sceneFiles[size_t(i)];
+        Scene& scene = showScene(file);
+        scene = fresh[size_t(i)];
+        loadSceneTextures(scene);
+        if (file.displayLists) buildDisplayLists(scene);
         if (file.writesPlanes) {
-            file.scene->nearPlane = file.nearPlane;
-            file.scene->farPlane = file.farPlane;
+            scene.nearPlane = file.nearPlane;
+            scene.farPlane = file.farPlane;
         }
     }
     nextTextureSlot = keptSlot;

@@ -95,6 +95,12 @@ paused=$(wait_line '^rehearse: paused at' 2 | awk '{print $4}')
 awk -v t="$paused" 'BEGIN { exit !(t > 2.0) }' || fail "the show did not go on after the broken script: paused at $paused"
 jump "0.00 s scene 18" Home
 jump "10.00 s scene 7" shift+Right
+# A scene file saved again is read again with the others; the show goes on at the same moment.
+touch rh/krip.bla
+wait_line '^rehearse: reloaded scenes' >/dev/null
+reports=$((reports + 1))
+line2=$(wait_line '^rehearse: [0-9.]+ s scene' "$reports")
+[[ $line2 == "rehearse: 10.00 s scene 7" ]] || fail "after reloading the scenes: '$line2'"
 press "$win" Escape
 rc=0; wait $pid || rc=$?
 [[ $rc == 0 ]] || fail "Escape ended the rehearsal with $rc"

@@ -29,6 +29,8 @@ std::string archivePassword = defaultArchivePassword;
 const uint64_t archiveSizeLimit = uint64_t(256) << 20;
 const uint64_t memberSizeLimit = uint64_t(64) << 20;
 
+std::string memberSourceDirectory;
+
 static std::string memberDirectory; // empty until first use
 static bool cleanupRegistered = false;
 
@@ -280,6 +282,37 @@ int readArchiveMember(unsigned char** block, unsigned int* size, const char* mem
     return 1;
 }
 
+// Reads memberSourceDirectory/NAME when it is a regular file of at most memberSizeLimit bytes.
+// False when there is no such file (the archive is asked then); a file that is there but
+// cannot be read gives false with the reason in `why`.
+static bool readLooseMember(const char* memberName, std::vector<unsigned char>& bytes, std::string& why)
+{
+    if (memberSourceDirectory.empty()) return false;
+    const std::string path = memberSourceDirectory + "/" + memberName;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st = {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && uint64_t(st.st_size) > memberSizeLimit) {
+        why = "too large (" + sizeText(uint64_t(st.st_size), memberSizeLimit) + ")";
+        ok = false;
+    }
+    if (ok) {
+        bytes.resize(size_t(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        // A file that shrank while being read is taken as far as it went.
+        bytes.resize(got);
+    }
+    close(fd);
+    return ok;
+}
+
 void extractMember(const char* memberName)
 {
     // Names come from archive data (the timing script's picture names): only plain file names
@@ -288,6 +321,8 @@ void extractMember(const char* memberName)
     std::string why;
     bool ok = isPlainMemberName(memberName);
     if (!ok) why = "not a plain file name";
+    else if (readLooseMember(memberName, bytes, why)) ok = true;
+    else if (!why.empty()) ok = false;
     else ok = readMember(memberName, archiveFileName, archivePassword.c_str(), bytes, why);
     if (!ok) {
         // The first line is the one the show has always shown; the second says which and why.

@@ -26,6 +26,10 @@
 extern std::string archivePassword;        // password of the archive's members; default defaultArchivePassword
 extern const uint64_t archiveSizeLimit;    // 256 MiB
 extern const uint64_t memberSizeLimit;     // 64 MiB
+// When not empty, a member that lies as a plain regular file in this directory (an unpacked
+// archive, as rehearsals use) is copied from there instead of being decoded from demo.dat; the
+// others still come from the archive.
+extern std::string memberSourceDirectory;
 
 // Reads one member of a RAR archive. On success returns 1, *block is a malloc'ed copy of the
 // member's bytes (release with free) and *size its length. On failure (no archive, not a regular
@@ -34,7 +38,8 @@ extern const uint64_t memberSizeLimit;     // 64 MiB
 int readArchiveMember(unsigned char** block, unsigned int* size, const char* memberName,
                       const char* archiveName, const char* password);
 
-// Extracts a member of demo.dat to memberPath(memberName). On any failure, including a member
+// Extracts a member of demo.dat (or its plain file in memberSourceDirectory) to
+// memberPath(memberName). On any failure, including a member
 // name that is not a plain file name, shows one box "rar error!\n'NAME': REASON\n" and writes no
 // file.
 void extractMember(const char* memberName);

@@ -268,6 +268,22 @@ bool audioStreamSetTime(AudioStream id, int ms)
     return succeed();
 }
 
+bool audioStreamStop(AudioStream id)
+{
+    std::lock_guard<std::mutex> hold(audioState.lock);
+    Stream* s = findStream(id);
+    if (!s)
+        return fail(AudioBadParameter);
+    if (s->channel >= 0) {
+        const int64_t frame = std::min(msToFrames(heardMs(*s), audioState.mixRate), s->decoder.lengthFrames);
+        stopStream(*s);
+        mp3Seek(s->decoder, frame);
+        s->positionFrames = frame;
+        s->epoch++;
+    }
+    return succeed();
+}
+
 int audioStreamLengthMs(AudioStream id)
 {
     std::lock_guard<std::mutex> hold(audioState.lock);

@@ -88,6 +88,9 @@ int audioStreamPlay(AudioStream stream);
 int audioStreamTimeMs(AudioStream stream);
 // Moves the stream to ms (0 up to its length). Playing streams go on playing from there.
 bool audioStreamSetTime(AudioStream stream, int ms);
+// Stops a playing stream where the listener is, freeing its channel; audioStreamPlay goes on
+// from there (a pause). Harmless for a stream that is not playing.
+bool audioStreamStop(AudioStream stream);
 // Length of the decoded stream in ms; 0 for an unknown handle.
 int audioStreamLengthMs(AudioStream stream);
 // Stops the stream and frees it. False (and harmless) for an unknown or closed handle.

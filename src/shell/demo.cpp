@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "shell/capture.h"
 #include "shell/options.h"
+#include "shell/rehearsal.h"
 #include "shell/show.h"
 #include "shell/show_window.h"
 #include "sound/soundtrack.h"
@@ -140,6 +141,8 @@ static int startShow(const ShowOptions& options)
             return 1;
         }
         exitCode = runCaptureLoop(options, &frameCount);
+    } else if (!options.rehearse.empty()) {
+        exitCode = runRehearsal(&frameCount);
     } else {
         exitCode = runFrameLoop(options.quitAfterFrames, &frameCount);
     }
@@ -176,6 +179,18 @@ int runDemo(int argc, char** argv)
         std::error_code fsError;
         options.capture = std::filesystem::absolute(options.capture, fsError).string();
         options.batch = true;
+    }
+    if (!options.rehearse.empty()) {
+        // A window of its own size beside the editor; members lying as files in the folder are
+        // read before demo.dat, and the music is never closed, so that every moment stays in reach.
+        options.dataDir = options.rehearse;
+        options.windowed = true;
+        if (options.width == 0) {
+            options.width = 1024;
+            options.height = 768;
+        }
+        memberSourceDirectory = ".";
+        keepSoundtrackOpen(true);
     }
     if (options.batch) setBatchMode(true);
     // A box repeated for every bad script line or every frame would hold the show up for good.

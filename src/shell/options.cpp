@@ -14,6 +14,9 @@ const char* showUsage()
            "  --windowed          run in a window instead of full-screen\n"
            "  --password PW       archive password (or ROVOZA_ARCHIVE_PASSWORD)\n"
            "  --batch             no dialog; message boxes go to standard error\n"
+           "  --rehearse DIR      rehearse the members in DIR (unpacked files before demo.dat) in a\n"
+           "                      1024x768 window: Space pause, Left/Right 1 s (Shift 10 s), Page Up/Down\n"
+           "                      scene changes, Home start, Tab panel; edited files reload live\n"
            "  --capture OUT       render off-screen with the offline clock into OUT\n"
            "                      (a directory of frame-NNNNNN.png, or a .mp4 file via ffmpeg)\n"
            "  --fps N             capture frame rate (default 30)\n"
@@ -72,6 +75,9 @@ bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* 
         else if (!std::strcmp(arg, "--data")) {
             if (!value(&v)) return false;
             options->dataDir = v;
+        } else if (!std::strcmp(arg, "--rehearse")) {
+            if (!value(&v)) return false;
+            options->rehearse = v;
         } else if (!std::strcmp(arg, "--password")) {
             if (!value(&v)) return false;
             archivePassword = v;
@@ -123,6 +129,10 @@ bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* 
     }
     if (options->to > maxCaptureSeconds) {
         *error = "--from and --to want at most " + std::to_string(maxCaptureSeconds) + " seconds";
+        return false;
+    }
+    if (!options->rehearse.empty() && (!options->capture.empty() || !options->dataDir.empty())) {
+        *error = "--rehearse takes its folder in place of --data, and does not capture";
         return false;
     }
     if (!options->capture.empty() && captureFrameCount(*options) < 1) {

@@ -8,6 +8,7 @@ struct ShowOptions {
     int width = 0, height = 0;    // --resolution; 0 = ask with the start dialog
     bool windowed = false;
     bool batch = false;           // no dialog; message boxes become lines on standard error
+    std::string rehearse;         // --rehearse DIR: play DIR's members in a window, with the panel
     std::string capture;          // --capture OUT: a directory of PNG frames or an .mp4 file
     double fps = 30;
     double from = 0, to = 240;    // seconds of the show to capture

@@ -22,6 +22,8 @@ bool soundtrackClosed = false;
 int heldTimeMs = 0;   // position read at the close, returned from then on
 int offlineStartMs = 0;
 int replayTimeMs = -1; // set while earlier frames are replayed
+bool paused = false;
+bool neverClose = false;
 
 // Reads the whole file into the block. Reading to the end instead of trusting a seek to the
 // end keeps a file that is not a regular one (a directory reports a huge size) from asking
@@ -107,7 +109,7 @@ void updateDemoTime()
 {
     // Single-precision product: from a position of 238000 ms on, demoTime is above 238.
     demoTime = static_cast<float>(streamTimeMs()) * 0.001f;
-    if (demoTime > closeAfterSeconds)
+    if (demoTime > closeAfterSeconds && !neverClose)
         closeSoundtrack();
 }
 
@@ -125,6 +127,25 @@ void seekSoundtrack(int ms)
     if (!soundtrackClosed)
         audioStreamSetTime(soundtrackStream, ms);
 }
+
+void pauseSoundtrack(bool pause)
+{
+    if (soundtrackClosed || pause == paused)
+        return;
+    if (pause) {
+        audioStreamStop(soundtrackStream);
+        soundtrackChannel = -1;
+    } else {
+        soundtrackChannel = audioStreamPlay(soundtrackStream);
+        if (soundtrackChannel >= 0)
+            audioSetPan(soundtrackChannel, AudioPanStereo);
+    }
+    paused = pause;
+}
+
+bool soundtrackPaused() { return paused; }
+
+void keepSoundtrackOpen(bool keep) { neverClose = keep; }
 
 const char* soundErrorText(int code)
 {

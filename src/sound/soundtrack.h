@@ -61,6 +61,15 @@ void shutdownSound();
 // Moves the music to ms (ignored once the stream is closed or when ms lies outside the music).
 void seekSoundtrack(int ms);
 
+// Pause: stops the music where it is heard (the clock stands still) or plays on from there.
+// Seeks while paused move the place it goes on from. Nothing happens once the stream is closed.
+void pauseSoundtrack(bool paused);
+bool soundtrackPaused();
+
+// Rehearsals seek back and forth over the whole show: with this set, updateDemoTime never
+// closes the stream at 238 s.
+void keepSoundtrackOpen(bool keep);
+
 // Text of a sound error code; "Unknown error" for codes outside the table.
 const char* soundErrorText(int code);
 

@@ -42,6 +42,29 @@ static std::vector<int> sceneNumbersOfFrames(long long n, double fps)
     return numbers;
 }
 
+// Draws one frame at ms of the music without the clock: what drawFrame does with the clock at ms.
+static void replayFrame(int ms)
+{
+    setReplayTimeMs(ms);
+    glDisable(GL_LIGHTING);
+    demoTime = float(ms) * 0.001f; // as updateDemoTime turns the position into demoTime
+    drawShowFrame();
+}
+
+// Limits drawing to a corner of the same aspect (on) or gives the whole view back (off).
+static void drawInCorner(bool on, const GLint view[4])
+{
+    if (on) {
+        const int w = std::max(1, view[2] / 8), h = std::max(1, view[3] / 8);
+        glViewport(view[0], view[1], w, h);
+        glScissor(view[0], view[1], w, h); // keeps the clears to the corner too
+        glEnable(GL_SCISSOR_TEST);          // (the recipes leave the test off)
+    } else {
+        glViewport(view[0], view[1], view[2], view[3]);
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
 long long rebuildShowAt(double seconds, double fps, PresentFrame present)
 {
     rewindShowState();
@@ -61,29 +84,17 @@ long long rebuildShowAt(double seconds, double fps, PresentFrame present)
 
     GLint view[4];
     glGetIntegerv(GL_VIEWPORT, view);
-    const int smallWidth = std::max(1, view[2] / 8), smallHeight = std::max(1, view[3] / 8);
-    // The scissor box keeps the clears to the corner too (the recipes leave the test off).
-    glViewport(view[0], view[1], smallWidth, smallHeight);
-    glScissor(view[0], view[1], smallWidth, smallHeight);
-    glEnable(GL_SCISSOR_TEST);
+    drawInCorner(true, view);
     bool small = true;
     for (long long k = 0; k < n; ++k) {
         if (small && k >= fullFrom) {
-            glViewport(view[0], view[1], view[2], view[3]);
-            glDisable(GL_SCISSOR_TEST);
+            drawInCorner(false, view);
             small = false;
         }
-        const int ms = offlineFrameMs(k, fps);
-        setReplayTimeMs(ms);
-        glDisable(GL_LIGHTING);
-        demoTime = float(ms) * 0.001f; // as updateDemoTime turns the position into demoTime
-        drawShowFrame();
+        replayFrame(offlineFrameMs(k, fps));
         if (!small && present) present();
     }
     setReplayTimeMs(-1);
-    if (small) {
-        glViewport(view[0], view[1], view[2], view[3]);
-        glDisable(GL_SCISSOR_TEST);
-    }
+    if (small) drawInCorner(false, view);
     return n;
 }

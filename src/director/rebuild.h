@@ -20,3 +20,4 @@ using PresentFrame = void (*)();
 // fps, rounded to the nearest frame). Afterwards demoTime is that of frame n-1 (0 when n is 0);
 // the caller's clock goes on from `seconds`. Returns the number of frames replayed.
 long long rebuildShowAt(double seconds, double fps, PresentFrame present);
+

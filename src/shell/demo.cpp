@@ -189,7 +189,7 @@ int runDemo(int argc, char** argv)
             options.width = 1024;
             options.height = 768;
         }
-        memberSourceDirectory = ".";
+        memberSourceDirectory.assign(1, '.'); // the working directory, which is the folder now
         keepSoundtrackOpen(true);
     }
     if (options.batch) setBatchMode(true);

@@ -7,6 +7,7 @@
 #include "file_io.h"
 
 #include "rar/rar.h"
+#include "state/show_files.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,7 +25,8 @@
 #include <unistd.h>
 #include <vector>
 
-// Splits "--password PW", "-o FILE" and "--force" off the arguments; the rest stay in order.
+// Splits "--password PW" (or "--show-password": the password the show opens its archive with
+// unless told otherwise), "-o FILE" and "--force" off the arguments; the rest stay in order.
 // After "--" every argument is positional, so members and files whose names start with '-' can
 // be named.
 struct ArchiveArgs {
@@ -44,6 +46,8 @@ static ArchiveArgs parseArchiveArgs(int argc, char** argv, bool allowOutput, boo
             options = false;
         } else if (options && !std::strcmp(argv[i], "--password") && i + 1 < argc) {
             a.password = argv[++i];
+        } else if (options && !std::strcmp(argv[i], "--show-password")) {
+            a.password = defaultArchivePassword;
         } else if (options && allowOutput && !std::strcmp(argv[i], "-o") && i + 1 < argc) {
             a.output = argv[++i];
         } else if (options && allowForce && !std::strcmp(argv[i], "--force")) {
@@ -97,7 +101,7 @@ int runArchiveList(int argc, char** argv)
 {
     ArchiveArgs a = parseArchiveArgs(argc, argv, false);
     if (!a.ok || a.positional.size() != 1) {
-        std::fprintf(stderr, "usage: rovoza-tool list ARCHIVE [--password PW]\n");
+        std::fprintf(stderr, "usage: rovoza-tool list ARCHIVE [--password PW | --show-password]\n");
         return 2;
     }
     RarArchive archive;
@@ -115,7 +119,7 @@ int runArchiveExtract(int argc, char** argv)
 {
     ArchiveArgs a = parseArchiveArgs(argc, argv, true);
     if (!a.ok || a.positional.size() != 2) {
-        std::fprintf(stderr, "usage: rovoza-tool extract ARCHIVE MEMBER [--password PW] [-o FILE]\n");
+        std::fprintf(stderr, "usage: rovoza-tool extract ARCHIVE MEMBER [--password PW | --show-password] [-o FILE]\n");
         return 2;
     }
     RarArchive archive;
@@ -183,7 +187,7 @@ int runArchivePack(int argc, char** argv)
 {
     ArchiveArgs a = parseArchiveArgs(argc, argv, false);
     if (!a.ok || a.positional.size() < 2) {
-        std::fprintf(stderr, "usage: rovoza-tool pack ARCHIVE FILE... [--password PW]\n");
+        std::fprintf(stderr, "usage: rovoza-tool pack ARCHIVE FILE... [--password PW | --show-password]\n");
         return 2;
     }
     const bool encrypt = a.password && *a.password;
@@ -259,8 +263,8 @@ int runArchivePack(int argc, char** argv)
 
 // ---- unpack ----
 //
-// rovoza-tool unpack ARCHIVE DIR [--password PW] [--force] puts every member of the archive into
-// DIR, to be edited and packed again. It writes all or nothing, in three steps:
+// rovoza-tool unpack ARCHIVE DIR [--password PW | --show-password] [--force] puts every member
+// of the archive into DIR, to be edited and packed again. It writes all or nothing, in three steps:
 //  1. Look, change nothing. Every name must be safe: relative; no "..", empty, "." or over-long
 //     component; no '\', control character or byte that is not UTF-8; stored once. DIR must be
 //     a folder or missing. Below it no folder on the way may be a symbolic link or a file, and
@@ -573,7 +577,7 @@ int runArchiveUnpack(int argc, char** argv)
 {
     ArchiveArgs a = parseArchiveArgs(argc, argv, false, true);
     if (!a.ok || a.positional.size() != 2) {
-        std::fprintf(stderr, "usage: rovoza-tool unpack ARCHIVE DIR [--password PW] [--force]\n");
+        std::fprintf(stderr, "usage: rovoza-tool unpack ARCHIVE DIR [--password PW | --show-password] [--force]\n");
         return 2;
     }
     RarArchive archive;

@@ -13,10 +13,10 @@ struct ToolCommand {
 };
 
 static const ToolCommand commands[] = {
-    {"list", "list ARCHIVE [--password PW]", runArchiveList},
-    {"extract", "extract ARCHIVE MEMBER [--password PW] [-o FILE]", runArchiveExtract},
-    {"pack", "pack ARCHIVE FILE... [--password PW]", runArchivePack},
-    {"unpack", "unpack ARCHIVE DIR [--password PW] [--force]", runArchiveUnpack},
+    {"list", "list ARCHIVE [--password PW | --show-password]", runArchiveList},
+    {"extract", "extract ARCHIVE MEMBER [--password PW | --show-password] [-o FILE]", runArchiveExtract},
+    {"pack", "pack ARCHIVE FILE... [--password PW | --show-password]", runArchivePack},
+    {"unpack", "unpack ARCHIVE DIR [--password PW | --show-password] [--force]", runArchiveUnpack},
     {"timing", "timing FILE", timingCommand},
     {"scene", "scene FILE", sceneCommand},
     {"manifest", "manifest  (the show's running order as JSON)", manifestCommand},

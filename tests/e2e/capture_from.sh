@@ -26,8 +26,7 @@ picdisplay 1 : 2 : 146
 picwackel 1 : 2 : 146 / 0.05 : 20
 starmove 0 : 138 : 3 / 0 - 0.5
 SCRIPT
-password=$("$ROVOZA_BIN/rovoza-tool" manifest | python3 -c 'import json, sys; print(json.load(sys.stdin)["defaultPassword"])')
-"$ROVOZA_BIN/rovoza-tool" pack "$WORK/data/demo.dat" "$WORK/members"/* --password "$password" >/dev/null
+"$ROVOZA_BIN/rovoza-tool" pack "$WORK/data/$SHOW_ARCHIVE" "$WORK/members"/* --password "$SHOW_PASSWORD" >/dev/null
 
 # capture DATA NAME FPS SIZE FROM TO [more options]
 capture() {
@@ -74,8 +73,8 @@ if grep -q '^ROVOZA_SANITIZE:BOOL=ON' "${ROVOZA_BUILD:-/nonexistent}/CMakeCache.
 fi
 "$ROVOZA_BIN/rovoza-bake" "$WORK/show" >"$WORK/bake.log" 2>&1 || fail "bake"
 capture "$WORK/show" whole-show 5 320x240 0 227
-compare "$WORK/show" 10 320x240 show-intro 10 11
-compare "$WORK/show" 10 320x240 show-tunnel 133 135
-compare "$WORK/show" 10 320x240 show-grove 176 177
-compare "$WORK/show" 10 320x240 show-closing 226 227
+compare "$WORK/show" 5 320x240 show-intro 10 11
+compare "$WORK/show" 5 320x240 show-tunnel 133 135
+compare "$WORK/show" 5 320x240 show-grove 176 177
+compare "$WORK/show" 5 320x240 show-closing 226 227
 echo "ok: the baked show: captures from 10, 133, 176 and 226 s match the capture from 0"

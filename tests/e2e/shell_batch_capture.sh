@@ -3,7 +3,7 @@ source "$(dirname "$0")/lib/common.bash"
 unset DISPLAY
 make_data_dir "$WORK/data" 4
 make_data_dir "$WORK/nomusic" 1
-rm "$WORK/nomusic/vell-misty_orchards.mp3"
+rm "$WORK/nomusic/$SHOW_SOUNDTRACK"
 
 # No soundtrack: the message on standard error and exit code 1.
 rc=0

@@ -10,10 +10,10 @@ current_mode() { xrandr | sed -n 's/.*current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p
 [[ $(current_mode) == 1024x768 ]] || fail "the desktop starts at $(current_mode)"
 
 make_data_dir "$WORK/nomusic" 1
-rm "$WORK/nomusic/vell-misty_orchards.mp3"
+rm "$WORK/nomusic/$SHOW_SOUNDTRACK"
 make_data_dir "$WORK/noscene" 30
 "$ROVOZA_BIN/rovoza-tool" pack "$WORK/noscene/demo.dat" \
-  $(ls "$WORK"/members/* | grep -v '/komet\.bla$') --password mapletrunk42 >/dev/null
+  $(ls "$WORK"/members/* | grep -v '/komet\.bla$') --password "$SHOW_PASSWORD" >/dev/null
 make_data_dir "$WORK/full" 30
 
 # Each case: data directory, expected exit code, expected line on standard error. The last one

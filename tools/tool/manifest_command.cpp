@@ -9,19 +9,22 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
 
-// The shortest decimal that reads back as the same float.
+// The shortest plain decimal that reads back as the same float (or double): 70 rather than
+// 7e+01; the exponent form only where no plain one of 17 digits will do.
 std::string number(double value, bool asFloat)
 {
     char text[40];
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, value);
         const double back = std::strtod(text, nullptr);
-        if (asFloat ? float(back) == float(value) : back == value) break;
+        if ((asFloat ? float(back) == float(value) : back == value) && !std::strchr(text, 'e')) return text;
     }
+    std::snprintf(text, sizeof text, "%.17g", value);
     return text;
 }
 

@@ -9,6 +9,10 @@
 #include "support/gl_test.h"
 #include "support/message_guard.h"
 
+#include "state/show_state.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -57,4 +61,44 @@ TEST(RunningOrder, TunnelWindowsAreOrderedAndApart)
             EXPECT_LE(tunnelWindows[i - 1].to, tunnelWindows[i].from) << i;
         }
     }
+}
+
+// Every row's recipe draws: a new recipe is tested from its row, whatever its own tests add.
+// Each starts from the show's start state at 1 s with the picture cleared to magenta; some
+// pixel of a 16 x 12 grid must have changed, and no box may come up (the test runner fails
+// any it did not ask for).
+TEST(RunningOrder, EveryRecipeDrawsSomething)
+{
+    constexpr int w = 96, h = 72;
+    ASSERT_TRUE(useTestContext(w, h));
+    directortest::loadFixtureScenes();
+    keepShowStart();
+    for (const Recipe& r : recipes) {
+        resetShowState();
+        rewindScenes();
+        screenWidth = w;
+        screenHeight = h;
+        glViewport(0, 0, w, h);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45, double(w) / h, 0.1, 35);
+        glMatrixMode(GL_MODELVIEW);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_FOG);
+        glDisable(GL_BLEND);
+        glColor4f(1, 1, 1, 1);
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        demoTime = 1.0f;
+        ASSERT_TRUE(runRecipe(r.number)) << r.number;
+        int changed = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const Rgb p = pixelAt(x * w / 16 + w / 32, y * h / 12 + h / 24);
+                changed += !(p.r == 255 && p.g == 0 && p.b == 255);
+            }
+        EXPECT_GT(changed, 0) << "recipe " << r.number << " (" << r.title << ") left the picture as it was";
+    }
+    resetShowState();
 }

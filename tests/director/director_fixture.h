@@ -5,6 +5,9 @@
 #include "scene/ase_reader.h"
 #include "scene/mesh_draw.h"
 
+#include <GL/gl.h>
+#include <GL/glu.h>
+
 #include <string>
 
 namespace directortest {
@@ -17,6 +20,19 @@ inline void loadFixtureScenes()
     if (loaded) return;
     loaded = true;
     loadShowScenesFrom(ROVOZA_TEST_DATA "/director");
+}
+
+// The start state of the show's GL in a width x height test context: the loading bar's
+// perspective, the modelview current, texturing and the depth test on.
+inline void startShowGl(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, double(width) / height, 0.1, 35);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
 }
 
 } // namespace directortest

@@ -52,14 +52,8 @@ void makeShowPictures()
 bool beginShow()
 {
     if (!useTestContext(width, height)) return false;
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
+    directortest::startShowGl(width, height);
     glLoadIdentity();
-    gluPerspective(45, double(width) / height, 0.1, 35);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
     glColor4f(1, 1, 1, 1);

@@ -78,13 +78,7 @@ TEST(RunningOrder, EveryRecipeDrawsSomething)
         rewindScenes();
         screenWidth = w;
         screenHeight = h;
-        glViewport(0, 0, w, h);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45, double(w) / h, 0.1, 35);
-        glMatrixMode(GL_MODELVIEW);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_DEPTH_TEST);
+        directortest::startShowGl(w, h);
         glDisable(GL_FOG);
         glDisable(GL_BLEND);
         glColor4f(1, 1, 1, 1);

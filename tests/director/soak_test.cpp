@@ -71,14 +71,7 @@ TEST(DirectorSoak, WholeShowWithRandomKeys)
     soakBoxes.clear();
     setMessageHook(recordSoakBox);
 
-    // The start state of the show's GL: the loading bar's projection, texturing on.
-    glViewport(0, 0, w, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45, double(w) / h, 0.1, 35);
-    glMatrixMode(GL_MODELVIEW);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
+    directortest::startShowGl(w, h);
     directortest::loadFixtureScenes();
     buildShowTimeline();
 

@@ -289,14 +289,20 @@ static bool readLooseMember(const char* memberName, std::vector<unsigned char>& 
 {
     if (memberSourceDirectory.empty()) return false;
     const std::string path = memberSourceDirectory + "/" + memberName;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    uint64_t size = 0;
+    if (readRegularFile(path.c_str(), memberSizeLimit, bytes, &size)) return true;
+    if (size > memberSizeLimit) why = "too large (" + sizeText(size, memberSizeLimit) + ")";
+    return false;
+}
+
+bool readRegularFile(const char* path, uint64_t limit, std::vector<unsigned char>& bytes, uint64_t* size)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st = {};
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok && uint64_t(st.st_size) > memberSizeLimit) {
-        why = "too large (" + sizeText(uint64_t(st.st_size), memberSizeLimit) + ")";
-        ok = false;
-    }
+    if (ok && size) *size = uint64_t(st.st_size);
+    if (ok && uint64_t(st.st_size) > limit) ok = false;
     if (ok) {
         bytes.resize(size_t(st.st_size));
         size_t got = 0;

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 extern std::string archivePassword;        // password of the archive's members; default defaultArchivePassword
 extern const uint64_t archiveSizeLimit;    // 256 MiB
@@ -58,6 +59,11 @@ void removeMemberDirectory();
 
 // Forgets the kept archive and its memory; the next extraction reads the file again.
 void releaseArchiveCache();
+
+// Reads a regular file of at most `limit` bytes whole, opened without blocking so that a FIFO is
+// refused rather than waited on. False when it cannot be opened, is not a regular file or is
+// larger than limit; *size (when given) receives the size of a regular file either way.
+bool readRegularFile(const char* path, uint64_t limit, std::vector<unsigned char>& bytes, uint64_t* size = nullptr);
 
 // True for a plain file name: not empty, not "." or "..", no '/', '\' or "..".
 bool isPlainMemberName(const char* name);

@@ -29,7 +29,7 @@ int nextTextureSlot = 0;
 constexpr int maxPictureSide = 16384;
 constexpr long long maxPicturePixels = 4096LL * 4096;
 // A JPEG file of the show is an archive member, itself at most memberSizeLimit bytes.
-constexpr long long maxJpegFileSize = 64LL << 20;
+constexpr uint64_t maxJpegFileSize = 64ULL << 20;
 
 Image* allocImage(int width, int height, int channels)
 {
@@ -62,34 +62,12 @@ void freeImage(Image* image)
     delete image;
 }
 
-// Reads a regular file of at most maxJpegFileSize bytes in one piece.
-static bool readWholeFile(const char* fileName, std::vector<unsigned char>& bytes)
-{
-    int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxJpegFileSize;
-    if (ok) {
-        bytes.resize(size_t(st.st_size));
-        size_t got = 0;
-        while (got < bytes.size()) {
-            ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += size_t(n);
-        }
-        bytes.resize(got);
-    }
-    close(fd);
-    return ok;
-}
-
 bool decodeJpegFile(const char* fileName, int* width, int* height, unsigned char** rgb)
 {
     *width = *height = 0;
     *rgb = nullptr;
     std::vector<unsigned char> jpeg;
-    if (!readWholeFile(fileName, jpeg) || jpeg.empty()) return false;
+    if (!readRegularFile(fileName, maxJpegFileSize, jpeg) || jpeg.empty()) return false;
 
     tjhandle decoder = tjInitDecompress();
     if (!decoder) return false;

@@ -6,15 +6,8 @@
 set -euo pipefail
 : "${ROVOZA_BIN:?}" "${ROVOZA_SOURCE:?}" "${ROVOZA_BUILD:?}" "${ROVOZA_FIXTURES:?}"
 tool=$ROVOZA_BIN/rovoza-tool
-oracle=$ROVOZA_BUILD/oracle
 
-# The reference reader, installed into the build tree from the pinned lock file.
-if [[ ! -d $oracle/node_modules/node-unrar-js ]] || ! cmp -s "$ROVOZA_SOURCE/tests/oracle/package-lock.json" "$oracle/package-lock.json"; then
-  mkdir -p "$oracle"
-  cp "$ROVOZA_SOURCE/tests/oracle/package.json" "$ROVOZA_SOURCE/tests/oracle/package-lock.json" "$oracle/"
-  (cd "$oracle" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-fi
-cp "$ROVOZA_SOURCE/tests/oracle/unrar.js" "$oracle/"
+source "$ROVOZA_SOURCE/tests/e2e/lib/oracle.bash"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -106,9 +106,11 @@ head -c 100000 /dev/urandom > big.bin
   echo 'in.rar f:in\\a.txt f:new.txt'
   echo "long.rar f:good.txt f:$(printf 'x%.0s' {1..256})"
 } | $craft -
-# The last member's data is the end of the archive less its 7-byte end block.
+# The last member's data is the end of the archive less its 7-byte end block: its last byte is
+# inverted (a fixed value would leave the data as it was whenever the random byte had it).
 cp good.rar damaged.rar
-printf '\xff' | dd of=damaged.rar bs=1 seek=$(($(stat -c %s good.rar) - 8)) conv=notrunc status=none
+python3 -c 'import sys; f = open(sys.argv[1], "r+b"); f.seek(-8, 2); b = f.read(1); f.seek(-8, 2); f.write(bytes([b[0] ^ 0xff]))' damaged.rar
+cmp -s good.rar damaged.rar && fail "damaged.rar is not damaged"
 mkdir outside
 printf 'victim\n' > outside/victim
 touch out err

@@ -194,10 +194,8 @@ void loadFixtures()
 float sceneStart(int number, bool real)
 {
     if (real)
-        for (int i = 0; i < timeline.eventCount && i < int(timeline.events.size()); ++i) {
-            const TimelineEvent& e = timeline.events[size_t(i)];
+        for (const TimelineEvent& e : storedEvents(timeline))
             if (e.kind == EventKind::sceneChange && e.value == number) return e.start;
-        }
     return 10.0f + 12.0f * float(number);
 }
 

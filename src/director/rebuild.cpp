@@ -5,6 +5,7 @@
 #include "director/running_order.h"
 #include "sound/soundtrack.h"
 #include "state/show_state.h"
+#include "timing/timeline.h"
 
 #include <GL/gl.h>
 
@@ -26,16 +27,17 @@ static bool clearsWholeFrame(int number)
 static std::vector<int> sceneNumbersOfFrames(long long n, double fps)
 {
     std::vector<int> numbers(size_t(n), 0);
-    std::vector<bool> fired(timeline.events.size(), false);
+    const std::span<const TimelineEvent> events = storedEvents(timeline);
+    std::vector<bool> fired(events.size(), false);
     int current = 0;
     for (long long k = 0; k < n; ++k) {
         numbers[size_t(k)] = current;
         if (!overlayEnabled) continue;
         const float t = float(offlineFrameMs(k, fps)) * 0.001f;
-        for (int e = 0; e < timeline.eventCount && e < int(timeline.events.size()); ++e) {
-            const TimelineEvent& ev = timeline.events[size_t(e)];
-            if (ev.kind != EventKind::sceneChange || fired[size_t(e)] || ev.done || t < ev.start) continue;
-            fired[size_t(e)] = true;
+        for (size_t e = 0; e < events.size(); ++e) {
+            const TimelineEvent& ev = events[e];
+            if (ev.kind != EventKind::sceneChange || fired[e] || ev.done || t < ev.start) continue;
+            fired[e] = true;
             current = ev.value;
         }
     }

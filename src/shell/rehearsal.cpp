@@ -19,6 +19,7 @@
 #include "shell/show_window.h"
 #include "sound/soundtrack.h"
 #include "state/show_files.h"
+#include "timing/timeline.h"
 #include "timing/timing_script.h"
 
 #include <GL/gl.h>
@@ -79,9 +80,8 @@ bool catchMessage(const char*, const char* text, MessageButtons)
 double showLength()
 {
     double length = audioStreamLengthMs(soundtrackStream) * 0.001;
-    for (int e = 0; e < timelineAtStart.eventCount && e < int(timelineAtStart.events.size()); ++e)
-        length = std::max(length, double(std::max(timelineAtStart.events[size_t(e)].start,
-                                                  timelineAtStart.events[size_t(e)].end)));
+    for (const TimelineEvent& e : storedEvents(timelineAtStart))
+        length = std::max(length, double(std::max(e.start, e.end)));
     return std::max(length, 1.0);
 }
 
@@ -135,48 +135,56 @@ namespace {
 
 // [SECTION] jumps
 
+// Rebuilds the state at `seconds`; the next frame drawn (and reported) is the one there. R's
+// place in the list of scene changes is kept.
+void rebuildHere(double seconds)
+{
+    const int keepIndex = nextSceneIndex;
+    rebuildShowAt(seconds, rebuildFps, platformSwapBuffers);
+    nextSceneIndex = keepIndex;
+    rehearsal.heldValid = false;
+    rehearsal.reportPending = true;
+}
+
 // Rebuilds the state at `seconds` (music stopped meanwhile, so that it goes on from there) and
-// moves the music to it. R's place in the list of scene changes is kept.
+// moves the music to it.
 void seekTo(double seconds)
 {
     const double last = audioStreamLengthMs(soundtrackStream) * 0.001 - 0.01;
     seconds = std::clamp(seconds, 0.0, std::max(last, 0.0));
     const bool wasPaused = soundtrackPaused();
     pauseSoundtrack(true);
-    const int keepIndex = nextSceneIndex;
-    rebuildShowAt(seconds, rebuildFps, platformSwapBuffers);
-    nextSceneIndex = keepIndex;
+    rebuildHere(seconds);
     seekSoundtrack(int(std::lround(seconds * 1000)));
     if (!wasPaused) pauseSoundtrack(false);
-    rehearsal.heldValid = false;
-    rehearsal.reportPending = true;
 }
 
-// The scene-change times of the loaded script, in order.
-std::vector<double> sceneChanges()
+// The loaded script's scene changes (time, scene number), in time order; changes at the same
+// time in file order.
+std::vector<std::pair<float, int>> sceneChanges()
 {
-    std::vector<double> times;
-    for (int e = 0; e < timelineAtStart.eventCount && e < int(timelineAtStart.events.size()); ++e)
-        if (timelineAtStart.events[size_t(e)].kind == EventKind::sceneChange)
-            times.push_back(timelineAtStart.events[size_t(e)].start);
-    std::sort(times.begin(), times.end());
-    return times;
+    std::vector<std::pair<float, int>> changes;
+    for (const TimelineEvent& e : storedEvents(timelineAtStart))
+        if (e.kind == EventKind::sceneChange) changes.push_back({e.start, e.value});
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return changes;
 }
 
 void jumpToSceneChange(bool forward)
 {
     const double now = currentTime();
-    const std::vector<double> times = sceneChanges();
+    const std::vector<std::pair<float, int>> changes = sceneChanges();
     double target = -1;
     if (forward) {
-        for (double t : times)
+        for (const auto& [t, number] : changes)
             if (t > now + 0.001) {
                 target = t;
                 break;
             }
     } else {
         // Within half a second after a change, the one before it.
-        for (double t : times)
+        for (const auto& [t, number] : changes)
             if (t + sceneJumpLead < now - 0.5) target = t;
         if (target < 0) target = 0;
     }
@@ -229,15 +237,12 @@ std::string fetchMember(const char* name)
     return path;
 }
 
+// A member extracted by fetchMember, as text (bounded as every member is).
 bool readText(const std::string& path, std::string& text)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    text.clear();
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    std::fclose(file);
+    std::vector<unsigned char> bytes;
+    if (!readRegularFile(path.c_str(), memberSizeLimit, bytes)) return false;
+    text.assign(bytes.begin(), bytes.end());
     return true;
 }
 
@@ -306,13 +311,14 @@ bool reloadScenes()
         }
         caughtMessages.clear();
         loadAseScene(fresh[size_t(i)], path.c_str());
-        std::string text;
-        readText(path, text);
-        std::remove(path.c_str());
         if (!caughtMessages.empty()) {
+            // Read again only to put line numbers to the messages.
+            std::string text;
+            readText(path, text);
             listCaught(sceneFiles[size_t(i)].fileName, text);
             ok = false;
         }
+        std::remove(path.c_str());
     }
     caughtMessages.clear();
     if (!ok) {
@@ -416,11 +422,7 @@ void reloadChanged()
     std::fprintf(stderr, "rehearse: reloaded%s%s%s\n", scenes ? " scenes" : "", script ? " timing.txt" : "",
                  pictures.empty() ? "" : " pictures");
     // The music plays on; the state catches up with where it is.
-    const int keepIndex = nextSceneIndex;
-    rebuildShowAt(currentTime(), rebuildFps, platformSwapBuffers);
-    nextSceneIndex = keepIndex;
-    rehearsal.heldValid = false;
-    rehearsal.reportPending = true;
+    rebuildHere(currentTime());
 }
 
 // [SECTION] the panel and the held frame
@@ -470,13 +472,7 @@ void drawHeldFrame()
 // Scene blocks from the script's scene changes, in time order, up to the show's length.
 std::vector<PanelBlock> sceneBlocks(double length)
 {
-    std::vector<std::pair<float, int>> changes;
-    for (int e = 0; e < timelineAtStart.eventCount && e < int(timelineAtStart.events.size()); ++e) {
-        const TimelineEvent& ev = timelineAtStart.events[size_t(e)];
-        if (ev.kind == EventKind::sceneChange) changes.push_back({ev.start, ev.value});
-    }
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::vector<std::pair<float, int>> changes = sceneChanges();
     std::vector<PanelBlock> blocks;
     for (size_t i = 0; i < changes.size(); ++i) {
         PanelBlock block;
@@ -504,8 +500,7 @@ void drawPanel()
     const std::vector<PanelBlock> blocks = sceneBlocks(length);
     std::vector<PanelBar> bars;
     int rows = 0;
-    for (int e = 0; e < timelineAtStart.eventCount && e < int(timelineAtStart.events.size()); ++e) {
-        const TimelineEvent& ev = timelineAtStart.events[size_t(e)];
+    for (const TimelineEvent& ev : storedEvents(timelineAtStart)) {
         if (ev.kind != EventKind::display) continue;
         bars.push_back(PanelBar{ev.picture, ev.start, ev.end});
         rows = std::max(rows, ev.picture + 1);

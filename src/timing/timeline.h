@@ -16,8 +16,17 @@
 
 #include "timing/picture_overlay.h"
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
+
+// The events stored so far, in file order (never past the allocated records).
+inline std::span<const TimelineEvent> storedEvents(const Timeline& tl)
+{
+    return std::span<const TimelineEvent>(tl.events).first(
+        size_t(std::clamp(tl.eventCount, 0, int(tl.events.size()))));
+}
 
 // Sets eventCapacity = n (negative counts as 0) and allocates n default events; empties the table.
 void allocateEvents(Timeline& tl, int n);

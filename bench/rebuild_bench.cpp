@@ -1,6 +1,7 @@
 // Cost of rebuilding the show's state at a time (what a capture from --from and a seek in the
-// rehearsal pay), on the show's baked data at 1024x768: the replay as the show does it, in a
-// corner of the window, against drawing the same frames at full size, measured in the same run.
+// rehearsal pay), on the show's baked data at 1024x768: the replay as the show does it (the
+// frames no later frame shows are not rasterised), against drawing the same frames at full size,
+// measured in the same run.
 // Usage: rebuild_bench [SECONDS [FPS [DATA_DIR]]]   (default: 60 s at 30 fps, build/data; the
 // full-size drawing takes a minute or more on a software renderer)
 #include "director/director.h"
@@ -68,14 +69,14 @@ int main(int argc, char** argv)
     double start = now();
     const long long frames = rebuildShowAt(seconds, fps, nullptr);
     glFinish();
-    const double corner = now() - start;
+    const double replay = now() - start;
     start = now();
     replayFullSize(seconds, fps);
     const double full = now() - start;
     std::fprintf(stderr,
                  "rebuild: %.0f s at %.0f fps (%lld frames) at %dx%d: %.2f s (%.2f ms a frame); full size %.2f s; "
                  "ratio %.2fx\n",
-                 seconds, fps, frames, width, height, corner, 1000.0 * corner / double(frames ? frames : 1), full,
-                 corner / full);
+                 seconds, fps, frames, width, height, replay, 1000.0 * replay / double(frames ? frames : 1), full,
+                 replay / full);
     return 0;
 }

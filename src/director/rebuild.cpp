@@ -8,6 +8,7 @@
 #include "timing/timeline.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -53,17 +54,26 @@ static void replayFrame(int ms)
     drawShowFrame();
 }
 
-// Limits drawing to a corner of the same aspect (on) or gives the whole view back (off).
-static void drawInCorner(bool on, const GLint view[4])
+// Frames before the full-size ones leave nothing in the picture that a later frame shows, only
+// GL state and the recipes' own, so they need not be rasterised at all: with the rasteriser
+// discarding (GL 3.0 and later) every call still runs and sets its state, but no primitive or
+// clear reaches a pixel. Where a context lacks it, they are drawn into a corner of the same aspect
+// instead, which is cheaper than full size.
+static void drawUnseen(bool on, const GLint view[4])
 {
     if (on) {
         const int w = std::max(1, view[2] / 8), h = std::max(1, view[3] / 8);
         glViewport(view[0], view[1], w, h);
         glScissor(view[0], view[1], w, h); // keeps the clears to the corner too
         glEnable(GL_SCISSOR_TEST);          // (the recipes leave the test off)
+        glEnable(GL_RASTERIZER_DISCARD);
     } else {
         glViewport(view[0], view[1], view[2], view[3]);
         glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_RASTERIZER_DISCARD);
+    }
+    // An older context refuses the unknown capability with an error; nothing else is pending here.
+    while (glGetError() != GL_NO_ERROR) {
     }
 }
 
@@ -86,17 +96,17 @@ long long rebuildShowAt(double seconds, double fps, PresentFrame present)
 
     GLint view[4];
     glGetIntegerv(GL_VIEWPORT, view);
-    drawInCorner(true, view);
+    drawUnseen(true, view);
     bool small = true;
     for (long long k = 0; k < n; ++k) {
         if (small && k >= fullFrom) {
-            drawInCorner(false, view);
+            drawUnseen(false, view);
             small = false;
         }
         replayFrame(offlineFrameMs(k, fps));
         if (!small && present) present();
     }
     setReplayTimeMs(-1);
-    if (small) drawInCorner(false, view);
+    if (small) drawUnseen(false, view);
     return n;
 }

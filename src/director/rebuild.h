@@ -5,12 +5,12 @@
 //
 // The frames replayed are those a capture from 0 at that frame rate draws before the time, at
 // the offline clock's exact times, so the next frame drawn is the one such a capture draws
-// there. Most of them are played with the rasteriser discarding (or, without GL 3.0, drawn into a
-// small corner of the same aspect): the recipes' state does not depend on what reaches the
-// pixels. The last ones, from the latest two frames in a row that
-// clear the whole picture, are drawn at full size and presented, because a recipe that draws
-// over the frame before shows what they left. Main thread, GL context current, after the asset
-// stage (which keeps the start copies this starts from).
+// there. Most of them are played with the rasteriser discarding (or, without GL 3.0, drawn into
+// a small corner of the same aspect): the recipes' state does not depend on what reaches the
+// pixels. The last ones, from the latest two frames in a row that clear the whole picture, are
+// drawn at full size and presented, because a recipe that draws over the frame before shows what
+// they left. Main thread, GL context current, after the asset stage (which keeps the start
+// copies this starts from).
 #pragma once
 
 // Called after each full-size replayed frame: the shell presents it (swaps buffers) so that the

@@ -19,13 +19,22 @@ static bool sameObject(const PictureObject& a, const PictureObject& b)
            a.blurOn == b.blurOn;
 }
 
-// Events equal from the start of both files on.
-static size_t commonEvents(const Timeline& a, const Timeline& b)
+// The events both files share: equal from the start on (prefix), and equal from the end back
+// (suffix), not overlapping. Everything between is what the edit changed.
+struct SharedEvents {
+    size_t prefix = 0, suffix = 0;
+};
+
+static SharedEvents sharedEvents(const Timeline& a, const Timeline& b)
 {
     const std::span<const TimelineEvent> ea = storedEvents(a), eb = storedEvents(b);
-    size_t n = 0;
-    while (n < ea.size() && n < eb.size() && sameEvent(ea[n], eb[n])) ++n;
-    return n;
+    SharedEvents shared;
+    while (shared.prefix < ea.size() && shared.prefix < eb.size() && sameEvent(ea[shared.prefix], eb[shared.prefix]))
+        ++shared.prefix;
+    const size_t room = std::min(ea.size(), eb.size()) - shared.prefix;
+    while (shared.suffix < room && sameEvent(ea[ea.size() - 1 - shared.suffix], eb[eb.size() - 1 - shared.suffix]))
+        ++shared.suffix;
+    return shared;
 }
 
 // When an event can first change what plays: a jitter from the first frame, any other at its start.
@@ -36,10 +45,11 @@ static bool drivesPicture(int kind) { return kind != EventKind::sceneChange && k
 double firstDifference(const Timeline& before, const Timeline& edited)
 {
     double first = std::numeric_limits<double>::infinity();
-    const size_t common = commonEvents(before, edited);
+    const SharedEvents shared = sharedEvents(before, edited);
     for (const Timeline* tl : {&before, &edited}) {
         const std::span<const TimelineEvent> events = storedEvents(*tl);
-        for (size_t i = common; i < events.size(); ++i) first = std::min(first, firstEffect(events[i]));
+        for (size_t i = shared.prefix; i + shared.suffix < events.size(); ++i)
+            first = std::min(first, firstEffect(events[i]));
     }
     const size_t objects = std::max(before.objects.size(), edited.objects.size());
     for (size_t o = 0; o < objects; ++o) {
@@ -55,11 +65,15 @@ double firstDifference(const Timeline& before, const Timeline& edited)
 Timeline carryOver(const Timeline& played, const Timeline& before, const Timeline& edited)
 {
     Timeline out = edited;
-    const size_t common = std::min(commonEvents(before, edited), played.events.size());
-    for (size_t i = 0; i < common && i < out.events.size(); ++i) {
-        out.events[i].done = played.events[i].done;
-        out.events[i].nextTime = played.events[i].nextTime;
-    }
+    const SharedEvents shared = sharedEvents(before, edited);
+    const size_t nb = storedEvents(before).size(), ne = storedEvents(edited).size();
+    auto carry = [&](size_t from, size_t to) {
+        if (from >= played.events.size() || to >= out.events.size()) return;
+        out.events[to].done = played.events[from].done;
+        out.events[to].nextTime = played.events[from].nextTime;
+    };
+    for (size_t i = 0; i < shared.prefix; ++i) carry(i, i);
+    for (size_t m = 1; m <= shared.suffix; ++m) carry(nb - m, ne - m);
     const size_t objects = std::min({before.objects.size(), edited.objects.size(), played.objects.size()});
     for (size_t o = 0; o < objects; ++o)
         if (sameObject(before.objects[o], edited.objects[o])) out.objects[o] = played.objects[o];

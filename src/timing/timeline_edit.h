@@ -2,10 +2,11 @@
 // a state of the old one, played up to a time before that, as the same state of the new one.
 // The rehearsal keeps the checkpoints before an edit this way instead of playing them again.
 //
-// Two timelines play alike up to a time t when the events they share from the start of the file
-// on are equal, and everything after that common part (in either) is still untouched at t: it
-// starts after t and is not a jitter (which moves its picture from the first frame on); and when
-// every picture object that differs is driven only by such events. Main thread; no GL.
+// Two timelines play alike up to a time t when the events between the part they share from the
+// start of the file and the part they share from its end (the lines the edit changed, in
+// either) are still untouched at t: each starts after t and is not a jitter (which moves its
+// picture from the first frame on); and when every picture object that differs is driven only
+// by such events. Main thread; no GL.
 #pragma once
 
 #include "state/show_types.h"

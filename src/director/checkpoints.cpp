@@ -51,7 +51,14 @@ double checkpointFps() { return gridFps; }
 void keepCheckpoint(long long frame, bool withPixels)
 {
     if (gridFps <= 0 || frame < 0) return;
-    store[frame] = takeCheckpoint(frame, withPixels);
+    ShowCheckpoint c = takeCheckpoint(frame, withPixels);
+    auto earlier = store.lower_bound(frame);
+    if (earlier != store.begin()) {
+        --earlier;
+        for (size_t i = 0; i < c.scenes.size() && i < earlier->second.scenes.size(); ++i)
+            shareFaces(c.scenes[i], earlier->second.scenes[i]);
+    }
+    store[frame] = std::move(c);
 }
 
 const ShowCheckpoint* checkpointAtOrBefore(long long frame)
@@ -143,7 +150,7 @@ size_t checkpointBytes()
                  c.values.timeline.objects.size() * sizeof(PictureObject) + c.values.starField.stars.size() * sizeof(Star);
         for (const SceneMotion& m : c.scenes) {
             bytes += sizeof m + m.poses.size() * sizeof(ObjectPose) + m.additiveFlipped.size() * sizeof(int);
-            for (const MovedFaces& f : m.faces) bytes += f.faces.size() * sizeof(Face);
+            for (const MovedFaces& f : m.faces) bytes += f.faces->size() * sizeof(Face) / size_t(f.faces.use_count());
         }
     }
     return bytes;

@@ -96,6 +96,10 @@ bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* 
             archivePassword = v;
         } else if (!std::strcmp(arg, "--capture")) {
             if (!value(&v)) return false;
+            if (!*v) {
+                *error = "--capture wants a folder or a .mp4 file name";
+                return false;
+            }
             options->capture = v;
         } else if (!std::strcmp(arg, "--quit-after")) {
             double frames = 0;

@@ -7,13 +7,8 @@
 # build) memory after 20 reloads of each kind.
 source "$(dirname "$0")/lib/common.bash"
 start_xvfb 1024x768
-make_data_dir "$WORK/data" 30
+make_rehearsal_folder 30
 cd "$WORK"
-
-mkdir rh
-cp "$WORK"/members/* rh/
-cp "data/$SHOW_SOUNDTRACK" rh/
-ffmpeg -nostdin -loglevel error -y -f lavfi -i "color=c=0x802020:s=256x256" -frames:v 1 rh/title.jpg
 cp rh/bg7.bla bg7.good
 ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc=s=256x256" -frames:v 1 rh/licht.jpg
 cp rh/licht.jpg licht.good
@@ -90,7 +85,7 @@ for i in $(seq 20); do
   sleep 0.3
 done
 sleep 1
-[[ $(problems 'is empty') == 0 ]] || fail "an empty timing.txt was read while an editor rewrote it"
+[[ $(problems "is empty") == 0 ]] || fail "an empty timing.txt was read while an editor rewrote it: $(grep "is empty" rh.log)"
 [[ $(problems '^rehearse: reloaded timing.txt') -gt $taken ]] || fail "the rewritten timing.txt was never taken"
 kill -0 "$pid" || fail "the rehearsal is gone after the broken files"
 grep -q 'qv2ooo\|body not found' rh.log && fail "a message of the show's own boxes reached the rehearsal"

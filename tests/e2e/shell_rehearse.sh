@@ -3,14 +3,8 @@
 # holds the frame, and a broken script line reported while the last good script plays on.
 source "$(dirname "$0")/lib/common.bash"
 start_xvfb 1024x768
-make_data_dir "$WORK/data" 30
+make_rehearsal_folder 30
 cd "$WORK"
-
-# The folder: every member as a plain file plus the soundtrack, and no demo.dat at all.
-mkdir rh
-cp "$WORK"/members/* rh/
-cp "data/$SHOW_SOUNDTRACK" rh/
-ffmpeg -nostdin -loglevel error -y -f lavfi -i "color=c=0x802020:s=256x256" -frames:v 1 rh/title.jpg
 script() { # $1: the title's place "X / Y"
   printf '# rehearsal\nchangescene 18 : 0\nchangescene 7 : 1.5\nchangescene 18 : 20\n+createobject 1 : title.jpg - 0\n+picpos 1 : %s\npicdisplay 1 : 0 : 60\npicsize 1 : 0 : 60 / 0.15 - 0.15\n' "$1"
 }

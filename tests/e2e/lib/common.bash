@@ -112,3 +112,13 @@ wait_line() {
   done
   fail "no line '$pattern' (number $count) in: $(cat "$log")"
 }
+
+# A rehearsal folder rh/ in $WORK beside a data directory $WORK/data of SECONDS seconds: every
+# member as a plain file, the soundtrack, a dark red 256x256 title.jpg, and no demo.dat at all.
+make_rehearsal_folder() {
+  make_data_dir "$WORK/data" "$1"
+  mkdir "$WORK/rh"
+  cp "$WORK"/members/* "$WORK/rh/"
+  cp "$WORK/data/$SHOW_SOUNDTRACK" "$WORK/rh/"
+  ffmpeg -nostdin -loglevel error -y -f lavfi -i "color=c=0x802020:s=256x256" -frames:v 1 "$WORK/rh/title.jpg"
+}

@@ -18,6 +18,9 @@ int pictureCommand(int argc, char** argv);    // picture_command.cpp
 // NAME.jpg is not a picture the show loads. pack_picture_check.cpp
 bool packPictureRefused(const char* path, const std::string& memberName, const std::vector<unsigned char>& bytes);
 
+// Bounds the process's memory before a model is handed to assimp. import_memory.cpp
+void limitImportMemory();
+
 // The one FILE argument of scene and timing ("CMD FILE" or "CMD -- FILE"); null for anything
 // else, such as an option, so "--help" is not taken for a file name.
 const char* toolFileArgument(int argc, char** argv); // tool_main.cpp

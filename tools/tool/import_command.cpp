@@ -105,9 +105,13 @@ static bool textureJpeg(const ImportedTexture& t, const std::string& modelFolder
     std::vector<unsigned char> bytes = t.compressed;
     std::string source = t.sourcePath.empty() ? "the embedded " + t.memberName : t.sourcePath;
     if (!t.sourcePath.empty()) {
+        // As the model names it, else by its file name beside the model (a path from the
+        // modeller's machine, "C:/textures/wood.png", rarely exists here).
         const std::string path = t.sourcePath[0] == '/' ? t.sourcePath : modelFolder + "/" + t.sourcePath;
+        const std::string beside = modelFolder + "/" + baseName(t.sourcePath);
         InputFile in;
-        if (readInput(path.c_str(), maxTextureFileSize, bytes, in) != InputStatus::Ok) {
+        if (readInput(path.c_str(), maxTextureFileSize, bytes, in) != InputStatus::Ok &&
+            (beside == path || readInput(beside.c_str(), maxTextureFileSize, bytes, in) != InputStatus::Ok)) {
             why = path + ": " + in.why;
             return false;
         }
@@ -170,6 +174,7 @@ int importCommand(int argc, char** argv)
         std::fputs(usage, stderr);
         return 2;
     }
+    limitImportMemory();
     std::string error;
     if (a.list) {
         std::string listing;

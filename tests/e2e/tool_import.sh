@@ -94,6 +94,18 @@ set +e; "$tool" scene nopath.bla --as tunnel.bla >as.txt; code=$?; set -e
   || fail "tunnel.bla: $(cat as.txt)"
 set +e; "$tool" scene nopath.bla --as nosuch.bla 2>as.txt; code=$?; set -e
 [[ $code == 2 ]] && grep -q "the show has no scene file nosuch.bla; its scene files are: krip.bla" as.txt || fail "unknown NAME"
+# A camera target far off (cameras, unlike paths, do not count for the scale) makes the scene larger than the far plane keeps in view; a texture
+# that is not beside the scene file is named.
+"$tool" import "$cam" far.bla --path 0=Cam --focus 300 >/dev/null 2>&1 || fail "import far.bla"
+set +e; "$tool" scene far.bla --as tunnel.bla >as.txt; code=$?; set -e
+[[ $code == 1 ]] && grep -q "^far.bla spans 6[0-9].[0-9] units once the show has scaled it .*far plane at 35" as.txt \
+  || fail "range: $(cat as.txt)"
+mkdir tex
+"$tool" import "$models/glTF2/BoxTextured-glTF/BoxTextured.gltf" tex/box.bla >/dev/null 2>&1 || fail "import box"
+rm tex/CesiumLogoFlat.jpg
+set +e; "$tool" scene tex/box.bla --as schwarz.bla >as.txt; code=$?; set -e
+[[ $code == 1 ]] && grep -qx "material 0 of tex/box.bla uses the diffuse texture CesiumLogoFlat.jpg, which is not in tex beside it" as.txt \
+  || fail "texture: $(cat as.txt)"
 # The show's own scenes have what the recipes need of them.
 while read -r scene; do
   "$tool" scene "$ROVOZA_SOURCE/tests/data/director/$scene" --as "$scene" >as.txt || fail "fixture $scene: $(cat as.txt)"

@@ -36,6 +36,8 @@ const aiScene* readModel(Assimp::Importer& importer, const std::string& path, st
 {
     // FBX pivots as plain node transforms, not as extra "$AssimpFbx$" nodes between the names.
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
+    // No stand-in meshes for the bones of a file without geometry: they are not the model's.
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
     const aiScene* scene = importer.ReadFile(path, importFlags);
     if (!scene) error = importer.GetErrorString();
     return scene;
@@ -186,7 +188,7 @@ struct Converter {
         return name;
     }
 
-    std::string textureMember(const std::string& materialName, const aiString& path)
+    std::string textureMember(const aiString& path)
     {
         const std::string key = path.C_Str();
         if (auto it = textureMembers.find(key); it != textureMembers.end()) return it->second;
@@ -218,7 +220,6 @@ struct Converter {
             std::replace(file.begin(), file.end(), '\\', '/');
             texture.sourcePath = file;
         }
-        (void)materialName;
         textureMembers[key] = texture.memberName;
         out.textures.push_back(std::move(texture));
         return textureMembers[key];
@@ -246,7 +247,7 @@ struct Converter {
         aiString path;
         unsigned uvIndex = 0;
         if (m->GetTextureCount(type) && m->GetTexture(type, 0, &path, nullptr, &uvIndex) == AI_SUCCESS && path.length) {
-            mat.bitmap = textureMember(mat.name, path);
+            mat.bitmap = textureMember(path);
             aiUVTransform transform;
             if (m->Get(AI_MATKEY_UVTRANSFORM(type, 0), transform) == AI_SUCCESS) {
                 mat.tileU = transform.mScaling.x;
@@ -275,7 +276,7 @@ struct Converter {
         out.scene.materials.push_back(std::move(mat));
     }
 
-    void mesh(const aiNode* node, const aiMatrix4x4& world, const aiMesh* m, const std::string& name)
+    void mesh(const aiMatrix4x4& world, const aiMesh* m, const std::string& name)
     {
         if (!(m->mPrimitiveTypes & aiPrimitiveType_TRIANGLE) || !m->mNumFaces) {
             warn(format("%s holds points or lines only (%u), which the show does not draw; left out", name.c_str(),
@@ -318,7 +319,6 @@ struct Converter {
                 object.mesh.normals.push_back(n);
             }
         }
-        (void)node;
         out.scene.objects.push_back(std::move(object));
     }
 
@@ -326,10 +326,13 @@ struct Converter {
     {
         const aiMatrix4x4 world = worldOf(node);
         const std::string base = sceneName(nodeName(node));
+        if (node->mNumMeshes && base != nodeName(node))
+            warn(format("node %s is named %s in the scene (no blanks or quotes, at most 39 bytes)", nodeName(node).c_str(),
+                        base.c_str()));
         for (unsigned i = 0; i < node->mNumMeshes; ++i) {
             if (node->mMeshes[i] >= scene->mNumMeshes) continue;
             const std::string name = i == 0 ? base : sceneName(base, 39 - 4) + "_" + std::to_string(i);
-            mesh(node, world, scene->mMeshes[node->mMeshes[i]], name);
+            mesh(world, scene->mMeshes[node->mMeshes[i]], name);
         }
         for (unsigned c = 0; c < node->mNumChildren; ++c) nodes(node->mChildren[c]);
     }
@@ -340,9 +343,9 @@ struct Converter {
             const aiLight* l = scene->mLights[i];
             const aiNode* node = scene->mRootNode->FindNode(l->mName);
             if (l->mType != aiLightSource_POINT) {
-                static const char* kinds[] = {"undefined", "directional", "point", "spot", "ambient", "area"};
-                warn(format("light %s is a %s light; the scene format has point lights only: left out",
-                            l->mName.C_Str(), l->mType < 6 ? kinds[l->mType] : "unknown"));
+                static const char* kinds[] = {"an undefined", "a directional", "a point", "a spot", "an ambient", "an area"};
+                warn(format("light %s is %s light; the scene format has point lights only: left out",
+                            l->mName.C_Str(), l->mType < 6 ? kinds[l->mType] : "an unknown"));
                 continue;
             }
             if (out.scene.lights.size() >= size_t(maxSceneLights)) {

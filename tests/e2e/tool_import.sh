@@ -12,6 +12,13 @@ cd "$WORK"
 mkdir table
 /usr/bin/python3 "$ROVOZA_SOURCE/tests/e2e/lib/import_check.py" "$tool" "$WORK/table" || fail "import table"
 
+# Tiling where the format has it: glTF's texture transform scales by 1.5 in two materials.
+mkdir tiling
+"$tool" import "$models/glTF2/textureTransform/TextureTransformTest.gltf" tiling/t.bla >/dev/null 2>tiling.log \
+  || fail "import TextureTransformTest: $(cat tiling.log)"
+[[ $("$tool" scene tiling/t.bla | grep -o '"tileU":1.5,"tileV":1.5' | wc -l) == 2 ]] || fail "tiling"
+grep -q "material Offset U: the texture's offset and rotation are not carried over" tiling.log || fail "offset warning"
+
 # ---- The animated camera: the path shapes are its sampled positions after the axis change ----
 # The camera moves linearly through glTF (0,1,5), (2,1,5), (2,3,1) at 0, 1, 2 s, looking down -z;
 # the scene file is Z-up: file (x, y, z) = glTF (x, -z, y), times --scale.

@@ -18,8 +18,10 @@ int pictureCommand(int argc, char** argv);    // picture_command.cpp
 // NAME.jpg is not a picture the show loads. pack_picture_check.cpp
 bool packPictureRefused(const char* path, const std::string& memberName, const std::vector<unsigned char>& bytes);
 
-// Bounds the process's memory before a model is handed to assimp. import_memory.cpp
-void limitImportMemory();
+// Runs read(path) in a child process under a memory bound and a time limit; false (with the
+// reason) when the child does not come back from it; when it does, this process takes the same
+// memory bound. model_probe.cpp
+bool readsInChild(void (*read)(const char* path), const char* path, std::string& why);
 
 // The one FILE argument of scene and timing ("CMD FILE" or "CMD -- FILE"); null for anything
 // else, such as an option, so "--help" is not taken for a file name.

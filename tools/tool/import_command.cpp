@@ -174,7 +174,6 @@ int importCommand(int argc, char** argv)
         std::fputs(usage, stderr);
         return 2;
     }
-    limitImportMemory();
     std::string error;
     if (a.list) {
         std::string listing;

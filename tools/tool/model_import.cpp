@@ -1,5 +1,6 @@
 #include "model_import.h"
 
+#include "commands.h"
 #include "node_animation.h"
 
 #include "scene/scene.h"
@@ -34,13 +35,26 @@ std::string format(const char* fmt, ...)
 constexpr unsigned importFlags = aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_GenSmoothNormals |
                                  aiProcess_ValidateDataStructure;
 
-const aiScene* readModel(Assimp::Importer& importer, const std::string& path, std::string& error)
+const aiScene* readWith(Assimp::Importer& importer, const char* path)
 {
     // FBX pivots as plain node transforms, not as extra "$AssimpFbx$" nodes between the names.
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
     // No stand-in meshes for the bones of a file without geometry: they are not the model's.
     importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
-    const aiScene* scene = importer.ReadFile(path, importFlags);
+    return importer.ReadFile(path, importFlags);
+}
+
+void trialRead(const char* path)
+{
+    Assimp::Importer importer;
+    readWith(importer, path);
+}
+
+// The model as assimp reads it, once a trial read in a child process has come back.
+const aiScene* readModel(Assimp::Importer& importer, const std::string& path, std::string& error)
+{
+    if (!readsInChild(trialRead, path.c_str(), error)) return nullptr;
+    const aiScene* scene = readWith(importer, path.c_str());
     if (!scene) error = importer.GetErrorString();
     return scene;
 }

@@ -12,6 +12,14 @@ cd "$WORK"
 mkdir table
 /usr/bin/python3 "$ROVOZA_SOURCE/tests/e2e/lib/import_check.py" "$tool" "$WORK/table" || fail "import table"
 
+# Axes: a Z-up source comes back in its own coordinates: Blender's default camera at
+# (7.4811, -6.5076, 5.3437), and an ASE file's pivots as 3ds Max wrote them.
+"$tool" import "$models/BLEND/BlenderDefault_276.blend" axes1.bla >/dev/null 2>&1 || fail "import .blend"
+grep -A20 CAMERAOBJECT axes1.bla | grep -q "TM_POS 7.4811	-6.5076	5.3437" || fail "Blender's camera: $(grep TM_POS axes1.bla)"
+"$tool" import "$models/ASE/ThreeCubesGreen.ASE" axes2.bla >/dev/null 2>&1 || fail "import .ASE"
+diff <(grep -o "TM_POS .*" "$models/ASE/ThreeCubesGreen.ASE" | tr -d '\r' | sed 's/-0.0000/0.0000/g') \
+  <(grep -o "TM_POS .*" axes2.bla | sed 's/-0.0000/0.0000/g') || fail "ASE pivots"
+
 # Tiling where the format has it: glTF's texture transform scales by 1.5 in two materials.
 mkdir tiling
 "$tool" import "$models/glTF2/textureTransform/TextureTransformTest.gltf" tiling/t.bla >/dev/null 2>tiling.log \

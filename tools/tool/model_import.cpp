@@ -72,10 +72,19 @@ struct Axes {
     V3 direction(const aiVector3D& d) const { return zUp ? V3{d.x, d.z, d.y} : V3{d.x, d.y, -d.z}; }
 };
 
-bool fileSaysZUp(const aiScene* scene)
+std::string lowerExtension(const std::string& path)
+{
+    std::string ext = path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.'));
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// assimp turns most formats Y-up (COLLADA by its up_axis, 3DS and ASE from their Z-up); it
+// leaves Blender's files Z-up, and FBX files as their header's UpAxis says.
+bool modelIsZUp(const aiScene* scene, const std::string& path)
 {
     int up = 1;
-    return scene->mMetaData && scene->mMetaData->Get("UpAxis", up) && up == 2;
+    return lowerExtension(path) == ".blend" || (scene->mMetaData && scene->mMetaData->Get("UpAxis", up) && up == 2);
 }
 
 std::string nodeName(const aiNode* node) { return node->mName.length ? node->mName.C_Str() : "Object"; }
@@ -92,9 +101,7 @@ const aiCamera* cameraOf(const aiScene* scene, const aiNode* node)
 // are taken as the node's origin, which is where glTF puts every camera and light.
 bool ownPositionsCountTwice(const std::string& path)
 {
-    std::string ext = path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.'));
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".gltf" || ext == ".glb";
+    return lowerExtension(path) == ".gltf" || lowerExtension(path) == ".glb";
 }
 
 // Eye and target of a camera (or of any node: its origin, looking down its -z) under `world`.
@@ -435,7 +442,7 @@ bool importModel(const std::string& path, const ImportOptions& options, ModelImp
     const aiScene* scene = readModel(importer, path, error);
     if (!scene) return false;
     Converter c{scene, options, {}, ownPositionsCountTwice(path), result, {}, {}};
-    c.axes.zUp = options.upAxis == 2 || (options.upAxis == 0 && fileSaysZUp(scene));
+    c.axes.zUp = options.upAxis == 2 || (options.upAxis == 0 && modelIsZUp(scene, path));
     c.axes.scale = options.scale / exportScale;
     result.scene.fileName = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     if (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) c.warn("assimp read the model as incomplete (no meshes)");
@@ -457,7 +464,7 @@ bool listModel(const std::string& path, std::string& listing, std::string& error
     ModelImport result;
     Converter c{scene, options, {}, ownPositionsCountTwice(path), result, {}, {}};
     if (scene->mRootNode) c.nodes(scene->mRootNode);
-    listing += format("up axis: %s\n", fileSaysZUp(scene) ? "Z (from the file)" : "Y");
+    listing += format("up axis: %s\n", modelIsZUp(scene, path) ? "Z" : "Y");
     for (const AseObject& o : result.scene.objects)
         listing += format("object %s: %zu faces, %zu vertices\n", o.name.c_str(), o.mesh.faces.size(), o.mesh.vertices.size());
     for (unsigned i = 0; i < scene->mNumCameras; ++i) {

@@ -12,6 +12,22 @@ cd "$WORK"
 mkdir table
 /usr/bin/python3 "$ROVOZA_SOURCE/tests/e2e/lib/import_check.py" "$tool" "$WORK/table" || fail "import table"
 
+# What the scene format cannot hold is named, one warning each.
+while IFS='|' read -r model warning; do
+  "$tool" import "$models/$model" warn.bla --force >/dev/null 2>warn.txt || fail "import $model: $(cat warn.txt)"
+  grep -qF -- "warning: $warning" warn.txt || fail "$model: no warning '$warning' in: $(cat warn.txt)"
+done <<'EOF2'
+glTF2/glTF-Sample-Models/AnimatedMorphCube-glTF/AnimatedMorphCube.gltf|AnimatedMorphCube has 2 morph targets, which are not carried over
+FBX/animation_with_skeleton.fbx|Cube has 14 bones; their skinning is not carried over
+FBX/animation_with_skeleton.fbx|animation Armature|ArmatureAction moves 15 nodes not imported as a camera path
+Collada/lights.dae|light Spot is a spot light; the scene format has point lights only
+Collada/cube_with_2UVs.DAE|node-Quader01 has a second UV channel, which is not carried over
+OBJ/cube_with_vertexcolors.obj|cube has vertex colours, which are not carried over
+OBJ/testline.obj|defaultobject holds points or lines only (18), which the show does not draw; left out
+glTF2/ClearCoat-glTF/ClearCoatTest.gltf|material SharedNorm_Base has a normal map, which the scene format lacks
+ASE/MotionCaptureROM.ase|node Bip01 Kopf is named Bip01_Kopf in the scene
+EOF2
+
 # Axes: a Z-up source comes back in its own coordinates: Blender's default camera at
 # (7.4811, -6.5076, 5.3437), and an ASE file's pivots as 3ds Max wrote them.
 "$tool" import "$models/BLEND/BlenderDefault_276.blend" axes1.bla >/dev/null 2>&1 || fail "import .blend"

@@ -20,7 +20,7 @@ static const ToolCommand commands[] = {
     {"timing", "timing FILE", timingCommand},
     {"scene", "scene FILE [--as NAME]", sceneCommand},
     {"manifest", "manifest  (the show's running order as JSON)", manifestCommand},
-    {"import", "import MODEL OUT.bla [--scale S] [--object NEW=OLD]... [--path N=NODE]... [--path-rate R] "
+    {"import", "import MODEL OUT.bla [--scale S] [--up y|z] [--object NEW=OLD]... [--path N=NODE]... [--path-rate R] "
                "[--focus D] [--force] | import --list MODEL", importCommand},
     {"picture", "picture IN OUT.jpg [--quality Q] [--no-mask]", pictureCommand},
     {nullptr, nullptr, nullptr},

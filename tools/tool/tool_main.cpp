@@ -18,8 +18,11 @@ static const ToolCommand commands[] = {
     {"pack", "pack ARCHIVE FILE... [--password PW | --show-password]", runArchivePack},
     {"unpack", "unpack ARCHIVE DIR [--password PW | --show-password] [--force]", runArchiveUnpack},
     {"timing", "timing FILE", timingCommand},
-    {"scene", "scene FILE", sceneCommand},
+    {"scene", "scene FILE [--as NAME]", sceneCommand},
     {"manifest", "manifest  (the show's running order as JSON)", manifestCommand},
+    {"import", "import MODEL OUT.bla [--scale S] [--up y|z] [--object NEW=OLD]... [--path N=NODE]... [--path-rate R] "
+               "[--focus D] [--force] | import --list MODEL", importCommand},
+    {"picture", "picture IN OUT.jpg [--quality Q] [--no-mask]", pictureCommand},
     {nullptr, nullptr, nullptr},
 };
 

@@ -20,7 +20,7 @@
 #   unpacked           the package unpacked with dpkg -x plays from there: a captured frame
 #   readme             the Install section names make package and apt install ./rovoza_*.deb
 #
-# About 2 minutes on 2 cores, most of it the package's xz compression and lintian. The packages
+# About 2 minutes on 2 busy cores: three captures, CPack (30 s) and lintian (30 s). The packages
 # are made from the plain tree only: a sanitizer build is skipped (exit 77).
 set -euo pipefail
 : "${ROVOZA_BIN:?}" "${ROVOZA_SOURCE:?}" "${ROVOZA_BUILD:?}" "${ROVOZA_FIXTURES:?}"

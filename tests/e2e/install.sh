@@ -237,7 +237,7 @@ runs_lister() { # program [library path]
   local out
   out=$(LD_LIBRARY_PATH=${2:-} "$1" "$archive" FILE2.TXT password) && [[ $out == "$expected_listing" ]]
 }
-export PKG_CONFIG_PATH=$libdir/pkgconfig
+export PKG_CONFIG_PATH=$libdir/pkgconfig PKG_CONFIG_SYSROOT_DIR=$stage
 if c++ -std=c++17 -o "$outside/lister-pc" "$outside/lister.cpp" $(pkg-config --cflags --libs rovoza-rar) \
   2>"$work/pc.log" && runs_lister "$outside/lister-pc" "$libdir" &&
   readelf -d "$outside/lister-pc" | grep -q 'NEEDED.*\[librovoza-rar\.so\.0\]'; then
@@ -273,6 +273,10 @@ if (cd "$ROVOZA_BUILD" && cpack -G DEB -B "$packages") >"$work/cpack.log" 2>&1; 
   names=$(for d in "$packages"/*.deb; do basename "$d"; done | tr '\n' ' ')
   if [[ -f $deb ]] && ((${#missing[@]} == 0)); then pass package "$names hold all ${#promised[@]} README paths"
   else fail package "$names; missing: ${missing[*]}"; fi
+  pc_prefix=$(dpkg-deb --fsys-tarfile "$packages/librovoza-rar-dev_${version}_amd64.deb" |
+    tar -xO --wildcards './usr/lib/*/pkgconfig/rovoza-rar.pc' | sed -n 's/^prefix=//p')
+  if [[ $pc_prefix == /usr ]]; then pass package "rovoza-rar.pc names the prefix /usr"
+  else fail package "rovoza-rar.pc names the prefix '$pc_prefix'"; fi
   depends=$(dpkg-deb -f "$deb" Depends)
   if grep -q 'libsdl2' <<<"$depends" && grep -q 'libmpg123' <<<"$depends"; then pass package "Depends: $depends"
   else fail package "Depends not computed from the binaries: $depends"; fi

@@ -184,12 +184,15 @@ completions() { # script word...
     printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' completions "$root" "$@"
 }
 archive=$ROVOZA_FIXTURES/rar/rar202-comment-psw.rar
+echo words >"$work/two words.txt"
+"$root/bin/rovoza-tool" pack "$work/spaced.rar" "$work/two words.txt" >/dev/null
 # Each case: completion script|the words of the command line, the last one being completed|what
 # it offers, sorted.
 completion_cases=(
   "rovoza-tool|rovoza-tool||--help --version extract list manifest pack scene timing unpack "
   "rovoza-tool|rovoza-tool|extract|$archive||FILE1.TXT FILE2.TXT "
   "rovoza-tool|rovoza-tool|extract|--show-password|$archive|F|FILE1.TXT FILE2.TXT "
+  "rovoza-tool|rovoza-tool|extract|$work/spaced.rar|t|two\\ words.txt "
   "rovoza-tool|rovoza-tool|unpack|--f|--force "
   "rovoza|rovoza|--ca|--capture "
   "rovoza|rovoza|--re|--rehearse --resolution "

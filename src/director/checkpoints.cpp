@@ -28,10 +28,10 @@ static ShowCheckpoint takeCheckpoint(long long frame, bool withPixels)
         glGetIntegerv(GL_VIEWPORT, view);
         c.width = view[2];
         c.height = view[3];
-        c.pixels.resize(size_t(c.width) * size_t(c.height) * 4);
+        c.pixels.resize(size_t(c.width) * size_t(c.height) * 3);
         glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(view[0], view[1], c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, c.pixels.data());
+        glReadPixels(view[0], view[1], c.width, c.height, GL_RGB, GL_UNSIGNED_BYTE, c.pixels.data());
         glPopClientAttrib();
     }
     return c;
@@ -78,7 +78,7 @@ static void putPixels(const ShowCheckpoint& c)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelZoom(1, 1);
     glRasterPos2f(-1, -1);
-    glDrawPixels(c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, c.pixels.data());
+    glDrawPixels(c.width, c.height, GL_RGB, GL_UNSIGNED_BYTE, c.pixels.data());
     glPopClientAttrib();
 }
 

@@ -10,7 +10,9 @@
 const char* showUsage()
 {
     return "usage: rovoza [options]\n"
-           "  --data DIR          directory holding demo.dat and the soundtrack (default: .)\n"
+           "  --data DIR          directory holding demo.dat and the soundtrack; without it:\n"
+           "                      $ROVOZA_DATA, else the installed ../share/games/rovoza beside the\n"
+           "                      program, else the current directory\n"
            "  --resolution WxH    start at this size without the start dialog\n"
            "  --windowed          run in a window instead of full-screen\n"
            "  --password PW       archive password (or ROVOZA_ARCHIVE_PASSWORD)\n"

@@ -166,6 +166,13 @@ else
   echo "note: running as root without setpriv; write-protection cases skipped"
 fi
 
+# As root, whom access lets write anything, the mode bits keep a read-only archive.
+if [[ $(id -u) -eq 0 ]]; then
+  cp orig.rar root-ro.rar
+  chmod 444 root-ro.rar
+  expect 2 "cannot write root-ro.rar: write-protected (mode 444)" root-ro.rar "$tool" pack root-ro.rar a.txt
+fi
+
 # "--" names members and files that start with '-'; they come back byte for byte, as do names
 # of two-, three- and four-byte UTF-8 characters.
 printf 'wide' > 'ü€😀.txt'

@@ -19,13 +19,6 @@ constexpr uint64_t recordSizeLimit = uint64_t(1) << 20; // some thousand lines; 
 
 std::string shown(const BakeOutput& out, const std::string& below) { return out.dir + "/" + below; }
 
-// A plain file name, as the members are: not empty, no '/', not "." or "..".
-bool plainName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
-
 std::string hexOf(const unsigned char* digest, unsigned size)
 {
     static const char digits[] = "0123456789abcdef";
@@ -83,8 +76,7 @@ bool writeAt(int dirFd, const std::string& name, const std::vector<unsigned char
     return false;
 }
 
-// Reads the last bake's record: "HEX  PATH" lines, PATH a plain name or members/ and a plain
-// name. Other lines are not the bake's and prove nothing.
+// Reads the last bake's record (parseBakeRecord).
 bool readRecord(BakeOutput& out)
 {
     int fd = openat(out.dirFd, bakeRecordFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -118,19 +110,7 @@ bool readRecord(BakeOutput& out)
                      shown(out, bakeRecordFileName).c_str(), why.c_str());
         return false;
     }
-    const std::string membersPrefix = std::string(bakeMembersFolder) + "/";
-    for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (line.size() < 67 || line.compare(64, 2, "  ") != 0) continue;
-        const std::string hex = line.substr(0, 64);
-        if (hex.find_first_not_of("0123456789abcdef") != std::string::npos) continue;
-        const std::string path = line.substr(66);
-        const bool member = path.compare(0, membersPrefix.size(), membersPrefix) == 0;
-        if (plainName(member ? path.substr(membersPrefix.size()) : path)) out.recorded[path] = hex;
-    }
+    parseBakeRecord(text, out.recorded);
     return true;
 }
 

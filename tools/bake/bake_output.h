@@ -51,5 +51,10 @@ bool writeBakeFile(BakeOutput& out, const std::string& name, const std::vector<u
 bool finishBakeOutput(BakeOutput& out);
 void closeBakeOutput(BakeOutput& out);
 
+// The record's lines: "HEX  PATH", HEX 64 lowercase hex digits, PATH a plain file name or
+// "members/" and one. Other lines are not the bake's and prove nothing: they are skipped. A path
+// named twice takes its last line. (bake_record.cpp: no file access, so it can be fuzzed alone.)
+void parseBakeRecord(const std::string& text, std::map<std::string, std::string>& recorded);
+
 // SHA-256 of bytes, as 64 lowercase hex digits.
 std::string sha256Hex(const unsigned char* data, size_t size);

@@ -183,9 +183,15 @@ bool writeOutput(const char* path, const unsigned char* data, size_t size, std::
         target = resolved;
         std::free(resolved);
     }
-    // Write-protected means keep: the rename below would otherwise replace it.
+    // Write-protected means keep: the rename below would otherwise replace it. The mode bits
+    // count too, as access lets root write anything.
     if (exists && access(target.c_str(), W_OK) != 0) {
         why = errnoText(errno);
+        return false;
+    }
+    if (exists && (st.st_mode & 0222) == 0) {
+        why = "write-protected (mode " + std::to_string((st.st_mode >> 6) & 7) + std::to_string((st.st_mode >> 3) & 7) +
+              std::to_string(st.st_mode & 7) + ")";
         return false;
     }
 

@@ -302,13 +302,18 @@ int runArchivePack(int argc, char** argv)
 // rovoza-tool unpack ARCHIVE DIR [--password PW | --show-password] [--force] puts every member
 // of the archive into DIR, to be edited and packed again. It writes all or nothing, in three steps:
 //  1. Look, change nothing. Every name must be safe: relative; no "..", empty, "." or over-long
-//     component; no '\', control character or byte that is not UTF-8; stored once. DIR must be
-//     a folder or missing. Below it no folder on the way may be a symbolic link or a file, and
-//     no member's file may be there yet; with --force a writable regular file may, and is
-//     replaced. Every problem is reported, then the command ends.
+//     component; no '\', control character (C0 or C1), bidirectional override or byte that is
+//     not UTF-8; stored once. DIR must be a folder or missing (a link to a missing folder is
+//     refused). Below it no folder on the way may be a symbolic link or a file, and no member's
+//     file may be there yet; with --force a regular file may, and is replaced, unless it is
+//     write-protected (by its mode bits or for the caller). Temporary files an unpack that was
+//     killed left beside the members (".NAME.XXXXXX") are reported; --force removes them, and
+//     no other file. Every problem is reported, then the command ends.
 //  2. Decode every member into a temporary file beside its target. A wrong password, damaged
-//     data or a full disk removes every temporary file and every folder this run made, DIR
-//     included: nothing was unpacked.
+//     data or a full disk (also a file-size limit: SIGXFSZ is ignored) removes every temporary
+//     file and every folder this run made, DIR included: nothing was unpacked. The removal goes
+//     through the folders held open, whatever the length of their paths and wherever they
+//     were moved meanwhile.
 //  3. Rename the temporary files into place, in archive order. Only a failure here (something
 //     appeared at a target meanwhile, say) leaves the files renamed before it, and says so.
 // Members in sub-folders get their folders inside DIR; directory entries become folders. Files

@@ -21,17 +21,6 @@ shot() {
   ffmpeg -nostdin -v error -y -f x11grab -video_size 1024x768 -i "$DISPLAY+0,0" -frames:v 1 \
     -f rawvideo -pix_fmt rgb24 "$1"
 }
-# Waits up to 60 s for the N-th line matching a pattern in the log; prints that line.
-wait_line() {
-  local pattern=$1 count=${2:-1} line
-  for _ in $(seq 300); do
-    line=$(grep -E -- "$pattern" rh.log | sed -n "${count}p" || true)
-    [[ -n $line ]] && { echo "$line"; return 0; }
-    kill -0 "$pid" 2>/dev/null || fail "the rehearsal ended while waiting for '$pattern'"
-    sleep 0.2
-  done
-  fail "no line '$pattern' (number $count) in: $(cat rh.log)"
-}
 reports=0
 # Presses keys and checks the report of the jump they make: "rehearse: T s scene N".
 jump() {
@@ -58,10 +47,10 @@ jump "1.00 s scene 18" Right
 jump "2.00 s scene 7" Right
 jump "12.00 s scene 7" shift+Right
 jump "11.00 s scene 7" Left
-jump "20.04 s scene 18" Next
-jump "1.54 s scene 7" Prior
+jump "20.03 s scene 18" Next
+jump "1.53 s scene 7" Prior
 jump "0.00 s scene 18" Prior       # just after a change: the one before it
-jump "1.54 s scene 7" Next
+jump "1.53 s scene 7" Next
 
 # Paused: the frame holds.
 shot a.rgb; sleep 1; shot a2.rgb

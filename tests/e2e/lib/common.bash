@@ -99,3 +99,16 @@ start_xvfb() {
   [[ -s $WORK/display ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.out")"
   export DISPLAY=":$(head -n 1 "$WORK/display")"
 }
+
+# Waits up to 60 s for the N-th line matching a pattern in a log (default rh.log) while the
+# process $pid lives; prints that line.
+wait_line() {
+  local pattern=$1 count=${2:-1} log=${3:-rh.log} line
+  for _ in $(seq 300); do
+    line=$(grep -E -- "$pattern" "$log" | sed -n "${count}p" || true)
+    [[ -n $line ]] && { echo "$line"; return 0; }
+    kill -0 "$pid" 2>/dev/null || fail "the rehearsal ended while waiting for '$pattern'"
+    sleep 0.2
+  done
+  fail "no line '$pattern' (number $count) in: $(cat "$log")"
+}

@@ -21,14 +21,6 @@
 
 std::string archivePassword = defaultArchivePassword;
 
-// What the show reads, bounded before anything is allocated. The show's archive is about 6 MiB
-// and its largest member, a scene, 1.4 MiB. A member limit of 64 MiB leaves room for scenes and
-// pictures over forty times larger while capping one extraction at 64 MiB of member bytes (plus
-// its packed copy when compressed); the archive limit of 256 MiB keeps the whole archive, read
-// once per run, well below what the show needs for its textures.
-const uint64_t archiveSizeLimit = uint64_t(256) << 20;
-const uint64_t memberSizeLimit = uint64_t(64) << 20;
-
 std::string memberSourceDirectory;
 
 static std::string memberDirectory; // empty until first use
@@ -283,15 +275,28 @@ int readArchiveMember(unsigned char** block, unsigned int* size, const char* mem
 }
 
 // Reads memberSourceDirectory/NAME when it is a regular file of at most memberSizeLimit bytes.
-// False when there is no such file (the archive is asked then); a file that is there but
-// cannot be read gives false with the reason in `why`.
-static bool readLooseMember(const char* memberName, std::vector<unsigned char>& bytes, std::string& why)
+// False when there is no such file (`missing`; the archive is asked then); a file that is there
+// but cannot be taken (not a regular file, a link loop, too large, unreadable) gives false with
+// the reason in `why`.
+static bool readLooseMember(const char* memberName, std::vector<unsigned char>& bytes, std::string& why,
+                            bool& missing)
 {
+    missing = false;
     if (memberSourceDirectory.empty()) return false;
     const std::string path = memberSourceDirectory + "/" + memberName;
-    uint64_t size = 0;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        missing = errno == ENOENT;
+        if (!missing) why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "a folder, not a regular file" : "not a regular file";
+        return false;
+    }
+    uint64_t size = uint64_t(st.st_size);
     if (readRegularFile(path.c_str(), memberSizeLimit, bytes, &size)) return true;
-    if (size > memberSizeLimit) why = "too large (" + sizeText(size, memberSizeLimit) + ")";
+    why = size > memberSizeLimit ? "too large (" + sizeText(size, memberSizeLimit) + ")" : "cannot be read";
     return false;
 }
 
@@ -326,10 +331,13 @@ void extractMember(const char* memberName)
     std::vector<unsigned char> bytes;
     std::string why;
     bool ok = isPlainMemberName(memberName);
+    bool missing = false;
     if (!ok) why = "not a plain file name";
-    else if (readLooseMember(memberName, bytes, why)) ok = true;
+    else if (readLooseMember(memberName, bytes, why, missing)) ok = true;
     else if (!why.empty()) ok = false;
     else ok = readMember(memberName, archiveFileName, archivePassword.c_str(), bytes, why);
+    // A folder of loose members names the file before the archive that was asked in its place.
+    if (!ok && missing) why = "no such file in the folder; " + why;
     if (!ok) {
         // The first line is the one the show has always shown; the second says which and why.
         std::string name = memberName ? memberName : "";

@@ -18,15 +18,13 @@
 // written. Main thread only, start-up only. Sizes in bytes.
 #pragma once
 
-#include "state/show_files.h" // archiveFileName, defaultArchivePassword
+#include "state/show_files.h" // archiveFileName, defaultArchivePassword, the size limits
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 extern std::string archivePassword;        // password of the archive's members; default defaultArchivePassword
-extern const uint64_t archiveSizeLimit;    // 256 MiB
-extern const uint64_t memberSizeLimit;     // 64 MiB
 // When not empty, a member that lies as a plain regular file in this directory (an unpacked
 // archive, as rehearsals use) is copied from there instead of being decoded from demo.dat; the
 // others still come from the archive.
@@ -42,7 +40,9 @@ int readArchiveMember(unsigned char** block, unsigned int* size, const char* mem
 // Extracts a member of demo.dat (or its plain file in memberSourceDirectory) to
 // memberPath(memberName). On any failure, including a member
 // name that is not a plain file name, shows one box "rar error!\n'NAME': REASON\n" and writes no
-// file.
+// file. In memberSourceDirectory, a file of that name that is no regular file (a folder, a FIFO,
+// a device, a link loop) or is too large is the reason, and the archive is not asked; a missing
+// one gives "no such file in the folder; " followed by the archive's reason.
 void extractMember(const char* memberName);
 
 // Writes a block to memberPath(fileName) and reports on standard output:

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace audioimpl {
@@ -30,6 +31,7 @@ AudioState audioState;
 namespace {
 
 std::atomic<int> lastError{AudioOk};
+std::string openFailure; // why the last audioStreamOpenMemory failed (main thread only)
 
 bool fail(int code)
 {
@@ -179,16 +181,25 @@ bool audioStarted() { return audioState.started; }
 
 int audioLastError() { return lastError; }
 
+const char* audioStreamOpenFailure() { return openFailure.c_str(); }
+
 AudioStream audioStreamOpenMemory(const unsigned char* data, size_t size)
 {
-    if (!audioState.started)
+    openFailure.clear();
+    if (!audioState.started) {
+        openFailure = "the sound system is not started";
         return failStream(AudioNotInitialised);
-    if (!data || size == 0)
+    }
+    if (!data || size == 0) {
+        openFailure = "no data (an empty file)";
         return failStream(AudioBadParameter);
+    }
     auto stream = std::make_unique<Stream>();
     int code = mp3Open(stream->decoder, data, size, audioState.mixRate);
-    if (code != 0)
+    if (code != 0) {
+        openFailure = stream->decoder.failure.empty() ? "not an MP3 stream" : stream->decoder.failure;
         return failStream(code);
+    }
     std::lock_guard<std::mutex> hold(audioState.lock);
     stream->id = audioState.nextId++;
     AudioStream id = stream->id;

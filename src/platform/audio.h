@@ -79,6 +79,8 @@ int audioLastError();
 
 // Opens a stream over an MP3 block (read in place, not copied). Returns 0 on failure.
 AudioStream audioStreamOpenMemory(const unsigned char* data, size_t size);
+// Why the last audioStreamOpenMemory failed, in the decoder's words (empty after a success).
+const char* audioStreamOpenFailure();
 bool audioStreamSetEndCallback(AudioStream stream, AudioEndCallback callback);
 // Plays the stream from its current position on the lowest free channel and returns that
 // channel, or −1 on failure. A stream that is already playing starts again from the beginning

@@ -43,8 +43,9 @@ void initLibrary()
     std::call_once(once, [] { mpg123_init(); });
 }
 
-int failOpen(Mp3Decoder& decoder, int code)
+int failOpen(Mp3Decoder& decoder, int code, const char* why = nullptr)
 {
+    decoder.failure = why ? why : decoder.handle ? mpg123_strerror(decoder.handle) : "";
     mp3Close(decoder);
     return code;
 }
@@ -56,9 +57,10 @@ int mp3Open(Mp3Decoder& decoder, const unsigned char* data, size_t size, int rat
     mp3Close(decoder);
     initLibrary();
     int err = MPG123_OK;
+    decoder.failure.clear();
     decoder.handle = mpg123_new(nullptr, &err);
     if (!decoder.handle)
-        return err == MPG123_OUT_OF_MEM ? 12 : 10;
+        return failOpen(decoder, err == MPG123_OUT_OF_MEM ? 12 : 10, mpg123_plain_strerror(err));
     decoder.source = Mp3Source{data, data ? size : 0, 0};
     decoder.rate = rate;
     mpg123_handle* mh = decoder.handle;
@@ -79,7 +81,7 @@ int mp3Open(Mp3Decoder& decoder, const unsigned char* data, size_t size, int rat
         return failOpen(decoder, 10);
     off_t length = mpg123_length(mh);
     if (length <= 0)
-        return failOpen(decoder, 10);
+        return failOpen(decoder, 10, "no MPEG audio frames in it");
     decoder.lengthFrames = static_cast<int64_t>(length);
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct mpg123_handle_struct;
 
@@ -23,6 +24,7 @@ struct Mp3Decoder {
     Mp3Source source;
     int rate = 0;             // output frames per second
     int64_t lengthFrames = 0; // whole track, in output frames
+    std::string failure;      // after mp3Open failed: the decoder's reason
 };
 
 // Opens the block for decoding at the given output rate. Returns 0 on success or the audio

@@ -443,7 +443,9 @@ static RarStatus checkSupported(const RarMember& m, std::string& why)
         return RarStatus::Unsupported;
     }
     if (m.method < 0x30 || m.method > 0x35) {
-        why = "unknown method 0x" + std::to_string(m.method);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02x", unsigned(m.method) & 0xffu);
+        why = std::string("unknown method ") + hex;
         return RarStatus::Unsupported;
     }
     if ((m.encrypted || m.method != 0x30) && !known) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 std::atomic<int> soundtrackChannel{-1};
@@ -76,11 +77,16 @@ bool startSoundtrack()
     // Not tested here: a stream that failed to open fails to play below.
     soundtrackStream = audioStreamOpenMemory(soundtrackBytes.data(), soundtrackBytes.size());
     audioStreamSetEndCallback(soundtrackStream, soundtrackEnded);
+    const std::string openFailure = soundtrackStream == 0 ? audioStreamOpenFailure() : "";
     soundtrackChannel = audioStreamPlay(soundtrackStream);
     if (soundtrackChannel == -1) {
+        const int error = audioLastError();
         std::printf("Error!\n");
-        std::printf("%s\n", soundErrorText(audioLastError()));
+        std::printf("%s\n", soundErrorText(error));
         std::fflush(stdout);
+        // The lines above are the show's own; this one says which file and why.
+        std::fprintf(stderr, "rovoza: cannot play %s: %s\n", soundtrackFileName,
+                     openFailure.empty() ? soundErrorText(error) : openFailure.c_str());
         return failStart();
     }
     audioSetPan(soundtrackChannel, AudioPanStereo);

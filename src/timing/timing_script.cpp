@@ -6,11 +6,13 @@
 #include "platform/message.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 // ---------------------------------------------------------------------------------------------
@@ -358,7 +360,12 @@ void parseTimingScript(Timeline& tl, const char* fileName)
 {
     FILE* file = std::fopen(fileName, "rb");
     if (!file) {
-        showMessage("timing script not found:");
+        // The file's own name and the reason follow the show's text; the folder is usually the
+        // private one members are extracted to, which is of no use to the reader.
+        const char* slash = std::strrchr(fileName, '/');
+        const std::string text = std::string("timing script not found: ") + (slash ? slash + 1 : fileName) + " (" +
+                                 std::strerror(errno) + ")";
+        showMessage(text.c_str());
         exitProcess(1);
     }
     std::string text;

@@ -45,7 +45,8 @@ struct ScriptNotes {
     std::vector<std::vector<std::string>> objectPictures; // member names, by object number
 };
 
-// Reads and parses the file with loadPictureTiles. Shows "timing script not found:" and ends the process with exit code 1
+// Reads and parses the file with loadPictureTiles. Shows "timing script not found: NAME (REASON)"
+// (the file's name without its folder) and ends the process with exit code 1
 // when the file cannot be opened.
 void parseTimingScript(Timeline& tl, const char* fileName);
 

@@ -208,6 +208,46 @@ TEST_F(ArchiveExtraction, ArchiveAndMemberLimitsAreReported)
     }
 }
 
+// A folder of loose members (a rehearsal): a file there that cannot be taken is named with its
+// reason, and the archive is not blamed for it; a missing one says so before the archive's reason.
+TEST_F(ArchiveExtraction, LooseMemberProblemsNameTheFile)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        const char* member;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"FIFO", [] { mkfifo("loose/timing.txt", 0600); }, "timing.txt", "not a regular file"},
+        {"folder", [] { fs::create_directory("loose/timing.txt"); }, "timing.txt", "a folder, not a regular file"},
+        {"link loop", [] { fs::create_symlink("timing.txt", "loose/timing.txt"); }, "timing.txt",
+         "Too many levels of symbolic links"},
+        {"link to /dev/zero", [] { fs::create_symlink("/dev/zero", "loose/timing.txt"); }, "timing.txt",
+         "not a regular file"},
+        {"over 64 MiB", [] { std::ofstream("loose/timing.txt"); fs::resize_file("loose/timing.txt", (64u << 20) + 1); },
+         "timing.txt", "too large (67108865 bytes, at most 64 MiB)"},
+        {"missing, no archive", [] { fs::remove("demo.dat"); }, "title.jpg",
+         "no such file in the folder; demo.dat not found"},
+        {"missing, not in the archive", [] {}, "title.jpg", "no such file in the folder; no such member"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        releaseArchiveCache();
+        writeDemoDat({{"timing.txt", "scene 1\n"}}, "mapletrunk42");
+        fs::create_directory("loose");
+        memberSourceDirectory = "loose";
+        c.setUp();
+        boxes.clear();
+        extractMember(c.member);
+        memberSourceDirectory.clear();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "qv2ooo|rar error!\n'" + std::string(c.member) + "': " + c.reason + "\n");
+        EXPECT_FALSE(fs::exists(memberPath(c.member)));
+        fs::remove_all("loose");
+    }
+}
+
 // The archive is read once and kept; a changed file is read again.
 TEST_F(ArchiveExtraction, ChangedArchiveIsReadAgain)
 {

@@ -95,11 +95,35 @@ seconds=$(ffmpeg -nostdin -v error -i "$music" -f s16le -ac 1 -ar 1000 - | wc -c
 peak=$(ffmpeg -nostdin -nostats -i "$music" -af volumedetect -f null - 2>&1 | sed -n 's/.*max_volume: \(-\?[0-9.]*\) dB/\1/p')
 awk -v p="$peak" 'BEGIN { exit !(p < -1.0) }' || fail "soundtrack peaks at $peak dBFS"
 
-# Determinism: a second bake writes the same bytes.
-"$bake" "$work/b" 2> "$work/bake-b.log" || fail "second bake"
+# A second bake over the first one's folder, where a demo maker has been at work: it writes the
+# same bytes, and removes or replaces only what the record shows it wrote. Planted: notes and a
+# folder of the user's, an edited member, a file the record names but that was changed since
+# (kept), and one it names unchanged but no longer baked (removed).
+cp -a "$work/a" "$work/b"
+m=$work/b/members
+printf 'my notes\n' > "$m/notes.txt"
+mkdir "$m/my pictures"
+printf '# mine\n' >> "$m/$script"
+printf 'an old member\n' > "$m/old.bla"
+printf 'a changed member\n' > "$m/changed.jpg"
+{ printf '%s  members/old.bla\n' "$(sha256sum < "$m/old.bla" | cut -d' ' -f1)"
+  printf '%s  members/changed.jpg\n' "$(printf 'as baked\n' | sha256sum | cut -d' ' -f1)"; } >> "$work/b/baked.sha256"
+(cd "$m" && sha256sum notes.txt "$script" changed.jpg) > "$work/users.sha256"
+"$bake" "$work/b" 2> "$work/bake-b.log" || { cat "$work/bake-b.log" >&2; fail "second bake"; }
 for f in "$archive" "$soundtrack"; do
   cmp -s "$work/a/$f" "$work/b/$f" || fail "$f differs between two bakes"
 done
+(cd "$m" && sha256sum -c --quiet "$work/users.sha256") || fail "the bake changed a file of the user's"
+[[ -d "$m/my pictures" && ! -e "$m/old.bla" ]] || fail "members after the second bake: $(ls -A "$m")"
+grep -qF "kept $m/$script: it is not the file the last bake wrote there" "$work/bake-b.log" ||
+  fail "the kept member is not reported: $(cat "$work/bake-b.log")"
+grep -qF "kept $m/changed.jpg: no longer baked, and changed" "$work/bake-b.log" ||
+  fail "the kept changed file is not reported: $(cat "$work/bake-b.log")"
+(cd "$work/b" && sha256sum -c --quiet baked.sha256) || fail "baked.sha256 does not hold what the bake wrote"
+grep -q "  members/$script\$" "$work/b/baked.sha256" && fail "baked.sha256 claims the user's $script"
+(cd "$work/a" && sha256sum -c --quiet baked.sha256) || fail "baked.sha256 of the first bake"
+[[ $(grep -c '  members/' "$work/a/baked.sha256") -eq $(ls "$work/a/members" | wc -l) ]] ||
+  fail "baked.sha256 does not list every member"
 
 ((failures == 0)) || { echo "$failures failures" >&2; exit 1; }
 echo "bake checks passed"

@@ -28,12 +28,27 @@ printf 'x' > $'latin\xe9.txt'
 printf 'x' > $'overlong\xc0\xaf'
 printf 'x' > $'surrogate\xed\xa0\x80'
 mkfifo fifo
+printf 'x' > $'csi\xc2\x9b31m'                # U+009B, a C1 control (CSI)
+printf 'x' > $'bidi\xe2\x80\xaetxt.exe'         # U+202E, a right-to-left override
+truncate -s 70M big-timing.txt # 70 MB, more than the show reads a member (64 MiB)
+truncate -s 70M big-scene.bla
 # /dev/full is reached through a link, so that a tool that removes its target after a failed
 # write removes the link, never the device.
 [[ -c /dev/full ]] || { echo "FAIL: /dev/full is missing" >&2; exit 1; }
 ln -s /dev/full full
 "$tool" pack orig.rar a.txt
 "$tool" pack big.rar big.bin
+# A member of compression method 0x39, which no RAR version has: its header byte changed and
+# the header's CRC made right again.
+python3 - orig.rar method39.rar <<'PY'
+import sys, zlib
+data = bytearray(open(sys.argv[1], 'rb').read())
+size = data[25] | data[26] << 8  # the file header starts at 20, after the marker and main header
+data[20 + 25] = 0x39
+crc = zlib.crc32(bytes(data[22:20 + size])) & 0xFFFF
+data[20:22] = bytes([crc & 0xFF, crc >> 8])
+open(sys.argv[2], 'wb').write(bytes(data))
+PY
 touch out err
 
 # What must stay as it was: kind, mode, size, bytes (regular files only) and its folder's names.
@@ -63,6 +78,9 @@ expect() {
 # Runs a command with a file size limit of 16 KiB: writing past it fails with EFBIG, which stands
 # in for a full disk (a small file system cannot be mounted here without privileges).
 small_disk=(bash -c 'trap "" XFSZ; ulimit -f 16; exec "$@"' small_disk)
+# The same limit with SIGXFSZ as the shell leaves it (its default action ends the process): the
+# tools ignore it, so the write fails with EFBIG and they clean up as on any other failure.
+size_limit=(bash -c 'ulimit -f 16; exec "$@"' size_limit)
 # Runs a command with standard output on /dev/full.
 full_stdout=(bash -c 'exec "$@" > /dev/full' full_stdout)
 
@@ -82,6 +100,11 @@ expect 2 "cannot read fifo: not a regular file"       old.rar     "$tool" pack o
 expect 2 "cannot read sub: Is a directory"            old.rar     "$tool" pack old.rar sub
 expect 2 "cannot read nothing: No such file"          old.rar     "$tool" pack old.rar a.txt nothing
 expect 2 "usage: rovoza-tool pack"                    old.rar     "$tool" pack old.rar -x
+expect 2 "cannot write old.rar: File too large"       old.rar     "${size_limit[@]}" "$tool" pack old.rar big.bin
+expect 2 "cannot write keep.txt: File too large"      keep.txt    "${size_limit[@]}" "$tool" extract big.rar big.bin -o keep.txt
+expect 2 "a control character in the name"            old.rar     "$tool" pack old.rar $'csi\xc2\x9b31m'
+expect 2 "a bidirectional override in the name"       old.rar     "$tool" pack old.rar $'bidi\xe2\x80\xaetxt.exe'
+expect 2 "unknown method 0x39"                        .           "$tool" extract method39.rar a.txt
 expect 2 "cannot write full: No space left"           full        "$tool" extract old.rar a.txt -o full
 expect 2 "cannot write emptydir: Is a directory"      emptydir    "$tool" extract old.rar a.txt -o emptydir
 expect 2 "cannot write keep.txt: File too large"      keep.txt    "${small_disk[@]}" "$tool" extract big.rar big.bin -o keep.txt
@@ -97,6 +120,9 @@ expect 2 "cannot read sub: Is a directory"            .           "$tool" scene 
 expect 1 "cannot read nothing: No such file"          .           "$tool" scene nothing
 expect 1 "cannot write standard output: No space"     .           "${full_stdout[@]}" "$tool" scene "$ROVOZA_SOURCE/tests/data/director/krip.bla"
 expect 2 "usage: rovoza-tool scene"                   .           "$tool" scene --help
+expect 2 "cannot read big-scene.bla: too large (73400320 bytes, at most 64 MiB)" . "$tool" scene big-scene.bla
+expect 2 "cannot read big-timing.txt: too large (73400320 bytes, at most 64 MiB)" . "$tool" timing big-timing.txt
+expect 2 "cannot write standard output: No space"     .           "${full_stdout[@]}" "$tool" manifest
 expect 2 "not a regular file"                         .           "$tool" timing /dev/zero
 expect 2 "not a regular file"                         .           "$tool" timing fifo
 expect 2 "cannot read sub: Is a directory"            .           "$tool" timing sub
@@ -104,6 +130,19 @@ expect 1 "timing script not found: nothing (No such"  .           "$tool" timing
 expect 1 "cannot write standard output: No space"     .           "${full_stdout[@]}" "$tool" timing a.txt
 expect 2 "unknown option --bogus"                     .           "$bake" --bogus
 expect 2 "usage: rovoza-bake OUTDIR"                  .           "$bake" out1 out2
+# The baker checks where it writes before it bakes (some seconds), and refuses a link in place
+# of its members folder: the folder it points to keeps every file byte for byte.
+expect 1 "cannot write nothing/report.json: No such file" . "$bake" --report nothing/report.json bake-out
+[[ ! -e bake-out ]] || fail "rovoza-bake made its folder before refusing the report's"
+mkdir -p users-folder/sub bake-link
+printf 'my notes\n' > users-folder/notes.txt
+cp a.txt users-folder/timing.txt
+ln -s ../users-folder bake-link/members
+users_before=$(cd users-folder && find . -printf '%p %y %s\n' | sort && sha256sum notes.txt timing.txt)
+expect 1 "bake-link/members is a symbolic link"      users-folder "$bake" bake-link
+[[ $(cd users-folder && find . -printf '%p %y %s\n' | sort && sha256sum notes.txt timing.txt) == "$users_before" ]] ||
+  fail "rovoza-bake changed the folder its members link points to"
+[[ $(ls -A bake-link) == members ]] || fail "rovoza-bake wrote beside a refused members link: $(ls -A bake-link)"
 
 # Write protection, as a user who is not root (root may write anything): a read-only archive in a
 # writable folder, and a writable archive in a read-only folder, are both kept.
@@ -125,6 +164,13 @@ if [[ $(id -u) -ne 0 || ${#as_user[@]} -gt 0 ]]; then
   expect 2 "Permission denied" open-dir/ro.rar "${as_user[@]}" "$tool" extract orig.rar a.txt -o open-dir/ro.rar
 else
   echo "note: running as root without setpriv; write-protection cases skipped"
+fi
+
+# As root, whom access lets write anything, the mode bits keep a read-only archive.
+if [[ $(id -u) -eq 0 ]]; then
+  cp orig.rar root-ro.rar
+  chmod 444 root-ro.rar
+  expect 2 "cannot write root-ro.rar: write-protected (mode 444)" root-ro.rar "$tool" pack root-ro.rar a.txt
 fi
 
 # "--" names members and files that start with '-'; they come back byte for byte, as do names
@@ -167,6 +213,13 @@ with open('control.rar', 'wb') as f:
 PY
 listed=$'tab\\x09here\\x0anext\t2\t2\t0x30\t20\tplain\t'
 [[ $("$tool" list control.rar) == "$listed"* ]] || fail "list of a control name: $("$tool" list control.rar)"
+# C1 controls and bidirectional overrides reach the terminal as \xNN too, byte by byte, also
+# in a name that is not UTF-8 (a raw 0x9b is CSI to an 8-bit terminal).
+python3 "$ROVOZA_SOURCE/tests/e2e/lib/craft_rar.py" terminal.rar 'f:csi\xc2\x9b31m' 'f:rlo\xe2\x80\xaetxt.exe' \
+  'f:isolate\xe2\x81\xa6x' 'f:raw\x9b'
+"$tool" list terminal.rar | cut -f1 > listed-names
+printf '%s\n' 'csi\xc2\x9b31m' 'rlo\xe2\x80\xaetxt.exe' 'isolate\xe2\x81\xa6x' 'raw\x9b' > wanted-names
+cmp -s listed-names wanted-names || fail "list of C1 and bidi names: $(diff wanted-names listed-names)"
 
 # rovoza-bake --help prints the usage and bakes nothing.
 "$bake" --help > out || fail "rovoza-bake --help"

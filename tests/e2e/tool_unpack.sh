@@ -108,8 +108,16 @@ head -c 100000 /dev/urandom > big.bin
 } | $craft -
 # The last member's data is the end of the archive less its 7-byte end block: its last byte is
 # inverted (a fixed value would leave the data as it was whenever the random byte had it).
+invert_last() {
+  python3 -c 'import sys; f = open(sys.argv[1], "r+b"); f.seek(-8, 2); b = f.read(1); f.seek(-8, 2); f.write(bytes([b[0] ^ 0xff]))' "$1"
+}
 cp good.rar damaged.rar
-python3 -c 'import sys; f = open(sys.argv[1], "r+b"); f.seek(-8, 2); b = f.read(1); f.seek(-8, 2); f.write(bytes([b[0] ^ 0xff]))' damaged.rar
+invert_last damaged.rar
+# Twenty folders of 250 bytes each (5 KB, more than PATH_MAX), then a member damaged the same way.
+deep=""
+for c in {a..t}; do deep+="$(printf 'd%.0s' {1..249})$c\\\\"; done
+$craft deep.rar "f:${deep}deep.txt" f:last.txt
+invert_last deep.rar
 cmp -s good.rar damaged.rar && fail "damaged.rar is not damaged"
 mkdir outside
 printf 'victim\n' > outside/victim
@@ -133,10 +141,15 @@ setup_file_folder() { mkdir t; printf 'a file\n' > t/sub; }
 setup_folder_file() { mkdir -p t/a.txt/inner; }
 setup_fifo() { mkdir t; mkfifo t/a.txt; }
 setup_dir_file() { printf 'a file\n' > t; }
+setup_dangling() { ln -s nowhere t; }
+setup_leftover() { mkdir t; printf 'half\n' > t/.a.txt.Ab12Cd; printf 'mine\n' > t/.notes.Ab12Cd; }
 
 # Runs a command with a file size limit of 16 KiB: writing past it fails with EFBIG, which stands
 # in for a full disk.
 small_disk=(bash -c 'trap "" XFSZ; ulimit -f 16; exec "$@"' small_disk)
+# The same limit with SIGXFSZ left at its default (ending the process): the tool ignores it, so
+# the write fails and the ordinary clean-up runs.
+size_limit=(bash -c 'ulimit -f 16; exec "$@"' size_limit)
 
 # expect SETUP TEXT COMMAND...: with t freshly in state SETUP, COMMAND must exit with 2, say TEXT
 # on standard error and print nothing on standard output, and t, the work folder and outside
@@ -173,6 +186,14 @@ expect empty       "a.txt: member is encrypted and no password was given" "$tool
 expect none        "b.bin: wrong password or damaged data (CRC mismatch)" "$tool" unpack damaged.rar t
 expect empty       "cannot write t/big.bin: File too large"              "${small_disk[@]}" "$tool" unpack big.rar t
 expect none        "cannot write t/big.bin: File too large"              "${small_disk[@]}" "$tool" unpack big.rar t
+expect empty       "cannot write t/big.bin: File too large"              "${size_limit[@]}" "$tool" unpack big.rar t
+expect none        "cannot write t/big.bin: File too large"              "${size_limit[@]}" "$tool" unpack big.rar t
+expect dangling    "cannot unpack into t: a symbolic link to a folder that is not there" "$tool" unpack good.rar t
+expect leftover    "t/.a.txt.Ab12Cd is left from an unpack that did not finish (use --force to remove it)" \
+                   "$tool" unpack good.rar t
+# A member path longer than PATH_MAX, then a member whose data is damaged: the clean-up reaches
+# every folder and temporary file below DIR however long their paths are.
+expect none        "last.txt: wrong password or damaged data"            "$tool" unpack deep.rar t
 expect none        "cannot read nothing.rar: No such file"               "$tool" unpack nothing.rar t
 expect none        "usage: rovoza-tool unpack"                           "$tool" unpack good.rar
 expect none        "usage: rovoza-tool unpack"                           "$tool" unpack good.rar t --bogus
@@ -193,6 +214,9 @@ d:..                                       |refusing member ..: a '..' component
 u:back\\slash.txt                          |refusing member back\slash.txt: a '\' in the name
 f:new\nline                                |refusing member new\x0aline: a control character in the name
 f:del\x7f                                  |refusing member del\x7f: a control character in the name
+f:csi\xc2\x9b31m                           |refusing member csi\xc2\x9b31m: a control character in the name
+f:rlo\xe2\x80\xaetxt.exe                   |refusing member rlo\xe2\x80\xaetxt.exe: a bidirectional override
+f:isolate\xe2\x81\xa6x                      |refusing member isolate\xe2\x81\xa6x: a bidirectional override
 f:latin\xe9.txt                            |refusing member latin\xe9.txt: a name that is not valid UTF-8
 f:overlong\xc0\xaf                         |refusing member overlong\xc0\xaf: a name that is not valid UTF-8
 f:                                         |refusing member : no file name
@@ -234,6 +258,20 @@ rm -rf t real && mkdir -p real/sub real/empty && ln -s real t
 rm -rf t
 "$tool" unpack dots.rar t/ > out || fail "dot names"
 [[ -f t/.a.txt.AAAAAA && -f t/a.txt && $(ls -A t | wc -l) -eq 2 ]] || fail "dot names: $(ls -A t)"
+
+# --force removes the temporary files a killed unpack left beside the members, and nothing else:
+# a name of the same form beside no member stays.
+rm -rf t && setup_leftover
+"$tool" unpack good.rar t --force > out 2> err || fail "--force over leftovers: $(cat err)"
+grep -qF "removed t/.a.txt.Ab12Cd, left from an unpack that did not finish" err || fail "--force over leftovers: $(cat err)"
+[[ ! -e t/.a.txt.Ab12Cd && $(cat t/.notes.Ab12Cd) == mine ]] && cmp -s t/a.txt a.txt || fail "--force over leftovers: $(ls -A t)"
+
+# As root the mode bits decide, not access (which lets root write anything): --force keeps a
+# file of mode 0444.
+if [[ $(id -u) -eq 0 ]]; then
+  setup_protected_root() { mkdir t; printf 'keep\n' > t/a.txt; chmod 444 t/a.txt; }
+  expect protected_root "t/a.txt is write-protected; it is not replaced" "$tool" unpack good.rar t --force
+fi
 
 # Write protection, as a user who is not root (root may write anything): --force keeps a
 # read-only file, and a folder that cannot be written leaves nothing.
@@ -285,6 +323,62 @@ if ((caught)); then
 else
   wait "$pid" || true
   echo "note: unpack ended before its first temporary file was seen; signal case not run"
+fi
+
+# Stops an unpack of ARCHIVE into t as soon as a temporary file matching GLOB shows; sets pid to
+# its process, or to "" when it ended first.
+stop_at_first_temporary() {
+  local archive=$1 glob=$2
+  "$tool" unpack "$archive" t --password x > /dev/null 2> err &
+  pid=$!
+  for _ in $(seq 2000); do
+    if compgen -G "$glob" > /dev/null; then
+      kill -STOP "$pid" && return
+    fi
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.005
+  done
+  wait "$pid" || true
+  pid=""
+}
+
+# SIGKILL cannot be caught: its temporary files stay, and the next unpack says so; --force
+# removes them (only them) and unpacks.
+rm -rf t
+stop_at_first_temporary many.rar 't/.m*.bin.??????'
+if [[ -n $pid ]]; then
+  kill -KILL "$pid"
+  wait "$pid" 2> /dev/null || true
+  set +e
+  "$tool" unpack many.rar t --password x > out 2> err
+  rc=$?
+  set -e
+  [[ $rc -eq 2 ]] && grep -q 'is left from an unpack that did not finish (use --force to remove it)' err ||
+    fail "after SIGKILL: exit $rc, $(head -c 300 err)"
+  "$tool" unpack many.rar t --password x --force > /dev/null 2> err || fail "--force after SIGKILL: $(cat err)"
+  no_temporaries t "--force after SIGKILL"
+  for f in many/*; do cmp -s "$f" "t/$(basename "$f")" || fail "--force after SIGKILL: $f differs"; done
+else
+  echo "note: unpack ended before its first temporary file was seen; SIGKILL case not run"
+fi
+
+# DIR swapped for a link to another folder while members are written: the clean-up follows the
+# folder it made its files in (held open), so none stays in the moved folder, and nothing goes
+# through the link.
+rm -rf t moved decoy && mkdir decoy && printf 'decoy\n' > decoy/keep.txt
+stop_at_first_temporary many.rar 't/.m*.bin.??????'
+if [[ -n $pid ]]; then
+  mv t moved
+  ln -s decoy t
+  kill -TERM "$pid"
+  kill -CONT "$pid"
+  wait "$pid" 2> /dev/null || true
+  no_temporaries moved "swapped folder"
+  [[ -z $(ls -A moved) ]] || fail "swapped folder: left in the moved folder: $(ls -A moved | head -5)"
+  [[ $(ls -A decoy) == keep.txt && $(cat decoy/keep.txt) == decoy ]] || fail "swapped folder: the link's folder changed"
+  rm -f t
+else
+  echo "note: unpack ended before its first temporary file was seen; swapped-folder case not run"
 fi
 
 # The show's own archive needs no password typed: --show-password is the one it opens with.

@@ -383,7 +383,7 @@ TEST(RarBadInput, LaterFormatsAreRefusedWithAReason)
     resealHeader(aes, 20, 32 + 5);
     cases.push_back({"AES member", aes, false});
     std::vector<unsigned char> method = base;
-    method[20 + 25] = 0x36;
+    method[20 + 25] = 0x39; // named in hex, as the header has it
     resealHeader(method, 20, 32 + 5);
     cases.push_back({"unknown method", method, false});
     for (const Case& c : cases) {
@@ -400,6 +400,9 @@ TEST(RarBadInput, LaterFormatsAreRefusedWithAReason)
         std::string why;
         EXPECT_EQ(rarExtract(a, 0, "pw", out, &why), RarStatus::Unsupported);
         EXPECT_FALSE(why.empty());
+        if (std::string(c.what) == "unknown method") {
+            EXPECT_EQ(why, "unknown method 0x39");
+        }
     }
 }
 

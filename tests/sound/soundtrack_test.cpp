@@ -96,6 +96,30 @@ TEST_F(Soundtrack, EmptyFileFailsAtPlayWithTheStandardOutputLinesOnly)
     EXPECT_FALSE(audioStarted());
 }
 
+// Bytes that are no MP3: the show's two lines on standard output, and on standard error the file
+// and the decoder's reason.
+TEST_F(Soundtrack, RandomBytesNameTheFileAndTheDecodersReason)
+{
+    std::vector<unsigned char> noise(20000);
+    uint32_t x = 12345;
+    for (unsigned char& b : noise) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(x >> 24);
+    }
+    writeSoundtrack(noise);
+    ASSERT_TRUE(startSound());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(startSoundtrack());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error!\nAn invalid parameter was passed to this function\n");
+    const std::string prefix = "rovoza: cannot play vell-misty_orchards.mp3: ";
+    ASSERT_EQ(err.rfind(prefix, 0), 0u) << err;
+    EXPECT_GT(err.size(), prefix.size() + 1) << err;
+    EXPECT_EQ(err.find("invalid parameter"), std::string::npos) << err;
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(Soundtrack, DirectoryInPlaceOfTheFileReadsAsEmpty)
 {
     std::filesystem::create_directory("vell-misty_orchards.mp3");

@@ -319,7 +319,7 @@ TEST(TimingScript, MissingFileEndsTheProcessWithCode1)
             setMessageHook(nullptr); // the box's line is what the test reads
             parseTimingScript(tl, "/nonexistent/timing.txt");
         },
-        testing::ExitedWithCode(1), "qv2ooo: timing script not found:");
+        testing::ExitedWithCode(1), "qv2ooo: timing script not found: timing.txt \\(No such file or directory\\)");
 }
 
 // ---------------------------------------------------------------------------------------------

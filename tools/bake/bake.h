@@ -2,7 +2,8 @@
 //
 // What it owns: the eleven scene files (ASE text under ".bla"), every picture (JPEG), the timing
 // script and the soundtrack (MP3), and packing the archive members into demo.dat.
-// Globals: none; every step returns its files as Member records, which bake_main.cpp writes out.
+// Globals: none; every step returns its files as Member records, which bake_main.cpp writes out
+// through bake_output.h.
 // Who calls it: the program rovoza-bake (tools/bake/bake_main.cpp), from scripts/make-data.
 // Threads: one. Units: scene lengths in normalised scene units (largest coordinate 1, y up),
 // times in seconds of the soundtrack, picture sizes in pixels.
@@ -85,8 +86,8 @@ bool bakeTimingScript(std::vector<Member>& out);
 std::vector<std::string> timingPictureNames();
 // Soundtrack (music.cpp): synthesised and encoded to MP3; `cues` receives what it does when.
 bool bakeSoundtrack(Member& out, SoundtrackCues& cues);
-// Archive (pack.cpp): writes the members into one archive file with the show's password.
-bool packArchive(const std::string& path, const std::vector<Member>& members);
+// Archive (pack.cpp): packs the members into one archive with the show's password.
+bool packArchive(const std::vector<Member>& members, std::vector<unsigned char>& archive);
 
 // Deterministic noise: a hash of integers to [0, 1), and a small seeded generator.
 float bakeHash(int32_t a, int32_t b = 0, int32_t c = 0);

@@ -2,36 +2,57 @@
 // rovoza-bake --report FILE OUTDIR: the same, and reports what the soundtrack does when.
 //
 // Writes OUTDIR/demo.dat (every member the show reads, packed with the show's default password),
-// OUTDIR/vell-misty_orchards.mp3 (the soundtrack) and OUTDIR/members/ (the same members as
-// plain files, for demo makers to look at). The same program writes the same bytes every time.
+// OUTDIR/vell-misty_orchards.mp3 (the soundtrack), OUTDIR/members/ (the same members as plain
+// files, for demo makers to look at) and OUTDIR/baked.sha256 (what it wrote). Files of the user's
+// in members/ are never removed or replaced (bake_output.h). The same program writes the same
+// bytes every time.
 // With --report, also writes FILE: the show's sections and what the soundtrack does when (its
 // changes, crashes and rests), as JSON, for the checks that hold the music against the timing
 // script. rovoza-bake --help: prints the usage. After "--", arguments are paths even when they
 // start with '-'; other arguments starting with '-' are refused.
-// Exit codes: 0 done, 1 baking or writing failed, 2 usage.
+// Exit codes: 0 done, 1 baking or writing failed, 2 usage. An OUTDIR or report FILE that cannot be
+// written is found before the baking starts.
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <set>
+#include <sys/stat.h>
 
 #include "ase.h"
 #include "bake.h"
+#include "bake_output.h"
 #include "icon.h"
 #include "director/running_order.h"
 #include "tool/file_io.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-bool writeFile(const fs::path& path, const std::vector<unsigned char>& bytes)
+bool writeFile(const char* path, const std::vector<unsigned char>& bytes)
 {
     std::string why;
-    if (writeOutput(path.c_str(), bytes.data(), bytes.size(), why)) return true;
-    std::fprintf(stderr, "rovoza-bake: cannot write %s: %s\n", path.c_str(), why.c_str());
+    if (writeOutput(path, bytes.data(), bytes.size(), why)) return true;
+    std::fprintf(stderr, "rovoza-bake: cannot write %s: %s\n", path, why.c_str());
+    return false;
+}
+
+// The report's folder must be there and FILE no folder, so that a bake is not thrown away at the
+// end for want of it.
+bool checkReportTarget(const char* path)
+{
+    std::string file = path;
+    size_t slash = file.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    struct stat st;
+    int err = 0;
+    if (stat(folder.c_str(), &st) != 0) err = errno;
+    else if (!S_ISDIR(st.st_mode)) err = ENOTDIR;
+    else if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) err = EISDIR;
+    if (!err) return true;
+    std::fprintf(stderr, "rovoza-bake: cannot write %s: %s (nothing was baked)\n", path, std::strerror(err));
     return false;
 }
 
@@ -166,7 +187,9 @@ void printUsage(FILE* to)
     std::fprintf(to, "usage: rovoza-bake OUTDIR\n"
                      "       rovoza-bake --report FILE OUTDIR\n"
                      "Bakes the show's data into OUTDIR: demo.dat, the soundtrack and members/ with every\n"
-                     "member as a plain file. With --report, also writes the show's sections and what the\n"
+                     "member as a plain file, and records what it wrote in baked.sha256. A file in members/\n"
+                     "is removed or replaced only when the record shows the bake wrote it: files of yours\n"
+                     "stay as they are. With --report, also writes the show's sections and what the\n"
                      "soundtrack does when (its changes, crashes and rests) to FILE as JSON. After --,\n"
                      "arguments are paths even when they start with '-'.\n"
                      "rovoza-bake --icon SIZE FILE.png\n"
@@ -219,6 +242,7 @@ BakeArgs parseBakeArgs(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    std::signal(SIGXFSZ, SIG_IGN); // past a file-size limit a write fails (EFBIG) and is reported
     BakeArgs args = parseBakeArgs(argc, argv);
     if (args.help) {
         printUsage(stdout);
@@ -237,36 +261,34 @@ int main(int argc, char** argv)
         return bakeIcon(args.iconSize, png) && writeFile(args.dirs[0], png) ? 0 : 1;
     }
     if (!checkShowSections()) return 1;
-    fs::path out = args.dirs[0];
-    std::error_code ec;
-    fs::create_directories(out / "members", ec);
-    if (ec) {
-        std::fprintf(stderr, "rovoza-bake: cannot create %s: %s\n", (out / "members").c_str(), ec.message().c_str());
-        return 1;
-    }
+    if (args.report && !checkReportTarget(args.report)) return 1;
+    BakeOutput out;
+    if (!openBakeOutput(args.dirs[0], out)) return 1;
     auto t0 = std::chrono::steady_clock::now();
     std::vector<Member> members;
-    if (!bakeScenes(members) || !bakePictures(members) || !bakeTimingScript(members)) return 1;
-    const std::vector<AseScene> scenes = bakeAseScenes();
-    if (!checkScenes(scenes) || !checkMembers(members, scenes)) return 1;
+    bool ok = bakeScenes(members) && bakePictures(members) && bakeTimingScript(members);
+    const std::vector<AseScene> scenes = ok ? bakeAseScenes() : std::vector<AseScene>();
+    ok = ok && checkScenes(scenes) && checkMembers(members, scenes);
+    if (!ok) {
+        closeBakeOutput(out);
+        return 1;
+    }
     std::fprintf(stderr, "rovoza-bake: %zu members in %.1f s\n", members.size(), secondsSince(t0));
-
-    // The members folder holds exactly this bake's members.
-    std::set<std::string> names;
-    for (const Member& m : members) names.insert(m.name);
-    for (const auto& entry : fs::directory_iterator(out / "members", ec))
-        if (!names.count(entry.path().filename().string())) fs::remove(entry.path(), ec);
-    for (const Member& m : members)
-        if (!writeFile(out / "members" / m.name, m.bytes)) return 1;
+    if (!writeBakeMembers(out, members)) {
+        finishBakeOutput(out); // what was written is recorded
+        return 1;
+    }
 
     auto t1 = std::chrono::steady_clock::now();
     Member music;
     SoundtrackCues cues;
-    if (!bakeSoundtrack(music, cues)) return 1;
-    if (!writeFile(out / music.name, music.bytes)) return 1;
-    std::fprintf(stderr, "rovoza-bake: soundtrack (%zu bytes) in %.1f s\n", music.bytes.size(), secondsSince(t1));
-
-    if (!packArchive((out / archiveFileName).string(), members)) return 1;
+    std::vector<unsigned char> archive;
+    ok = bakeSoundtrack(music, cues) && writeBakeFile(out, music.name, music.bytes);
+    if (ok)
+        std::fprintf(stderr, "rovoza-bake: soundtrack (%zu bytes) in %.1f s\n", music.bytes.size(), secondsSince(t1));
+    ok = ok && packArchive(members, archive) && writeBakeFile(out, archiveFileName, archive);
+    ok = finishBakeOutput(out) && ok;
+    if (!ok) return 1;
     if (args.report) {
         const std::string json = reportJson(cues);
         if (!writeFile(args.report, std::vector<unsigned char>(json.begin(), json.end()))) return 1;

@@ -4,13 +4,10 @@
 #include "bake.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "rar/rar.h"
-#include "tool/file_io.h"
 
-bool packArchive(const std::string& path, const std::vector<Member>& members)
+bool packArchive(const std::vector<Member>& members, std::vector<unsigned char>& archive)
 {
     const uint32_t fixedTime = rarDosTime(2026, 1, 1, 12, 0, 0);
     std::vector<RarWriteMember> list;
@@ -22,13 +19,7 @@ bool packArchive(const std::string& path, const std::vector<Member>& members)
         w.dosTime = fixedTime;
         list.push_back(w);
     }
-    std::vector<unsigned char> archive;
-    if (!rarWriteArchive(archive, list, defaultArchivePassword)) {
-        std::fprintf(stderr, "rovoza-bake: the archive writer refused the members\n");
-        return false;
-    }
-    std::string why;
-    if (writeOutput(path.c_str(), archive.data(), archive.size(), why)) return true;
-    std::fprintf(stderr, "rovoza-bake: cannot write %s: %s\n", path.c_str(), why.c_str());
+    if (rarWriteArchive(archive, list, defaultArchivePassword)) return true;
+    std::fprintf(stderr, "rovoza-bake: the archive writer refused the members\n");
     return false;
 }

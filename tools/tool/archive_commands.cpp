@@ -10,6 +10,7 @@
 #include "state/show_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -17,9 +18,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,17 +88,20 @@ static bool reportStdout()
     return false;
 }
 
-// Names come from the archive: a control character would break the one-line-per-member format,
-// so it is shown as \xNN.
-static void printMemberName(const std::string& name)
+// The bytes at `i` of a UTF-8 name that a terminal takes as a command rather than as text: a C1
+// control (U+0080 to U+009F, CSI among them) or a bidirectional override or isolate (U+202A to
+// U+202E, U+2066 to U+2069), which shows the rest of the line in another order. Returns how
+// many bytes it takes, 0 for none.
+static size_t terminalCommandAt(const std::string& name, size_t i)
 {
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7f)
-            std::printf("\\x%02x", c);
-        else
-            std::putchar(c);
-    }
+    auto at = [&](size_t k) { return i + k < name.size() ? (unsigned char)name[i + k] : 0u; };
+    if (at(0) == 0xC2 && at(1) >= 0x80 && at(1) <= 0x9F) return 2;
+    if (at(0) == 0xE2 && at(1) == 0x80 && at(2) >= 0xAA && at(2) <= 0xAE) return 3;
+    if (at(0) == 0xE2 && at(1) == 0x81 && at(2) >= 0xA6 && at(2) <= 0xA9) return 3;
+    return 0;
 }
+
+static std::string shownName(const std::string& name);
 
 int runArchiveList(int argc, char** argv)
 {
@@ -108,7 +114,7 @@ int runArchiveList(int argc, char** argv)
     if (!openArchive(archive, a.positional[0])) return 2;
     for (const RarMember& m : archive.members) {
         if (m.directory) continue;
-        printMemberName(m.name);
+        std::fputs(shownName(m.name).c_str(), stdout);
         std::printf("\t%llu\t%llu\t0x%02x\t%u\t%s\t%08x\n", (unsigned long long)m.unpSize,
                     (unsigned long long)m.packSize, m.method, m.unpVer, m.encrypted ? "encrypted" : "plain", m.crc);
     }
@@ -149,8 +155,9 @@ int runArchiveExtract(int argc, char** argv)
 }
 
 // Only names that come back unchanged from list and extract are stored: a '\' reads back as
-// '/', a control character breaks list's lines, and the header marks names with bytes above 127
-// as UTF-8, so those must be valid UTF-8. Returns what is wrong, or null.
+// '/', a control character (C0 or C1) breaks list's lines, a bidirectional override reorders
+// them, and the header marks names with bytes above 127 as UTF-8, so those must be valid UTF-8.
+// Returns what is wrong, or null.
 static const char* nameProblem(const std::string& name)
 {
     if (name.empty()) return "no file name";
@@ -171,9 +178,38 @@ static const char* nameProblem(const std::string& name)
         static const uint32_t smallest[4] = {0, 0x80, 0x800, 0x10000}; // no overlong forms
         if (cp < smallest[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             return "a name that is not valid UTF-8";
+        if (terminalCommandAt(name, i)) {
+            return cp <= 0x9F ? "a control character in the name"
+                              : "a bidirectional override in the name, which reorders what is shown";
+        }
         i += size_t(more);
     }
     return nullptr;
+}
+
+// Shows a name from an archive on the terminal: control characters (C0 and C1), bidirectional
+// overrides, and every byte above 127 when the name is not UTF-8, as \xNN for each byte, so that
+// one member stays one line and reads in its own order.
+static std::string shownName(const std::string& name)
+{
+    const char* problem = nameProblem(name);
+    bool escapeHigh = problem && std::strstr(problem, "UTF-8");
+    std::string s;
+    for (size_t i = 0; i < name.size(); i++) {
+        size_t command = escapeHigh ? 0 : terminalCommandAt(name, i);
+        for (size_t k = 0; k < std::max<size_t>(command, 1); k++) {
+            unsigned char c = (unsigned char)name[i + k];
+            if (command || c < 0x20 || c == 0x7f || (escapeHigh && c >= 0x80)) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", c);
+                s += hex;
+            } else {
+                s += char(c);
+            }
+        }
+        if (command) i += command - 1;
+    }
+    return s;
 }
 
 static uint32_t dosTimeOf(std::time_t t)
@@ -267,36 +303,22 @@ int runArchivePack(int argc, char** argv)
 // rovoza-tool unpack ARCHIVE DIR [--password PW | --show-password] [--force] puts every member
 // of the archive into DIR, to be edited and packed again. It writes all or nothing, in three steps:
 //  1. Look, change nothing. Every name must be safe: relative; no "..", empty, "." or over-long
-//     component; no '\', control character or byte that is not UTF-8; stored once. DIR must be
-//     a folder or missing. Below it no folder on the way may be a symbolic link or a file, and
-//     no member's file may be there yet; with --force a writable regular file may, and is
-//     replaced. Every problem is reported, then the command ends.
+//     component; no '\', control character (C0 or C1), bidirectional override or byte that is
+//     not UTF-8; stored once. DIR must be a folder or missing (a link to a missing folder is
+//     refused). Below it no folder on the way may be a symbolic link or a file, and no member's
+//     file may be there yet; with --force a regular file may, and is replaced, unless it is
+//     write-protected (by its mode bits or for the caller). Temporary files an unpack that was
+//     killed left beside the members (".NAME.XXXXXX") are reported; --force removes them, and
+//     no other file. Every problem is reported, then the command ends.
 //  2. Decode every member into a temporary file beside its target. A wrong password, damaged
-//     data or a full disk removes every temporary file and every folder this run made, DIR
-//     included: nothing was unpacked.
+//     data or a full disk (also a file-size limit: SIGXFSZ is ignored) removes every temporary
+//     file and every folder this run made, DIR included: nothing was unpacked. The removal goes
+//     through the folders held open, whatever the length of their paths and wherever they
+//     were moved meanwhile.
 //  3. Rename the temporary files into place, in archive order. Only a failure here (something
 //     appeared at a target meanwhile, say) leaves the files renamed before it, and says so.
 // Members in sub-folders get their folders inside DIR; directory entries become folders. Files
 // keep the member's time, so packing them again stores the same times.
-
-// Shows a name from an archive in a message: control characters, and every byte above 127 when
-// the name is not UTF-8, as \xNN.
-static std::string shownName(const std::string& name)
-{
-    const char* problem = nameProblem(name);
-    bool escapeHigh = problem && std::strstr(problem, "UTF-8");
-    std::string s;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7f || (escapeHigh && c >= 0x80)) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            s += hex;
-        } else {
-            s += char(c);
-        }
-    }
-    return s;
-}
 
 // What makes a member's name unsafe to unpack, or null.
 static const char* unpackNameProblem(const std::string& name)
@@ -335,12 +357,14 @@ static bool timeOfDos(uint32_t t, std::time_t& out)
     return out != std::time_t(-1);
 }
 
-// What unpack made and has not finished with: temporary files and new folders, by path, so
-// that a failure or a signal can remove them. The list's room is reserved before the first
-// entry, so the signal handler never reads a moving vector; an entry is counted only once it
-// is complete.
+// What unpack made and has not finished with: temporary files and new folders, each by its name
+// in a folder held open, so that a failure or a signal removes them wherever that folder is by
+// then, however long the path, and never through a link put in a folder's place. The list's
+// room is reserved before the first entry, so the signal handler never reads a moving vector; an
+// entry is counted only once it is complete.
 struct MadePath {
-    std::string path;
+    int dirFd = -1;   // the folder it lies in, open until the command ends
+    std::string name; // its name there
     bool folder = false;
     volatile std::sig_atomic_t live = 1;
 };
@@ -348,11 +372,12 @@ static std::unique_ptr<MadePath[]> madePaths;
 static size_t madeRoom = 0;
 static volatile std::sig_atomic_t madeCount = 0;
 
-static size_t rememberMade(const std::string& path, bool folder)
+static size_t rememberMade(int dirFd, const std::string& name, bool folder)
 {
     size_t i = size_t(madeCount);
     if (i >= madeRoom) return SIZE_MAX; // cannot happen: the room covers every file and folder
-    madePaths[i].path = path;
+    madePaths[i].dirFd = dirFd;
+    madePaths[i].name = name;
     madePaths[i].folder = folder;
     madePaths[i].live = 1;
     std::atomic_signal_fence(std::memory_order_release);
@@ -361,13 +386,12 @@ static size_t rememberMade(const std::string& path, bool folder)
 }
 
 // Newest first, so folders are empty by the time they are reached; a folder that holds
-// anything else stays (rmdir removes only empty ones). Async-signal-safe.
+// anything else stays (only empty ones are removed). Async-signal-safe.
 static void removeMade()
 {
     for (size_t i = size_t(madeCount); i-- > 0;) {
         if (!madePaths[i].live) continue;
-        if (madePaths[i].folder) rmdir(madePaths[i].path.c_str());
-        else unlink(madePaths[i].path.c_str());
+        unlinkat(madePaths[i].dirFd, madePaths[i].name.c_str(), madePaths[i].folder ? AT_REMOVEDIR : 0);
         madePaths[i].live = 0;
     }
 }
@@ -451,6 +475,58 @@ static bool checkUnpackNames(const RarArchive& archive, std::vector<UnpackEntry>
     return ok;
 }
 
+// Write-protected means kept, also for root, whom access checks let write anything: a file no one
+// may write by its mode bits is protected as much as one the caller may not write.
+static bool writeProtected(int dirFd, const std::string& path)
+{
+    struct stat st;
+    if (fstatat(dirFd, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && (st.st_mode & 0222) == 0) return true;
+    return faccessat(dirFd, path.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0;
+}
+
+// A name unpack's own temporary files have beside a member called `base`: "." base "." and six
+// letters or digits (see createTemporaryAt).
+static bool isTemporaryOf(const std::string& name, const std::set<std::string>& bases)
+{
+    if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.') return false;
+    for (size_t i = name.size() - 6; i < name.size(); i++)
+        if (!std::isalnum((unsigned char)name[i])) return false;
+    return bases.count(name.substr(1, name.size() - 8)) > 0;
+}
+
+// Temporary files of an unpack that was killed (SIGKILL cannot be caught) in the folders the
+// members go to: their names, below DIR.
+static std::vector<std::string> findLeftovers(int rootFd, const std::vector<UnpackEntry>& entries)
+{
+    std::map<std::string, std::set<std::string>> bases; // folder -> temporary-name stems of its members
+    std::set<std::string> members;
+    for (const UnpackEntry& e : entries) {
+        members.insert(e.path);
+        if (!e.directory) bases[e.folder].insert(e.base.substr(0, 200));
+    }
+    std::vector<std::string> found;
+    for (const auto& [folder, stems] : bases) {
+        std::string why;
+        int fd = openFolderBelow(rootFd, folder, nullptr, why);
+        if (fd < 0) continue; // missing, or reported by the checks
+        DIR* d = fdopendir(fd);
+        if (!d) {
+            close(fd);
+            continue;
+        }
+        while (dirent* ent = readdir(d)) {
+            const std::string name = ent->d_name;
+            const std::string path = folder.empty() ? name : folder + "/" + name;
+            struct stat st;
+            if (!isTemporaryOf(name, stems) || members.count(path)) continue;
+            if (fstatat(dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                found.push_back(path);
+        }
+        closedir(d);
+    }
+    return found;
+}
+
 // Step 1 below an existing DIR: every problem reported, true when there is none.
 static bool checkUnpackTargets(int rootFd, const std::string& dir, const std::vector<UnpackEntry>& entries, bool force)
 {
@@ -474,7 +550,7 @@ static bool checkUnpackTargets(int rootFd, const std::string& dir, const std::ve
             std::fprintf(stderr, "rovoza-tool: %s exists (use --force to replace it)\n", shown.c_str());
             ok = false;
         } else if (kind == PathKind::File) {
-            if (faccessat(rootFd, e.path.c_str(), W_OK, 0) == 0) continue;
+            if (!writeProtected(rootFd, e.path)) continue;
             std::fprintf(stderr, "rovoza-tool: %s is write-protected; it is not replaced\n", shown.c_str());
             ok = false;
         } else {
@@ -485,7 +561,36 @@ static bool checkUnpackTargets(int rootFd, const std::string& dir, const std::ve
             ok = false;
         }
     }
+    if (!force)
+        for (const std::string& left : findLeftovers(rootFd, entries)) {
+            std::fprintf(stderr,
+                         "rovoza-tool: %s/%s is left from an unpack that did not finish (use --force to remove it)\n",
+                         dir.c_str(), shownName(left).c_str());
+            ok = false;
+        }
     return ok;
+}
+
+// With --force, once every check has passed: the temporary files a killed unpack left go.
+static bool removeLeftovers(int rootFd, const std::string& dir, const std::vector<UnpackEntry>& entries)
+{
+    for (const std::string& left : findLeftovers(rootFd, entries)) {
+        size_t slash = left.rfind('/');
+        std::string why;
+        int fd = openFolderBelow(rootFd, slash == std::string::npos ? "" : left.substr(0, slash), nullptr, why);
+        const std::string name = slash == std::string::npos ? left : left.substr(slash + 1);
+        if (fd < 0 || unlinkat(fd, name.c_str(), 0) != 0) {
+            if (fd >= 0) why = std::strerror(errno);
+            std::fprintf(stderr, "rovoza-tool: cannot remove %s/%s: %s\n", dir.c_str(), shownName(left).c_str(),
+                         why.c_str());
+            if (fd >= 0) close(fd);
+            return false;
+        }
+        close(fd);
+        std::fprintf(stderr, "rovoza-tool: removed %s/%s, left from an unpack that did not finish\n", dir.c_str(),
+                     shownName(left).c_str());
+    }
+    return true;
 }
 
 // Holds the cleanup signals back while alive, so that something made is never left unremembered.
@@ -503,33 +608,74 @@ struct SignalsHeld {
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 };
 
+// The folders below DIR that unpack works in, each opened once (never through a link) and held
+// open until the command ends: what it made in them is removed through these descriptors.
+struct FolderTable {
+    int rootFd = -1;
+    std::map<std::string, int> fds; // path below DIR -> descriptor; DIR itself is rootFd
+    FolderTable() = default;
+    FolderTable(const FolderTable&) = delete;
+    FolderTable& operator=(const FolderTable&) = delete;
+    ~FolderTable()
+    {
+        for (const auto& entry : fds) close(entry.second);
+    }
+};
+
 // Opens (with `create`, makes) the folder of a member below DIR; new folders are remembered.
-static int openMemberFolder(int rootFd, const std::string& dir, const std::string& folder, bool create,
-                            std::string& why)
+// Returns a descriptor the table owns, or -1 with the reason (naming the component).
+static int openMemberFolder(FolderTable& table, const std::string& folder, bool create, std::string& why)
 {
-    SignalsHeld held;
-    std::vector<std::string> made;
-    int fd = openFolderBelow(rootFd, folder, create ? &made : nullptr, why);
-    for (const std::string& m : made) rememberMade(dir + "/" + m, true);
-    return fd;
+    int parentFd = table.rootFd;
+    for (size_t pos = 0; pos < folder.size();) {
+        size_t end = folder.find('/', pos);
+        if (end == std::string::npos) end = folder.size();
+        const std::string part = folder.substr(pos, end - pos);
+        const std::string path = folder.substr(0, end);
+        pos = end + 1;
+        auto known = table.fds.find(path);
+        if (known != table.fds.end()) {
+            parentFd = known->second;
+            continue;
+        }
+        if (create) {
+            SignalsHeld held; // made and remembered as one step
+            if (mkdirat(parentFd, part.c_str(), 0755) == 0) {
+                rememberMade(parentFd, part, true);
+            } else if (errno != EEXIST) {
+                why = path + ": " + std::strerror(errno);
+                return -1;
+            }
+        }
+        // O_NOFOLLOW: a symbolic link in place of a folder is refused (ENOTDIR), never gone through.
+        int fd = openat(parentFd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            int err = errno;
+            struct stat st;
+            bool link = fstatat(parentFd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+            why = path + ": " + (link ? std::string("a symbolic link") : std::strerror(err));
+            return -1;
+        }
+        table.fds[path] = fd;
+        parentFd = fd;
+    }
+    return parentFd;
 }
 
 // Step 2: directory entries made and every file decoded into its temporary file. On failure
 // the reason is reported; the caller removes what was made.
-static bool decodeUnpackEntries(const RarArchive& archive, const char* password, int rootFd, const std::string& dir,
-                                std::vector<UnpackEntry>& entries)
+static bool decodeUnpackEntries(const RarArchive& archive, const char* password, FolderTable& folders,
+                                const std::string& dir, std::vector<UnpackEntry>& entries)
 {
     std::vector<size_t> entryOf(archive.members.size(), SIZE_MAX);
     for (size_t i = 0; i < entries.size(); i++) {
         entryOf[entries[i].member] = i;
         if (!entries[i].directory) continue;
         std::string why;
-        int fd = openMemberFolder(rootFd, dir, entries[i].path, true, why);
-        if (fd < 0) {
+        if (openMemberFolder(folders, entries[i].path, true, why) < 0) {
             std::fprintf(stderr, "rovoza-tool: cannot make %s/%s\n", dir.c_str(), why.c_str());
             return false;
         }
-        close(fd);
     }
     bool ok = true;
     // Linear in the archive, also when it is solid.
@@ -543,7 +689,7 @@ static bool decodeUnpackEntries(const RarArchive& archive, const char* password,
             std::fprintf(stderr, "rovoza-tool: %s: %s (%s)\n", e.path.c_str(), rarStatusText(status), why.c_str());
             return ok = false;
         }
-        int dirFd = openMemberFolder(rootFd, dir, e.folder, true, why);
+        int dirFd = openMemberFolder(folders, e.folder, true, why);
         if (dirFd < 0) {
             std::fprintf(stderr, "rovoza-tool: cannot make %s/%s\n", dir.c_str(), why.c_str());
             return ok = false;
@@ -552,17 +698,15 @@ static bool decodeUnpackEntries(const RarArchive& archive, const char* password,
         {
             SignalsHeld held; // made and remembered as one step
             fd = createTemporaryAt(dirFd, e.base, e.temp, why);
-            if (fd >= 0) e.made = rememberMade(dir + "/" + (e.folder.empty() ? "" : e.folder + "/") + e.temp, false);
+            if (fd >= 0) e.made = rememberMade(dirFd, e.temp, false);
         }
         std::time_t mtime;
         const std::time_t* dated = timeOfDos(archive.members[index].dosTime, mtime) ? &mtime : nullptr;
         if (fd < 0 || !fillTemporaryAt(dirFd, fd, e.temp, e.base, bytes.data(), bytes.size(), dated, why)) {
             std::fprintf(stderr, "rovoza-tool: cannot write %s/%s: %s\n", dir.c_str(), e.path.c_str(), why.c_str());
             if (e.made != SIZE_MAX) madePaths[e.made].live = 0; // removed already
-            close(dirFd);
             return ok = false;
         }
-        close(dirFd);
         e.size = bytes.size();
         return true;
     });
@@ -572,6 +716,38 @@ static bool decodeUnpackEntries(const RarArchive& archive, const char* password,
             ok = false;
         }
     return ok;
+}
+
+// DIR as given: a folder, or missing and to be made in a folder that is there. Opens it (or its
+// parent, when it is to be made, with its name in `base`); false with the reason reported.
+static bool openUnpackDir(const std::string& dir, int& rootFd, int& parentFd, std::string& base)
+{
+    rootFd = parentFd = -1;
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) {
+            std::fprintf(stderr, "rovoza-tool: cannot unpack into %s: %s\n", dir.c_str(), std::strerror(ENOTDIR));
+            return false;
+        }
+        rootFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (rootFd >= 0) return true;
+    } else if (errno == ENOENT) {
+        struct stat lst;
+        if (lstat(dir.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+            std::fprintf(stderr, "rovoza-tool: cannot unpack into %s: a symbolic link to a folder that is not there\n",
+                         dir.c_str());
+            return false;
+        }
+        size_t slash = dir.rfind('/');
+        std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+        base = slash == std::string::npos ? dir : dir.substr(slash + 1);
+        parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parentFd >= 0) return true;
+        std::fprintf(stderr, "rovoza-tool: cannot make %s: %s\n", dir.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::fprintf(stderr, "rovoza-tool: cannot unpack into %s: %s\n", dir.c_str(), std::strerror(errno));
+    return false;
 }
 
 int runArchiveUnpack(int argc, char** argv)
@@ -590,28 +766,20 @@ int runArchiveUnpack(int argc, char** argv)
     // 1. Look.
     std::vector<UnpackEntry> entries;
     if (!checkUnpackNames(archive, entries)) return 2;
-    struct stat st;
-    bool dirExists = stat(dir.c_str(), &st) == 0;
-    if (!dirExists && errno != ENOENT) {
-        std::fprintf(stderr, "rovoza-tool: cannot unpack into %s: %s\n", dir.c_str(), std::strerror(errno));
-        return 2;
-    }
-    if (dirExists && !S_ISDIR(st.st_mode)) {
-        std::fprintf(stderr, "rovoza-tool: cannot unpack into %s: %s\n", dir.c_str(), std::strerror(ENOTDIR));
-        return 2;
-    }
-    int rootFd = -1;
-    if (dirExists) {
-        rootFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (rootFd < 0) {
-            std::fprintf(stderr, "rovoza-tool: cannot unpack into %s: %s\n", dir.c_str(), std::strerror(errno));
-            return 2;
+    FolderTable folders;
+    int parentFd = -1;
+    std::string dirName;
+    if (!openUnpackDir(dir, folders.rootFd, parentFd, dirName)) return 2;
+    const bool dirExists = folders.rootFd >= 0;
+    struct Closer {
+        int& fd;
+        ~Closer()
+        {
+            if (fd >= 0) close(fd);
         }
-        if (!checkUnpackTargets(rootFd, shownDir, entries, a.force)) {
-            close(rootFd);
-            return 2;
-        }
-    }
+    } closeRoot{folders.rootFd}, closeParent{parentFd};
+    if (dirExists && !checkUnpackTargets(folders.rootFd, shownDir, entries, a.force)) return 2;
+    if (dirExists && a.force && !removeLeftovers(folders.rootFd, shownDir, entries)) return 2;
 
     // 2. Decode into temporary files. Room for DIR, every file and every folder on the way.
     madeRoom = 1;
@@ -621,21 +789,20 @@ int runArchiveUnpack(int argc, char** argv)
     catchCleanupSignals();
     if (!dirExists) {
         SignalsHeld held;
-        if (mkdir(dir.c_str(), 0755) != 0) {
+        if (mkdirat(parentFd, dirName.c_str(), 0755) != 0) {
             std::fprintf(stderr, "rovoza-tool: cannot make %s: %s\n", dir.c_str(), std::strerror(errno));
             return 2;
         }
-        rememberMade(dir, true);
-        rootFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (rootFd < 0) {
+        rememberMade(parentFd, dirName, true);
+        folders.rootFd = openat(parentFd, dirName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folders.rootFd < 0) {
             std::fprintf(stderr, "rovoza-tool: cannot unpack into %s: %s\n", dir.c_str(), std::strerror(errno));
             removeMade();
             return 2;
         }
     }
-    if (!decodeUnpackEntries(archive, a.password, rootFd, shownDir, entries)) {
+    if (!decodeUnpackEntries(archive, a.password, folders, shownDir, entries)) {
         removeMade();
-        close(rootFd);
         std::fprintf(stderr, "rovoza-tool: nothing was unpacked\n");
         return 2;
     }
@@ -646,15 +813,13 @@ int runArchiveUnpack(int argc, char** argv)
     for (UnpackEntry& e : entries) {
         if (e.directory) continue;
         std::string why;
-        int fd = openMemberFolder(rootFd, shownDir, e.folder, false, why);
+        int fd = openMemberFolder(folders, e.folder, false, why);
         SignalsHeld held; // in place and no longer to be removed as one step
         if (fd >= 0 && commitTemporaryAt(fd, e.temp, e.base, a.force, why)) {
             madePaths[e.made].live = 0;
-            close(fd);
             written++;
             continue;
         }
-        if (fd >= 0) close(fd);
         std::fprintf(stderr, "rovoza-tool: cannot write %s/%s: %s\n", shownDir.c_str(), e.path.c_str(), why.c_str());
         if (written)
             std::fprintf(stderr, "rovoza-tool: the %zu file%s unpacked before it stay%s; the rest were not unpacked\n",
@@ -666,7 +831,6 @@ int runArchiveUnpack(int argc, char** argv)
     }
     if (!ok) removeMade();
     madeCount = 0; // what is in place stays, also when a signal comes now
-    close(rootFd);
 
     // Printed once every file is in place, so a closed standard output cannot stop the writing.
     size_t shown = 0;

@@ -46,6 +46,13 @@ InputStatus openInput(const char* path, InputFile& in)
     return InputStatus::Ok;
 }
 
+std::string tooLargeText(uint64_t size, uint64_t limit)
+{
+    const bool mebibytes = limit >= (uint64_t(1) << 20) && limit % (uint64_t(1) << 20) == 0;
+    return "too large (" + std::to_string(size) + " bytes, at most " +
+           (mebibytes ? std::to_string(limit >> 20) + " MiB)" : std::to_string(limit) + " bytes)");
+}
+
 void closeInput(InputFile& in)
 {
     if (in.file) std::fclose(in.file);
@@ -58,7 +65,7 @@ InputStatus readInput(const char* path, uint64_t limit, std::vector<unsigned cha
     InputStatus status = openInput(path, in);
     if (status != InputStatus::Ok) return status;
     if (in.size > limit || in.size > SIZE_MAX) {
-        in.why = std::to_string(in.size) + " bytes, more than the limit of " + std::to_string(limit);
+        in.why = tooLargeText(in.size, limit);
         closeInput(in);
         return InputStatus::TooLarge;
     }
@@ -176,9 +183,15 @@ bool writeOutput(const char* path, const unsigned char* data, size_t size, std::
         target = resolved;
         std::free(resolved);
     }
-    // Write-protected means keep: the rename below would otherwise replace it.
+    // Write-protected means keep: the rename below would otherwise replace it. The mode bits
+    // count too, as access lets root write anything.
     if (exists && access(target.c_str(), W_OK) != 0) {
         why = errnoText(errno);
+        return false;
+    }
+    if (exists && (st.st_mode & 0222) == 0) {
+        why = "write-protected (mode " + std::to_string((st.st_mode >> 6) & 7) + std::to_string((st.st_mode >> 3) & 7) +
+              std::to_string(st.st_mode & 7) + ")";
         return false;
     }
 
@@ -202,6 +215,18 @@ bool writeOutput(const char* path, const unsigned char* data, size_t size, std::
         why = errnoText(err);
     }
     return ok;
+}
+
+bool writeStdout(const std::string& text, std::string& why)
+{
+    // The reason is taken where the write fails: once the stream has flushed part of the text,
+    // a later fflush only reports that an error happened.
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+        why = errno ? errnoText(errno) : "write error";
+        return false;
+    }
+    return flushStdout(why);
 }
 
 bool flushStdout(std::string& why)

@@ -36,6 +36,10 @@ struct InputFile {
 InputStatus openInput(const char* path, InputFile& in);
 void closeInput(InputFile& in);
 
+// "too large (SIZE bytes, at most LIMIT)", the limit in MiB when it is a whole number of them, as
+// the show words it.
+std::string tooLargeText(uint64_t size, uint64_t limit);
+
 // Reads a whole regular file of at most `limit` bytes; the size is checked before reading.
 InputStatus readInput(const char* path, uint64_t limit, std::vector<unsigned char>& bytes, InputFile& in);
 
@@ -76,5 +80,7 @@ bool fillTemporaryAt(int dirFd, int fd, const std::string& temp, const std::stri
 // appeared since it was last looked at. On failure the temporary file is still there.
 bool commitTemporaryAt(int dirFd, const std::string& temp, const std::string& name, bool replace, std::string& why);
 
+// Writes text to standard output and flushes it; false with the reason when any of it was lost.
+bool writeStdout(const std::string& text, std::string& why);
 // Flushes standard output; false (with the reason) when anything written to it was lost.
 bool flushStdout(std::string& why);

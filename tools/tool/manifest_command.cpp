@@ -116,9 +116,8 @@ int manifestCommand(int argc, char**)
         std::fprintf(stderr, "usage: rovoza-tool manifest\n");
         return 2;
     }
-    std::fputs(manifestJson().c_str(), stdout);
     std::string why;
-    if (flushStdout(why)) return 0;
+    if (writeStdout(manifestJson(), why)) return 0;
     std::fprintf(stderr, "rovoza-tool: cannot write standard output: %s\n", why.c_str());
     return 2;
 }

@@ -8,6 +8,7 @@
 
 #include "scene/ase_reader.h"
 #include "scene/scene.h"
+#include "state/show_files.h"
 
 #include <cerrno>
 #include <cmath>
@@ -115,7 +116,7 @@ static int printCheck(const Scene& scene, const char* path, const char* asName)
 
 // Exit codes: 0 done, 1 the file cannot be opened or read or the output cannot be written (or,
 // with --as, the scene lacks something), 2 usage or a FILE that is not a regular file (a
-// directory, /dev/zero, a FIFO).
+// directory, /dev/zero, a FIFO) or is larger than the show reads a member (memberSizeLimit).
 int sceneCommand(int argc, char** argv)
 {
     const char* asName = nullptr;
@@ -133,6 +134,12 @@ int sceneCommand(int argc, char** argv)
     if (status != InputStatus::Ok) {
         std::fprintf(stderr, "rovoza-tool scene: cannot read %s: %s\n", path, in.why.c_str());
         return status == InputStatus::NotRegular ? 2 : 1;
+    }
+    if (in.size > memberSizeLimit) {
+        std::fprintf(stderr, "rovoza-tool scene: cannot read %s: %s\n", path,
+                     tooLargeText(in.size, memberSizeLimit).c_str());
+        closeInput(in);
+        return 2;
     }
     auto scene = std::make_unique<Scene>();
     const float maxCoord = readAseScene(*scene, in.file);

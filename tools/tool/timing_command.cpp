@@ -5,7 +5,7 @@
 #include "file_io.h"
 
 #include "assets/textures.h"
-#include "rar/rar.h"
+#include "state/show_files.h"
 #include "timing/timing_script.h"
 
 #include <cerrno>
@@ -89,7 +89,7 @@ static void printObjects(const Timeline& tl, const ScriptNotes& notes)
 }
 
 // Exit codes: 0 done, 1 the file cannot be opened or read or the output cannot be written, 2 usage
-// or a FILE that is not a regular file or is larger than any archive member the show can read.
+// or a FILE that is not a regular file or is larger than the show reads a member (memberSizeLimit).
 int timingCommand(int argc, char** argv)
 {
     const char* path = toolFileArgument(argc, argv);
@@ -99,7 +99,7 @@ int timingCommand(int argc, char** argv)
     }
     std::vector<unsigned char> bytes;
     InputFile in;
-    InputStatus status = readInput(path, rarMemberSizeLimit, bytes, in);
+    InputStatus status = readInput(path, memberSizeLimit, bytes, in);
     if (status == InputStatus::OpenFailed && in.error == ENOENT) {
         std::fprintf(stderr, "rovoza-tool timing: timing script not found: %s (%s)\n", path, in.why.c_str());
         return 1;

@@ -1,6 +1,7 @@
 // rovoza-tool: the demo maker's commands, dispatched by the first argument.
 #include "commands.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -45,6 +46,9 @@ const char* toolFileArgument(int argc, char** argv)
 int main(int argc, char** argv)
 {
     setBatchMode(true); // a command-line tool reports on standard error, never in a window
+    // Under a file-size limit (ulimit -f) a write past it then fails with EFBIG, and the command
+    // removes its temporary files and says why, instead of being killed with them left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         printUsage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;

@@ -109,6 +109,13 @@ void uploadTexture(int slot, const Image* image)
     measureTextureBounds(slot);
 }
 
+void bindClampedTexture(int slot)
+{
+    glBindTexture(GL_TEXTURE_2D, slot >= 0 && slot < textureSlotCount ? TextureTable[slot] : 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 void loadTexture(int slot, const char* memberName)
 {
     if (slot < 0 || slot >= textureSlotCount) {

@@ -30,7 +30,7 @@ static std::vector<int> sceneNumbersOfFrames(long long n, double fps)
     std::vector<int> numbers(size_t(n), 0);
     const std::span<const TimelineEvent> events = storedEvents(timeline);
     std::vector<bool> fired(events.size(), false);
-    int current = 0;
+    int current = sceneNumber;
     for (long long k = 0; k < n; ++k) {
         numbers[size_t(k)] = current;
         if (!overlayEnabled) continue;
@@ -81,6 +81,8 @@ long long rebuildShowAt(double seconds, double fps, PresentFrame present)
 {
     rewindShowState();
     rewindScenes();
+    // Frame 0 already draws the scene the script opens with, not the loading screen behind it.
+    if (overlayEnabled) sceneNumber = sceneAtStart(timeline);
     if (!(fps > 0) || !(seconds > 0)) return 0;
     const long long n = std::llround(seconds * fps);
 

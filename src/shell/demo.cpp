@@ -15,6 +15,7 @@
 #include "shell/rehearsal.h"
 #include "shell/show.h"
 #include "shell/show_window.h"
+#include "shell/supersample.h"
 #include "sound/soundtrack.h"
 
 #include <chrono>
@@ -97,6 +98,9 @@ static int startShow(const ShowOptions& options)
         screenHeight = options.height;
     }
     if (capturing) platformUseOffscreenVideo();
+    if (capturing) setSupersample(options.supersample); // drawn at N times the size, scaled down
+    screenWidth *= supersampleFactor();
+    screenHeight *= supersampleFactor();
     if (!platformInitVideo()) {
         // No display at all: every box becomes a line on standard error.
         setBatchMode(true);
@@ -135,7 +139,8 @@ static int startShow(const ShowOptions& options)
                          std::chrono::duration<double>(std::chrono::steady_clock::now() - replayStart).count());
         std::error_code error;
         std::string soundtrack = std::filesystem::absolute(soundtrackFileName, error).string();
-        if (!openCapture(options.capture, screenWidth, screenHeight, options.fps, options.from,
+        if (!openCapture(options.capture, screenWidth / supersampleFactor(), screenHeight / supersampleFactor(),
+                         options.fps, options.from,
                          options.to - options.from, soundtrack)) {
             std::fprintf(stderr, "capture: cannot open %s\n", options.capture.c_str());
             return 1;

@@ -26,7 +26,8 @@ field() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))[sys.a
 "$ROVOZA_BIN/rovoza-tool" timing "$work/data/members/$(field timingScript)" > "$work/timing.json"
 
 failures=0
-python3 "$lib/music_check.py" "$work/data/$(field soundtrack)" "$work/timing.json" "$work/report.json" ||
+python3 "$lib/music_check.py" "$work/data/$(field soundtrack)" "$work/timing.json" "$work/report.json" \
+  "$ROVOZA_BIN/rovoza-mp3-probe" ||
   failures=$((failures + 1))
 
 # capture NAME FROM TO FPS

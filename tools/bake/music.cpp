@@ -33,6 +33,7 @@ struct Mix {
     size_t frames;
     std::vector<float> l, r, delaySend, reverbSend;
     std::vector<double> crashes;
+    double firstKick = -1;
     explicit Mix(size_t n) : frames(n), l(n), r(n), delaySend(n), reverbSend(n) {}
     void put(size_t i, float s, float pan, float reverb, float delay)
     {
@@ -287,6 +288,7 @@ void bass(Mix& m, double t0, double length, int note, float gain)
 
 void kick(Mix& m, double t0, float gain)
 {
+    if (m.firstKick < 0 || t0 < m.firstKick) m.firstKick = t0;
     double phase = 0;
     size_t start = frameAt(t0), len = size_t(0.45 * sampleRate);
     for (size_t i = 0; i < len; ++i) {
@@ -664,7 +666,9 @@ bool encodeMp3(const Mix& m, std::vector<unsigned char>& out)
     lame_set_brate(gf, 192);
     lame_set_quality(gf, 5);
     lame_set_write_id3tag_automatic(gf, 0);
-    lame_set_bWriteVbrTag(gf, 0);
+    // The first frame carries the encoder's info tag (its delay and padding), so a gapless
+    // decoder gives back exactly the mixed samples, the first kick on the show clock's beat.
+    lame_set_bWriteVbrTag(gf, 1);
     if (lame_init_params(gf) < 0) {
         lame_close(gf);
         return false;
@@ -681,6 +685,10 @@ bool encodeMp3(const Mix& m, std::vector<unsigned char>& out)
     int got = lame_encode_flush(gf, buf.data(), int(buf.size()));
     if (got < 0) ok = false;
     else out.insert(out.end(), buf.begin(), buf.begin() + got);
+    // The tag frame is written in place of the empty frame the encoder reserved at the start.
+    const size_t tag = ok ? lame_get_lametag_frame(gf, buf.data(), buf.size()) : 0;
+    if (tag == 0 || tag > buf.size() || tag > out.size()) ok = false;
+    else std::copy(buf.begin(), buf.begin() + long(tag), out.begin());
     lame_close(gf);
     return ok;
 }
@@ -713,6 +721,12 @@ bool bakeSoundtrack(Member& out, SoundtrackCues& cues)
     applyDelay(m);
     applyReverb(m);
     master(m);
+    // The mastered mix around the first kick, in mono, for checking the decoded soundtrack's timing.
+    cues.frames = m.frames;
+    cues.firstKick = m.firstKick;
+    const size_t from = m.firstKick > 0.01 ? frameAt(m.firstKick - 0.01) : 0;
+    for (size_t i = from; i < std::min(m.frames, from + 2048); ++i) cues.excerpt.push_back(0.5f * (m.l[i] + m.r[i]));
+    cues.excerptFrom = from;
     out.name = soundtrackFileName;
     out.bytes.clear();
     if (!encodeMp3(m, out.bytes)) {

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Measures the soundtrack against what the show needs from its music.
 
-Usage: music_check.py SOUNDTRACK TIMING_JSON REPORT_JSON
+Usage: music_check.py SOUNDTRACK TIMING_JSON REPORT_JSON [MP3_PROBE]
 
 REPORT_JSON is the baker's `--report`: where each part of the music lies (intro, part A, ...,
-climax, ..., outro).
+climax, ..., outro), the mix's length and the mastered samples around the first kick.
+
+- Gapless (with MP3_PROBE, `rovoza-mp3-probe`, the show's own decoder): the decoded soundtrack is
+  as long as the baked mix and its samples around the first kick line up with the mix's, both
+  within a millisecond, so every kick lands on the show clock's beat.
 
 - The music changes audibly at every scene change: the short-term loudness (3 s window) moves by
   at least 1.5 LU across it, or an instrument enters or leaves, seen as a band (below 120 Hz,
@@ -95,8 +99,39 @@ def part_spans(report):
     return spans
 
 
+def check_gapless(path, report, probe):
+    music = report["music"]
+    ref, at = music["excerpt"], music["excerptFrom"]
+    reach = 441  # 10 ms either side
+    out = subprocess.run([probe, path, str(max(0, at - reach)), str(len(ref) + 2 * reach)],
+                         check=True, stdout=subprocess.PIPE, text=True).stdout.split("\n")
+    frames = int(out[0].split()[1])
+    got = [float(v) for v in out[1:] if v]
+    base = at - max(0, at - reach)
+    best, lag = -2.0, 0
+    energy_ref = math.sqrt(sum(v * v for v in ref)) or 1
+    for d in range(-min(reach, base), reach + 1):
+        window = got[base + d:base + d + len(ref)]
+        if len(window) < len(ref):
+            break
+        c = sum(a * b for a, b in zip(ref, window)) / (energy_ref * (math.sqrt(sum(v * v for v in window)) or 1))
+        if c > best:
+            best, lag = c, d
+    ms = 1000.0 / 44100
+    print("music: decoded %d frames, the mix has %d (%+.2f ms); around the first kick (%.3f s) the decoded "
+          "samples lag the mix by %+.2f ms (correlation %.3f), both at most 1 ms"
+          % (frames, music["frames"], (frames - music["frames"]) * ms, music["firstKick"], lag * ms, best))
+    if abs(frames - music["frames"]) * ms > 1:
+        fail("the decoded soundtrack is %+.2f ms off the mix's length" % ((frames - music["frames"]) * ms))
+    if abs(lag) * ms > 1 or best < 0.9:
+        fail("the first kick is decoded %+.2f ms off the mix (correlation %.3f)" % (lag * ms, best))
+
+
 def main():
     path, timing_json, report_json = sys.argv[1], sys.argv[2], sys.argv[3]
+    if len(sys.argv) > 4:
+        with open(report_json) as f:
+            check_gapless(path, json.load(f), sys.argv[4])
     with open(timing_json) as f:
         changes = sorted(t for t in json.load(f)["sceneChangeTimes"] if t > 0)
     with open(report_json) as f:

@@ -25,7 +25,6 @@ import math
 import os
 import re
 import struct
-import subprocess
 import sys
 
 failures = []

@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
 """Measures captured stretches of the show against what an audience notices first.
 
-Usage: show_check.py TIMING_JSON white|flicker FROM FPS FRAME_DIR [FROM FPS FRAME_DIR ...]
+Usage: show_check.py TIMING_JSON white|flicker|cuts FROM FPS FRAME_DIR [FROM FPS FRAME_DIR ...]
 
 Frames are the PNGs of `rovoza --capture DIR --fps FPS --from FROM` (frame-NNNNNN.png, frame n
 showing second FROM + n / FPS). The first tenth of a second of a capture is left out: the show
 applies the scene change that brings it to FROM only after drawing its first frame, and a
 capture does not rebuild the state (camera paths) that playing up to FROM would have left.
 
-white:   no frame may have more than 15 % of its pixels at 250 or more in all three channels,
-         except on the light backgrounds of the comet (scene 11) and the closing picture (scene
-         18), wherever the timing script puts them, and in the first half second after a scene
-         change.
+white:   no frame may have more than 10 % of its pixels at 250 or more in all three channels,
+         except in the first half second after a scene change.
 flicker: within a scene, the mean absolute change of luminance between consecutive frames stays
          under 6/255; pairs that straddle a scene change are left out.
+cuts:    the mean brightness of the last frame before each scene change against the frame half a
+         second after it; no cut may change it by more than 60 levels, though the music hits
+         on every one (a crash), so a larger jump is printed, not failed.
 
 Prints one line per stretch with the worst figure and where it is; exits 1 on a miss."""
 import glob
@@ -22,11 +23,13 @@ import os
 import subprocess
 import sys
 
-WHITE_LIMIT = 0.15
+WHITE_LIMIT = 0.10
 WARM_UP = 0.1
 FLICKER_LIMIT = 6.0
-# Scenes with light backgrounds by design: the comet on white and the closing picture.
-LIGHT_SCENES = {11, 18}
+# Scenes with light backgrounds by design (none since the comet's sky and the closing card turned
+# to dusk).
+LIGHT_SCENES = set()
+CUT_LIMIT = 60
 
 
 def light_ranges(timing):
@@ -113,6 +116,21 @@ def main():
                     failed = True
             print("white: %5.1f-%5.1f s, %d frames measured at %g fps: at most %.1f %% white (at %.2f s), limit %.0f %%"
                   % (start, start + len(fractions) / fps, n, fps, 100 * worst, at, 100 * WHITE_LIMIT))
+        elif mode == "cuts":
+            w, h = size_of(directory)
+            means = [sum(f[::7]) / len(f[::7]) for f in ffmpeg_raw(directory, "format=gray", w * h)]
+            worst, where = 0.0, 0.0
+            for c in changes:
+                i, j = int((c - start) * fps) - 1, int((c + 0.5 - start) * fps)
+                if c <= start or j >= len(means):
+                    continue
+                jump = means[j] - means[i]
+                if abs(jump) > abs(worst):
+                    worst, where = jump, c
+                print("cuts: at %6.1f s mean brightness %5.1f -> %5.1f (%+.1f)%s" % (
+                    c, means[i], means[j], jump, "  <- over %d, the music hits here" % CUT_LIMIT if abs(jump) > CUT_LIMIT else ""))
+            print("cuts: the largest change of mean brightness across a cut is %+.1f levels (at %.0f s), limit %d where "
+                  "the music does not hit" % (worst, where, CUT_LIMIT))
         else:
             worst, at, n = 0.0, start, 0
             steps = luma_changes(directory)

@@ -36,13 +36,14 @@ capture() {
 }
 start=$SECONDS
 capture whole 0 240 4
-for at in 8 30 124 176; do capture "flicker$at" "$at" "$((at + 1))" 30; done
+for at in 8 30 60 124 160 176 230; do capture "flicker$at" "$at" "$((at + 1))" 30; done
 echo "captures took $((SECONDS - start)) s"
 
 python3 "$lib/show_check.py" "$work/timing.json" white 0 4 "$work/whole" || failures=$((failures + 1))
 python3 "$lib/show_check.py" "$work/timing.json" cuts 0 4 "$work/whole" || failures=$((failures + 1))
 python3 "$lib/show_check.py" "$work/timing.json" flicker 8 30 "$work/flicker8" 30 30 "$work/flicker30" \
-  124 30 "$work/flicker124" 176 30 "$work/flicker176" || failures=$((failures + 1))
+  60 30 "$work/flicker60" 124 30 "$work/flicker124" 160 30 "$work/flicker160" 176 30 "$work/flicker176" \
+  230 30 "$work/flicker230" || failures=$((failures + 1))
 
 ((failures == 0)) || { echo "$failures checks failed" >&2; exit 1; }
 echo "show targets met"

@@ -522,7 +522,7 @@ Canvas closingPicture()
     Canvas c(layerSize, layerSize, white);
     paint(c, [](float u, float v, Rgb) {
         float x = (u - 0.5f) * 1.33f, y = v - 0.45f;
-        return mix(hex(0x3A2A48), hex(0x0C0810), smooth(0.1f, 0.75f, std::sqrt(x * x + y * y)));
+        return mix(hex(0x8A7494), hex(0x1C1426), smooth(0.15f, 0.95f, std::sqrt(x * x + y * y)));
     });
     Mask crown(layerSize, layerSize), trunk(layerSize, layerSize);
     softDisc(crown, 256, 130, 52, 2, layerAspect);
@@ -702,9 +702,9 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "leaves.jpg", leaves());
     add(out, "bark.jpg", bark());
     add(out, "tunnel.jpg", tunnelTexture());
-    add(out, "shell.jpg", shell());
+    add(out, "shell.jpg", lowPassTiled(shell(), 2)); // the bloom's shells, seen small and edge-on
     add(out, "sky.jpg", sky());
-    add(out, "blossom.jpg", blossom());
+    add(out, "blossom.jpg", lowPassTiled(blossom(), 2));
     add(out, "orchard.jpg", orchard());
     add(out, "ribbon.jpg", ribbon());
     add(out, "pearl.jpg", pearl());
@@ -715,8 +715,8 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "halo.jpg", halo());
     add(out, "comet.jpg", streaks(hex(0x8A5A3A), cream, 201));
     add(out, "trail.jpg", streaks(hex(0x301810), amber, 202));
-    add(out, "glass.jpg", glass());
-    add(out, "column.jpg", column());
+    add(out, "glass.jpg", lowPassTiled(glass(), 2)); // the grove's stars and columns, rolling
+    add(out, "column.jpg", lowPassTiled(column(), 2));
 
     // The fixed pictures.
     // The star field's sprite and the glows of scenes 9 and 17: a small bright heart in a soft

@@ -12,6 +12,8 @@ white:   no frame may have more than 10 % of its pixels at 250 or more in all th
          except in the first half second after a scene change.
 flicker: within a scene, the mean absolute change of luminance between consecutive frames stays
          under 6/255; pairs that straddle a scene change are left out.
+         Also printed, not enforced: the shimmer (second temporal difference of luminance over
+         the first) and the motion (the mean first difference) of each stretch.
 cuts:    the mean brightness of the last frame before each scene change against the frame half a
          second after it; no cut may change it by more than 60 levels, though the music hits
          on every one (a crash), so a larger jump is printed, not failed.
@@ -85,6 +87,27 @@ def luma_changes(directory):
     return changes
 
 
+def shimmer(directory):
+    """Pixels flipping from frame to frame: the mean absolute second difference of luminance over
+    time against the mean absolute first difference (1 for steady motion's noise, 2 for pixels
+    that jump up and back every frame, near 0 for smooth motion), and the mean first difference
+    itself, the motion."""
+    w, h = size_of(directory)
+    frames_ = [f[::3] for f in ffmpeg_raw(directory, "format=gray", w * h)]
+    first = second = 0.0
+    n1 = n2 = 0
+    for k in range(1, len(frames_)):
+        a, b = frames_[k - 1], frames_[k]
+        first += sum(abs(x - y) for x, y in zip(a, b))
+        n1 += len(a)
+        if k >= 2:
+            z = frames_[k - 2]
+            second += sum(abs(x - 2 * y + q) for x, y, q in zip(z, a, b))
+            n2 += len(a)
+    d1, d2 = first / max(1, n1), second / max(1, n2)
+    return d2 / max(d1, 1e-6), d1
+
+
 def in_ranges(t, ranges):
     return any(a <= t < b for a, b in ranges)
 
@@ -143,6 +166,9 @@ def main():
                 n += 1
                 if d > worst:
                     worst, at = d, t1
+            ratio, motion = shimmer(directory)
+            print("shimmer: %5.1f-%5.1f s: second over first temporal difference %.2f (target 0.6, not enforced), "
+                  "motion %.2f/255 a frame (target 1.0, not enforced)" % (start, start + (len(steps) + 1) / fps, ratio, motion))
             if worst >= FLICKER_LIMIT:
                 print("FAIL: luminance changes by %.1f/255 from one frame to the next at %.2f s"
                       % (worst, at), file=sys.stderr)

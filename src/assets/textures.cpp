@@ -62,27 +62,50 @@ void freeImage(Image* image)
     delete image;
 }
 
+static std::string pictureProblem;
+
+const std::string& lastPictureProblem() { return pictureProblem; }
+
 bool decodeJpegFile(const char* fileName, int* width, int* height, unsigned char** rgb)
 {
     *width = *height = 0;
     *rgb = nullptr;
+    pictureProblem.clear();
     std::vector<unsigned char> jpeg;
-    if (!readRegularFile(fileName, maxJpegFileSize, jpeg) || jpeg.empty()) return false;
+    if (!readRegularFile(fileName, maxJpegFileSize, jpeg)) {
+        pictureProblem = "cannot be read (missing, not a regular file, or over 64 MiB)";
+        return false;
+    }
+    if (jpeg.empty()) {
+        pictureProblem = "is empty";
+        return false;
+    }
 
     tjhandle decoder = tjInitDecompress();
     if (!decoder) return false;
     int w = 0, h = 0, subsampling = 0, colourspace = 0;
-    bool ok = tjDecompressHeader3(decoder, jpeg.data(), jpeg.size(), &w, &h, &subsampling, &colourspace) == 0 &&
-              w > 0 && h > 0 && w <= maxPictureSide && h <= maxPictureSide &&
-              (long long)w * h <= maxPicturePixels;
+    bool ok = tjDecompressHeader3(decoder, jpeg.data(), jpeg.size(), &w, &h, &subsampling, &colourspace) == 0;
+    if (!ok) {
+        pictureProblem = std::string("is not a JPEG the show can read: ") + tjGetErrorStr2(decoder);
+    } else if (w <= 0 || h <= 0 || w > maxPictureSide || h > maxPictureSide || (long long)w * h > maxPicturePixels) {
+        pictureProblem = "claims " + std::to_string(w) + " x " + std::to_string(h) +
+                         " pixels: at most 4096 x 4096 pixels and 16384 a side";
+        ok = false;
+    }
     unsigned char* pixels = ok ? static_cast<unsigned char*>(std::malloc(size_t(w) * h * 3)) : nullptr;
     // Grey and colour pictures both come out as RGB (grey as equal components); TJFLAG_BOTTOMUP
     // puts the picture's bottom row first, which becomes texture coordinate t = 0. A warning (a
     // truncated file, extra bytes) still delivers the whole picture, the missing part grey, as
     // any viewer shows it; only errors refuse it.
-    ok = pixels && (tjDecompress2(decoder, jpeg.data(), jpeg.size(), pixels, w, 0, h, TJPF_RGB,
-                                  TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT) == 0 ||
-                    tjGetErrorCode(decoder) == TJERR_WARNING);
+    if (pixels) {
+        const bool clean = tjDecompress2(decoder, jpeg.data(), jpeg.size(), pixels, w, 0, h, TJPF_RGB,
+                                         TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT) == 0;
+        ok = clean || tjGetErrorCode(decoder) == TJERR_WARNING;
+        if (!clean) pictureProblem = std::string(ok ? "is damaged or cut short: " : "does not decode: ") +
+                                     tjGetErrorStr2(decoder);
+    } else {
+        ok = false;
+    }
     tjDestroy(decoder);
     if (!ok) {
         std::free(pixels);
@@ -97,15 +120,17 @@ bool decodeJpegFile(const char* fileName, int* width, int* height, unsigned char
 void uploadTexture(int slot, const Image* image)
 {
     if (slot < 0 || slot >= textureSlotCount) return;
-    // A texture already in the slot is replaced, not deleted: its name may be compiled into
-    // display lists.
-    glGenTextures(1, &TextureTable[slot]);
+    // A texture already in the slot keeps its name (it may be compiled into display lists) and
+    // is given the new pixels; only an empty slot gets a new name.
+    if (TextureTable[slot] == 0 || !glIsTexture(TextureTable[slot])) glGenTextures(1, &TextureTable[slot]);
     glBindTexture(GL_TEXTURE_2D, TextureTable[slot]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     if (image && image->pixels)
         gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, image->width, image->height, GL_RGBA, GL_UNSIGNED_BYTE,
                           image->pixels);
+    else // no picture: no pixels either, whatever the name held before
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     measureTextureBounds(slot);
 }
 
@@ -114,6 +139,34 @@ void bindClampedTexture(int slot)
     glBindTexture(GL_TEXTURE_2D, slot >= 0 && slot < textureSlotCount ? TextureTable[slot] : 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// A 4-channel image of an RGB picture, opaque; null when memory is short.
+static Image* opaqueImage(int width, int height, const unsigned char* rgb)
+{
+    Image* image = allocImage(width, height, 4);
+    if (!image) return nullptr;
+    const size_t count = size_t(width) * height;
+    for (size_t i = 0; i < count; ++i) {
+        image->pixels[i * 4 + 0] = rgb[i * 3 + 0];
+        image->pixels[i * 4 + 1] = rgb[i * 3 + 1];
+        image->pixels[i * 4 + 2] = rgb[i * 3 + 2];
+        image->pixels[i * 4 + 3] = 255;
+    }
+    return image;
+}
+
+bool reloadTexture(int slot, const char* fileName)
+{
+    if (slot < 0 || slot >= textureSlotCount) return false;
+    int width = 0, height = 0;
+    unsigned char* rgb = nullptr;
+    bool ok = decodeJpegFile(fileName, &width, &height, &rgb) && lastPictureProblem().empty();
+    Image* image = ok ? opaqueImage(width, height, rgb) : nullptr;
+    if (image) uploadTexture(slot, image);
+    freeImage(image);
+    std::free(rgb);
+    return image != nullptr;
 }
 
 void loadTexture(int slot, const char* memberName)
@@ -127,14 +180,7 @@ void loadTexture(int slot, const char* memberName)
     int width = 0, height = 0;
     unsigned char* rgb = nullptr;
     if (decodeJpegFile(path.c_str(), &width, &height, &rgb)) {
-        if (Image* image = allocImage(width, height, 4)) {
-            const size_t count = size_t(width) * height;
-            for (size_t i = 0; i < count; ++i) {
-                image->pixels[i * 4 + 0] = rgb[i * 3 + 0];
-                image->pixels[i * 4 + 1] = rgb[i * 3 + 1];
-                image->pixels[i * 4 + 2] = rgb[i * 3 + 2];
-                image->pixels[i * 4 + 3] = 255;
-            }
+        if (Image* image = opaqueImage(width, height, rgb)) {
             uploadTexture(slot, image);
             freeImage(image);
         }

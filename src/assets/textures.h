@@ -6,6 +6,8 @@
 // allocImage and freeImage needs the current GL context. Main thread, start-up only.
 #pragma once
 
+#include <string>
+
 #include <GL/gl.h>
 
 constexpr int textureSlotCount = 151;              // slots 0 to 150
@@ -30,9 +32,14 @@ void freeImage(Image* image);
 // regular file, over 64 MiB, does not decode, or claims more than 4096 x 4096 pixels or a side
 // over 16384 (then *rgb is null and the sizes 0).
 bool decodeJpegFile(const char* fileName, int* width, int* height, unsigned char** rgb);
+// What the last decodeJpegFile refused its file for, or what the decoder warned about while it
+// delivered the picture; empty when the last picture decoded cleanly.
+const std::string& lastPictureProblem();
 
 // Creates the GL texture of a slot from a 4-channel image, with all mipmap levels (internal
 // format RGB, linear filters). Slots outside 0..150 are refused. The texture stays bound.
+// A slot that has a texture keeps its name and gets the new pixels (display lists compiled with
+// the name go on drawing it), so reloading a picture takes no more memory.
 void uploadTexture(int slot, const Image* image);
 
 // Binds a slot's texture (GL's default for a slot outside 0..150) with its edges clamped
@@ -45,3 +52,7 @@ void bindClampedTexture(int slot);
 // A member that is missing or does not decode gives an empty texture (a name without an
 // image): GL then draws that slot as if texturing were off, never with stale pixels.
 void loadTexture(int slot, const char* memberName);
+// Loads a picture file again into a slot that holds one: only a picture that decodes without
+// even a warning replaces it; otherwise the slot keeps its picture, lastPictureProblem says why,
+// and the answer is false.
+bool reloadTexture(int slot, const char* fileName);

@@ -18,6 +18,7 @@ unsigned int slotTexture(int slot)
 // whole quad).
 static void drawLayerQuad(const TexRect& r = TexRect{})
 {
+    if (drawingUnseen) return;
     if (!beginTrimmedQuad(r, 0, 0, 1.108f, 0.83f)) return;
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
@@ -82,7 +83,7 @@ void drawGlowSprites(const SceneObject& object, int slot, float size, float alph
     glBindTexture(GL_TEXTURE_2D, slotTexture(slot));
 
     // Faces 1 to n-2: the first and the last face get no sprite.
-    const int last = storedFaceCount(object) - 2;
+    const int last = drawingUnseen ? 0 : storedFaceCount(object) - 2;
     for (int k = 1; k <= last; ++k) {
         const Point3& p = object.faces[std::size_t(k)].corner[0];
         glTranslatef(p.x, p.y, p.z);

@@ -95,6 +95,13 @@ void keepShowStart()
     timelineAtStart = timeline;
 }
 
+const Scene& loadedScene(const SceneFile& file)
+{
+    const size_t index = size_t(&file - sceneFiles.data());
+    if (sceneStarts.size() != scenes().size() || index >= sceneStarts.size()) return showScene(file);
+    return sceneStarts[index];
+}
+
 void rewindScenes()
 {
     if (sceneStarts.size() == scenes().size()) scenes() = sceneStarts;

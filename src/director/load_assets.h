@@ -31,6 +31,8 @@ void loadAssets(LoadProgress progress);
 // Keeps copies of the scenes and the timeline as the asset stage left them (loadAssets does it
 // at its end; tests that load by other ways call it themselves).
 void keepShowStart();
+// The scene of a scene file as keepShowStart found it (the scene itself before any keeping).
+const Scene& loadedScene(const SceneFile& file);
 // Puts the scenes back as keepShowStart found them: camera places, object turns and positions,
 // material flags and the meshes the recipes scale and morph.
 void rewindScenes();

@@ -1,7 +1,7 @@
 #include "director/rebuild.h"
 
+#include "director/checkpoints.h"
 #include "director/director.h"
-#include "director/load_assets.h"
 #include "director/running_order.h"
 #include "sound/soundtrack.h"
 #include "state/show_state.h"
@@ -14,6 +14,14 @@
 #include <cmath>
 #include <vector>
 
+StopRequested stopRequested = nullptr;
+
+long long frameAtSeconds(double seconds, double fps)
+{
+    if (!(fps > 0) || !(seconds > 0)) return 0;
+    return std::llround(seconds * fps);
+}
+
 // Whether the frame drawn for a scene number covers the whole picture before drawing on it.
 static bool clearsWholeFrame(int number)
 {
@@ -21,18 +29,18 @@ static bool clearsWholeFrame(int number)
     return r && r->function && !r->drawsOverLastFrame;
 }
 
-// The scene number each of frames 0 .. n-1 draws, from the timeline's scene changes as the
-// timeline pass fires them: each once, at the first frame whose time is at or past its start, in
-// file order within a frame. Only scene changes move the scene number, and only while the
-// overlay pass runs.
-static std::vector<int> sceneNumbersOfFrames(long long n, double fps)
+// The scene number each of frames from .. to draws, the state standing at frame `from`: from the
+// timeline's scene changes still open, as the timeline pass fires them: each once, at the first
+// frame whose time is at or past its start, in file order within a frame. Only scene changes
+// move the scene number, and only while the overlay pass runs.
+static std::vector<int> sceneNumbersOfFrames(long long from, long long to, double fps)
 {
-    std::vector<int> numbers(size_t(n), 0);
+    std::vector<int> numbers(size_t(std::max(to - from + 1, 0LL)), 0);
     const std::span<const TimelineEvent> events = storedEvents(timeline);
     std::vector<bool> fired(events.size(), false);
     int current = sceneNumber;
-    for (long long k = 0; k < n; ++k) {
-        numbers[size_t(k)] = current;
+    for (long long k = from; k <= to; ++k) {
+        numbers[size_t(k - from)] = current;
         if (!overlayEnabled) continue;
         const float t = float(offlineFrameMs(k, fps)) * 0.001f;
         for (size_t e = 0; e < events.size(); ++e) {
@@ -45,6 +53,7 @@ static std::vector<int> sceneNumbersOfFrames(long long n, double fps)
     return numbers;
 }
 
+
 // Draws one frame at ms of the music without the clock: what drawFrame does with the clock at ms.
 static void replayFrame(int ms)
 {
@@ -54,13 +63,13 @@ static void replayFrame(int ms)
     drawShowFrame();
 }
 
-// Frames before the full-size ones leave nothing in the picture that a later frame shows, only
-// GL state and the recipes' own, so they need not be rasterised at all: with the rasteriser
-// discarding (GL 3.0 and later) every call still runs and sets its state, but no primitive or
-// clear reaches a pixel. Where a context lacks it, they are drawn into a corner of the same aspect
-// instead, which is cheaper than full size.
+// Frames that leave nothing in the picture a later frame shows leave only GL state and the
+// recipes' own: they are played without sending geometry (every state call still runs) and
+// with the rasteriser discarding, so that the clears reach no pixel either (GL 3.0 and later).
+// Where a context lacks it, the clears go to a corner of the same aspect instead.
 static void drawUnseen(bool on, const GLint view[4])
 {
+    drawingUnseen = on;
     if (on) {
         const int w = std::max(1, view[2] / 8), h = std::max(1, view[3] / 8);
         glViewport(view[0], view[1], w, h);
@@ -77,38 +86,98 @@ static void drawUnseen(bool on, const GLint view[4])
     }
 }
 
-long long rebuildShowAt(double seconds, double fps, PresentFrame present)
+// Keeps the checkpoint of frame k (the state standing at it) when one is due there and missing.
+static void keepDueCheckpoint(long long k, bool pictureValid)
 {
-    rewindShowState();
-    rewindScenes();
-    // Frame 0 already draws the scene the script opens with, not the loading screen behind it.
-    if (overlayEnabled) sceneNumber = sceneAtStart(timeline);
-    if (!(fps > 0) || !(seconds > 0)) return 0;
-    const long long n = std::llround(seconds * fps);
+    if (k <= 0 || k % checkpointInterval != 0) return;
+    const bool over = !clearsWholeFrame(sceneNumber);
+    if (over && !pictureValid) return;
+    const ShowCheckpoint* kept = checkpointAtOrBefore(k);
+    if (!kept || kept->frame != k) keepCheckpoint(k, over);
+}
 
-    // Full size from the latest pair of whole-frame clears before n: what any later frame shows
-    // of earlier ones was drawn at full size, whichever buffer the presenting left it in.
-    const std::vector<int> numbers = sceneNumbersOfFrames(n, fps);
-    long long fullFrom = 0;
-    for (long long k = n - 1; k >= 1; --k)
-        if (clearsWholeFrame(numbers[size_t(k)]) && clearsWholeFrame(numbers[size_t(k - 1)])) {
-            fullFrom = k - 1;
-            break;
-        }
+bool playFrames(long long from, long long to, double fps, PresentFrame present)
+{
+    if (to <= from) return true;
+    // Full size from the latest pair of whole-frame clears before `to`, unless frame `to` clears
+    // it all itself: what a later frame shows of earlier ones was drawn at full size, whichever
+    // buffer the presenting left it in. Before the pair, the checkpoint's picture stands in.
+    const std::vector<int> numbers = sceneNumbersOfFrames(from, to, fps);
+    auto clears = [&](long long k) { return clearsWholeFrame(numbers[size_t(k - from)]); };
+    long long fullFrom = clears(to) ? to : from;
+    if (fullFrom == from)
+        for (long long k = to - 1; k >= from + 1; --k)
+            if (clears(k) && clears(k - 1)) {
+                fullFrom = k - 1;
+                break;
+            }
 
     GLint view[4];
     glGetIntegerv(GL_VIEWPORT, view);
-    drawUnseen(true, view);
-    bool small = true;
-    for (long long k = 0; k < n; ++k) {
-        if (small && k >= fullFrom) {
+    bool unseen = from < fullFrom;
+    if (unseen) drawUnseen(true, view);
+    bool stopped = false;
+    for (long long k = from; k < to; ++k) {
+        if (stopRequested && stopRequested()) {
+            stopped = true;
+            break;
+        }
+        if (unseen && k >= fullFrom) {
             drawUnseen(false, view);
-            small = false;
+            unseen = false;
+        }
+        // A checkpoint where one is due, with the picture where the frame draws over it (kept
+        // only when the frame before was drawn at full size).
+        if (k > from && k % checkpointInterval == 0) {
+            if (unseen) drawUnseen(false, view);
+            keepDueCheckpoint(k, k - 1 >= fullFrom);
+            if (unseen) drawUnseen(true, view);
         }
         replayFrame(offlineFrameMs(k, fps));
-        if (!small && present) present();
+        if (!unseen && present) present();
     }
+    if (unseen) drawUnseen(false, view);
     setReplayTimeMs(-1);
-    if (small) drawUnseen(false, view);
-    return n;
+    return !stopped;
+}
+
+bool drawsOverFrameBefore(int number) { return !clearsWholeFrame(number); }
+
+long long frameAtOrBefore(int ms, double fps)
+{
+    if (!(fps > 0) || ms <= 0) return 0;
+    long long k = (long long)std::floor(double(ms) * fps / 1000.0);
+    while (offlineFrameMs(k + 1, fps) <= ms) ++k;
+    while (k > 0 && offlineFrameMs(k, fps) > ms) --k;
+    return k;
+}
+
+bool playUpTo(long long from, long long k, double fps)
+{
+    if (k < from) return true;
+    if (!playFrames(from, k, fps, nullptr)) return false;
+    keepDueCheckpoint(k, true);
+    replayFrame(offlineFrameMs(k, fps));
+    setReplayTimeMs(-1);
+    return true;
+}
+
+long long rebuildShowAt(double seconds, double fps, PresentFrame present)
+{
+    if (!(fps > 0)) return 0;
+    if (checkpointFps() != fps) beginCheckpoints(fps);
+    const long long n = frameAtSeconds(seconds, fps);
+    const ShowCheckpoint* from = checkpointAtOrBefore(n);
+    const long long start = from ? from->frame : 0;
+    if (from) putCheckpoint(*from);
+    if (!playFrames(start, n, fps, present)) return -1;
+    return n - start;
+}
+
+double showLength()
+{
+    double length = audioStreamLengthMs(soundtrackStream) * 0.001;
+    for (const TimelineEvent& e : storedEvents(timelineAtStart))
+        if (std::isfinite(e.start) && std::isfinite(e.end)) length = std::max(length, double(std::max(e.start, e.end)));
+    return std::max(length, 1.0);
 }

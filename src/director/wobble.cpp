@@ -45,7 +45,8 @@ void buildWobbleLathe(float t)
         wobbleProfile[j] = {1.6f + std::sin((fj + t) * 0.33333334f), 2.0f * std::sin(fj * 0.1f + t), fj * 0.3f};
         wobbleStart[j] = wobbleProfile[j];
     }
-    glNewList(wobbleList, GL_COMPILE);
+    // Unseen, the rings are still turned (they are the lathe's state), but no list is made.
+    if (!drawingUnseen) glNewList(wobbleList, GL_COMPILE);
     for (int i = 0; i < wobbleRows; ++i) {
         for (int j = 0; j < wobblePoints; ++j) {
             wobbleRing[j] = wobbleProfile[j];
@@ -53,10 +54,10 @@ void buildWobbleLathe(float t)
         }
         if (i == wobbleRows - 1)
             for (int j = 0; j < wobblePoints; ++j) wobbleRing[j] = wobbleStart[j];
-        emitRow(i);
+        if (!drawingUnseen) emitRow(i);
         for (int j = 0; j < wobblePoints; ++j) wobbleProfile[j] = wobbleRing[j];
     }
-    glEndList();
+    if (!drawingUnseen) glEndList();
 }
 
 // One copy: over a cleared depth buffer, placed, turned so the lathe's axis points down the
@@ -87,13 +88,13 @@ void drawWobbleLathe()
     placeCopy(-2.2f, 4.988f, -7.088888f, 120, 43);
     translucent();
     glRotatef(130, 0, 0, 1);
-    glCallList(wobbleList);
+    if (!drawingUnseen) glCallList(wobbleList);
 
     glDisable(GL_BLEND);
     placeCopy(-3.6f, 4.988f, -10.288888f, 90, 42);
-    glCallList(wobbleList);
+    if (!drawingUnseen) glCallList(wobbleList);
 
     placeCopy(-2.7f, 4.988f, -8.288889f, 90, 42);
     translucent();
-    glCallList(wobbleList);
+    if (!drawingUnseen) glCallList(wobbleList);
 }

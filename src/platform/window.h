@@ -54,6 +54,9 @@ void platformSwapBuffers();
 // Takes one waiting event off the queue without blocking; false when none is waiting.
 bool platformPollEvent(PlatformEvent* event);
 void platformSleepMs(int ms);
+// Whether a request to end is waiting (the close box, SIGINT, SIGTERM, or, when escapeEnds,
+// Escape going down), without taking any event off the queue: long work asks between steps.
+bool platformStopPending(bool escapeEnds);
 
 // The start dialog: resolution radio buttons and the start button. Returns 1 to start (and
 // the chosen size in *width x *height), 0 when cancelled (Escape, the close box), -1 when the

@@ -253,6 +253,22 @@ bool platformPollEvent(PlatformEvent* event)
     return false;
 }
 
+bool platformStopPending(bool escapeEnds)
+{
+    if (quitRequested || !SDL_WasInit(SDL_INIT_EVENTS)) return quitRequested;
+    SDL_PumpEvents();
+    SDL_Event events[64];
+    if (SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+    const int windows = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < windows; ++i)
+        if (events[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+    if (!escapeEnds) return false;
+    const int keys = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+    for (int i = 0; i < keys; ++i)
+        if (events[i].key.keysym.sym == SDLK_ESCAPE) return true;
+    return false;
+}
+
 // [SECTION] modal windows (start dialog, message boxes), drawn with Dear ImGui
 // One small window with its own GL context, run until `frame` returns a result >= 0.
 // `frame` draws the contents and gets the key pressed in this pass (SDL key code, or 0).

@@ -112,6 +112,7 @@ void morphObjects(Scene& scene, int first, int second, int target, float period)
     const SceneObject& a = scene.objects[first];
     const SceneObject& b = scene.objects[second];
     SceneObject& out = scene.objects[target];
+    out.facesMoved = true;
     // The face count comes from the first object; shorter objects limit it.
     const int faces = std::min({storedFaceCount(a), int(b.faces.size()), int(out.faces.size())});
     for (int i = 0; i < faces; ++i)
@@ -129,6 +130,7 @@ void scaleObject(Scene& scene, int index, float factor)
 {
     if (!validObject(scene, index)) return;
     SceneObject& object = scene.objects[index];
+    object.facesMoved = true;
     for (int i = 0; i < storedFaceCount(object); ++i)
         for (Point3& corner : object.faces[i].corner) {
             corner.x *= factor;

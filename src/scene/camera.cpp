@@ -31,5 +31,15 @@ void drawScene(const Scene& scene)
     glLoadIdentity();
     lookThroughCamera(scene);
     glLightfv(GL_LIGHT1, GL_POSITION, light1Position);
-    for (int i = 0; i <= scene.lastObject && i < int(scene.objects.size()); ++i) drawObjectList(scene.objects[i]);
+    for (int i = 0; i <= scene.lastObject && i < int(scene.objects.size()); ++i) {
+        const SceneObject& object = scene.objects[i];
+        if (!drawingUnseen) {
+            drawObjectList(object);
+            continue;
+        }
+        // The list's state calls without its geometry: it was compiled from drawObject with the
+        // object's material, which the recipes drawing whole scenes leave as loaded.
+        glRotatef(object.angle, object.axis.x, object.axis.y, object.axis.z);
+        drawObject(object, objectMaterial(scene, object));
+    }
 }

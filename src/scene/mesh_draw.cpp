@@ -11,8 +11,19 @@ static void bindSlot(int slot)
     glBindTexture(GL_TEXTURE_2D, slot >= 0 && slot < textureSlotCount ? TextureTable[slot] : 0);
 }
 
+// What the faces leave behind when they are not sent: the current colour of their last corner.
+static void leaveFacesState(const SceneObject& object, const Material& material)
+{
+    if ((material.colour || material.wire) && storedFaceCount(object) > 0)
+        glColor3f(material.diffuse[0], material.diffuse[1], material.diffuse[2]);
+}
+
 void drawObjectFaces(const SceneObject& object, const Material& material)
 {
+    if (drawingUnseen) {
+        leaveFacesState(object, material);
+        return;
+    }
     glBegin(material.wire ? GL_LINE_STRIP : GL_TRIANGLES);
     const int faceCount = storedFaceCount(object);
     const int textureFaceCount = int(object.textureFaces.size());

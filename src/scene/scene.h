@@ -72,6 +72,7 @@ struct SceneObject {
     // faces arrive, so a huge announced count costs nothing until the faces are really there.
     int faceLimit = 1;
     int textureFaceLimit = 1;
+    bool facesMoved = false; // a recipe scaled or morphed the faces in place since loading
 };
 
 struct Shape {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -23,6 +24,9 @@ static int frameWidth = 0, frameHeight = 0;
 static int frameIndex = 0;
 static int videoPipe = -1;
 static pid_t encoder = -1;
+static std::string openProblem;
+
+const std::string& captureOpenProblem() { return openProblem; }
 
 static bool endsWith(const std::string& text, const char* suffix)
 {
@@ -75,6 +79,7 @@ bool openCapture(const std::string& out, int width, int height, double fps, doub
                  const std::string& soundtrack)
 {
     outputPath = out;
+    openProblem.clear();
     frameWidth = width;
     frameHeight = height;
     frameIndex = 0;
@@ -84,7 +89,10 @@ bool openCapture(const std::string& out, int width, int height, double fps, doub
         // for crossing one.
         std::string pattern = out + ".partial-XXXXXX";
         int fd = mkstemp(pattern.data());
-        if (fd < 0) return false;
+        if (fd < 0) {
+            openProblem = std::string("cannot make a file beside it: ") + std::strerror(errno);
+            return false;
+        }
         // mkstemp makes it private; the finished video gets the mode any new file would.
         const mode_t mask = umask(0);
         umask(mask);
@@ -92,13 +100,16 @@ bool openCapture(const std::string& out, int width, int height, double fps, doub
         close(fd);
         partialPath = pattern;
         if (startEncoder(fps, from, seconds, soundtrack)) return true;
+        openProblem = "ffmpeg cannot be started";
         std::remove(partialPath.c_str());
         partialPath.clear();
         return false;
     }
     std::error_code error;
     std::filesystem::create_directories(out, error);
-    return std::filesystem::is_directory(out, error);
+    if (std::filesystem::is_directory(out)) return true;
+    openProblem = error ? error.message() : "it exists and is not a folder";
+    return false;
 }
 
 static bool writeAll(int fd, const unsigned char* data, size_t size)

@@ -10,6 +10,8 @@
 // a failed or interrupted capture leaves an earlier OUT as it was.
 bool openCapture(const std::string& out, int width, int height, double fps, double from, double seconds,
                  const std::string& soundtrack);
+// Why the last openCapture failed ("" after one that did not).
+const std::string& captureOpenProblem();
 // Reads the back buffer and writes it as the next frame.
 bool captureFrame();
 // Finishes the output; false when ffmpeg failed or the video could not take its name.

@@ -12,12 +12,13 @@
 #include "platform/window.h"
 #include "shell/capture.h"
 #include "shell/options.h"
-#include "shell/rehearsal.h"
+#include "shell/rehearsal/rehearsal.h"
 #include "shell/show.h"
 #include "shell/show_window.h"
 #include "shell/supersample.h"
 #include "sound/soundtrack.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -79,6 +80,47 @@ static int runCaptureLoop(const ShowOptions& options, int* frameCount)
     return 1;
 }
 
+static bool captureStopWanted() { return platformStopPending(false); }
+
+// A capture: the stretch checked against the show's length, the output opened, the frames
+// before --from played unseen (so the first one captured is the frame a capture from 0 draws
+// there), then the capture loop. Returns the exit code.
+static int startCapture(ShowOptions options, int* frameCount)
+{
+    const double length = showLength();
+    if (!options.toGiven) options.to = std::min(options.to, length);
+    if (options.from >= length || options.to > length + 0.5 / options.fps) {
+        std::fprintf(stderr, "capture: the show is %.2f s long: --from %g --to %g lies past its end\n", length,
+                     options.from, options.to);
+        return 2;
+    }
+    if (captureFrameCount(options) < 1) {
+        std::fprintf(stderr, "capture: --from %g leaves no frame before the end of the show (%.2f s)\n", options.from,
+                     length);
+        return 2;
+    }
+    std::error_code error;
+    std::string soundtrack = std::filesystem::absolute(soundtrackFileName, error).string();
+    if (!openCapture(options.capture, screenWidth / supersampleFactor(), screenHeight / supersampleFactor(),
+                     options.fps, options.from, options.to - options.from, soundtrack)) {
+        std::fprintf(stderr, "capture: cannot open %s: %s\n", options.capture.c_str(), captureOpenProblem().c_str());
+        return 1;
+    }
+    const auto replayStart = std::chrono::steady_clock::now();
+    stopRequested = captureStopWanted;
+    const long long replayed = rebuildShowAt(options.from, options.fps, platformSwapBuffers);
+    stopRequested = nullptr;
+    if (replayed < 0) {
+        std::fprintf(stderr, "capture: interrupted while playing the frames before %.3f s\n", options.from);
+        abortCapture();
+        return 1;
+    }
+    if (replayed > 0)
+        std::fprintf(stderr, "capture: played the %lld frames before %.3f s unseen in %.2f s\n", replayed, options.from,
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - replayStart).count());
+    return runCaptureLoop(options, frameCount);
+}
+
 // Undoes what the shell set up, on every way out of the process: ffmpeg, the window (and with it
 // the desktop's display mode and the mouse cursor) and the summaries of boxes left out.
 // exitProcess runs it, then the SDL layer closes the sound and shuts SDL down.
@@ -129,23 +171,7 @@ static int startShow(const ShowOptions& options)
     int frameCount = 0;
     int exitCode;
     if (capturing) {
-        // The frames before --from are played unseen, so the first one captured is the frame a
-        // capture from 0 draws there.
-        const auto replayStart = std::chrono::steady_clock::now();
-        const long long replayed = rebuildShowAt(options.from, options.fps, platformSwapBuffers);
-        if (replayed > 0)
-            std::fprintf(stderr, "capture: played the %lld frames before %.3f s unseen in %.2f s\n", replayed,
-                         options.from,
-                         std::chrono::duration<double>(std::chrono::steady_clock::now() - replayStart).count());
-        std::error_code error;
-        std::string soundtrack = std::filesystem::absolute(soundtrackFileName, error).string();
-        if (!openCapture(options.capture, screenWidth / supersampleFactor(), screenHeight / supersampleFactor(),
-                         options.fps, options.from,
-                         options.to - options.from, soundtrack)) {
-            std::fprintf(stderr, "capture: cannot open %s\n", options.capture.c_str());
-            return 1;
-        }
-        exitCode = runCaptureLoop(options, &frameCount);
+        exitCode = startCapture(options, &frameCount);
     } else if (!options.rehearse.empty()) {
         exitCode = runRehearsal(&frameCount);
     } else {
@@ -202,13 +228,13 @@ int runDemo(int argc, char** argv)
     setMessageRepeatLimit(true);
     setMessageBoxShower(platformShowMessageBox);
     setExitCleanup(tearDownShow);
-    // The star field and the jitter draw from std::rand: a capture is repeatable, the live show
+    // The star field and the jitter draw from showRandom: a capture is repeatable, the live show
     // differs from run to run.
     if (options.seedGiven)
         showSeed = options.seed;
     else if (!options.capture.empty())
         showSeed = captureSeed;
-    std::srand(showSeed);
+    seedShowRandom(showRandom, showSeed);
     if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
         std::fprintf(stderr, "rovoza: cannot enter the data directory %s\n", options.dataDir.c_str());
         return 1;

@@ -4,6 +4,7 @@
 #include "shell/supersample.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,18 @@ static bool parseSize(const char* text, int* width, int* height)
     const char* p = text;
     if (!side(p, width) || *p++ != 'x' || !side(p, height)) return false;
     return *p == 0;
+}
+
+// A name that says one picture (a capture writes a folder of frames or a video).
+static bool looksLikePicture(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return false;
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext) c = char(std::tolower((unsigned char)c));
+    for (const char* picture : {"png", "jpg", "jpeg", "bmp", "gif", "ppm", "tga", "webp"})
+        if (ext == picture) return true;
+    return false;
 }
 
 bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* error)
@@ -127,7 +140,10 @@ bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* 
             }
             if (arg[2] == 'f' && arg[3] == 'p') options->fps = number;
             else if (arg[2] == 'f') options->from = number;
-            else options->to = number;
+            else {
+                options->to = number;
+                options->toGiven = true;
+            }
         } else {
             *error = std::string("unknown option ") + arg;
             return false;
@@ -151,6 +167,14 @@ bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* 
     }
     if (std::max(options->width == 0 ? 640 : options->width, options->height) * options->supersample > 8192) {
         *error = "--supersample: the resolution times N must stay within 8192 pixels a side";
+        return false;
+    }
+    if (!options->rehearse.empty() && options->quitAfterFrames > 0) {
+        *error = "--quit-after measures the show's start-up; the rehearsal runs until Escape";
+        return false;
+    }
+    if (looksLikePicture(options->capture)) {
+        *error = "--capture wants a folder for PNG frames or a .mp4 file, not a picture name (" + options->capture + ")";
         return false;
     }
     if (!options->capture.empty() && captureFrameCount(*options) < 1) {

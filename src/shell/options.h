@@ -12,6 +12,7 @@ struct ShowOptions {
     std::string capture;          // --capture OUT: a directory of PNG frames or an .mp4 file
     double fps = 30;
     double from = 0, to = 240;    // seconds of the show to capture
+    bool toGiven = false;         // --to given; else the capture ends with the show
     int quitAfterFrames = 0;      // --quit-after N: end after N drawn frames (measuring start-up)
     bool seedGiven = false;       // --seed N: the random seed of a capture (default captureSeed)
     unsigned seed = 0;

@@ -6,6 +6,7 @@
 
 float demoTime = 0;
 unsigned showSeed = unsigned(std::time(nullptr));
+ShowRandom showRandom;
 
 int screenWidth = 640;
 int screenHeight = 480;
@@ -35,6 +36,7 @@ float starSpeed = 1.0f;
 
 float texScrollU = 0;
 float texScrollV = 0;
+bool drawingUnseen = false;
 
 bool tunnelProjectionSet = false;
 bool eyeResetPending = true;
@@ -67,7 +69,7 @@ void resetShowState()
 void rewindShowState()
 {
     demoTime = 0;
-    std::srand(showSeed);
+    seedShowRandom(showRandom, showSeed);
     const float light[4] = {0.0f, -0.01f, 0.01f, 0.0f};
     std::copy(std::begin(light), std::end(light), light1Position);
 
@@ -91,4 +93,46 @@ void rewindShowState()
     std::fill(std::begin(wobbleProfile), std::end(wobbleProfile), Point3{});
     std::fill(std::begin(wobbleRing), std::end(wobbleRing), Point3{});
     std::fill(std::begin(wobbleStart), std::end(wobbleStart), Point3{});
+}
+
+PlayedValues takePlayedValues()
+{
+    PlayedValues v;
+    v.demoTime = demoTime;
+    v.random = showRandom;
+    std::copy(std::begin(light1Position), std::end(light1Position), v.light1Position);
+    v.sceneNumber = sceneNumber;
+    v.timeline = timeline;
+    std::copy(std::begin(starMove), std::end(starMove), v.starMove);
+    v.dotSize = dotSize;
+    v.starField = starField;
+    v.starSpeed = starSpeed;
+    v.texScrollU = texScrollU;
+    v.texScrollV = texScrollV;
+    v.tunnelProjectionSet = tunnelProjectionSet;
+    v.eyeResetPending = eyeResetPending;
+    std::copy(std::begin(wobbleProfile), std::end(wobbleProfile), v.wobbleProfile);
+    std::copy(std::begin(wobbleRing), std::end(wobbleRing), v.wobbleRing);
+    std::copy(std::begin(wobbleStart), std::end(wobbleStart), v.wobbleStart);
+    return v;
+}
+
+void putPlayedValues(const PlayedValues& v)
+{
+    demoTime = v.demoTime;
+    showRandom = v.random;
+    std::copy(std::begin(v.light1Position), std::end(v.light1Position), light1Position);
+    sceneNumber = v.sceneNumber;
+    timeline = v.timeline;
+    std::copy(std::begin(v.starMove), std::end(v.starMove), starMove);
+    dotSize = v.dotSize;
+    starField = v.starField;
+    starSpeed = v.starSpeed;
+    texScrollU = v.texScrollU;
+    texScrollV = v.texScrollV;
+    tunnelProjectionSet = v.tunnelProjectionSet;
+    eyeResetPending = v.eyeResetPending;
+    std::copy(std::begin(v.wobbleProfile), std::end(v.wobbleProfile), wobbleProfile);
+    std::copy(std::begin(v.wobbleRing), std::end(v.wobbleRing), wobbleRing);
+    std::copy(std::begin(v.wobbleStart), std::end(v.wobbleStart), wobbleStart);
 }

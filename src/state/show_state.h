@@ -6,12 +6,14 @@
 // Main thread only. Times in seconds unless named ...Ms.
 #pragma once
 
+#include "state/show_random.h"
 #include "state/show_types.h"
 
 // [clock]
 extern float demoTime;     // the music's position; written once per frame by updateDemoTime
-extern unsigned showSeed;  // seed of std::rand for the star field and the jitter; written by the
-                           // shell at start-up (the clock, or --seed in a capture)
+extern unsigned showSeed;  // seed of showRandom; written by the shell at start-up (the clock, or
+                           // --seed in a capture)
+extern ShowRandom showRandom; // the star field's births and the jitter draw from it
 
 // [display] written by the shell's window code
 extern int screenWidth;            // chosen resolution, default 640 x 480
@@ -47,6 +49,10 @@ extern float starSpeed;     // multiplier of the sideways speeds, 1.0 at start; 
 // [drawing] texture-coordinate offsets, written by the recipes before they draw
 extern float texScrollU;
 extern float texScrollV;
+// Frames the rebuild plays that no later frame shows: every state call runs as in a drawn frame,
+// but no geometry is sent (meshes, pictures, layers, stars, glow sprites, the lathe). The
+// rebuild sets and clears it; false otherwise.
+extern bool drawingUnseen;
 
 // [recipes] state the scene recipes keep from frame to frame
 extern bool tunnelProjectionSet; // the tunnel has installed its projection (once per run)
@@ -55,11 +61,34 @@ extern Point3 wobbleProfile[wobbleArraySize]; // wobble lathe: ring at the start
 extern Point3 wobbleRing[wobbleArraySize];    // ring at the end of the current row
 extern Point3 wobbleStart[wobbleArraySize];   // this frame's unturned profile
 
-// Every value above back to its start value; std::rand seeded with showSeed.
+// Every value above back to its start value; showRandom seeded with showSeed.
 void resetShowState();
 
 // Back to the moment the first frame starts, keeping the settings (display, overlay switch,
 // statistics, seed) and what the asset stage loaded (scene-change times, the timeline as
 // timelineAtStart holds it): the clock, the scene number and every value the timeline pass and
-// the recipes move on; std::rand seeded with showSeed.
+// the recipes move on; showRandom seeded with showSeed.
 void rewindShowState();
+
+// Everything playing moves on, as one value: what rewindShowState puts back, but the R key's
+// place (nextSceneIndex). A checkpoint of the show keeps one; putting it back makes the state
+// what it was when it was taken.
+struct PlayedValues {
+    float demoTime = 0;
+    ShowRandom random;
+    float light1Position[4] = {};
+    int sceneNumber = 0;
+    Timeline timeline;
+    float starMove[3] = {};
+    float dotSize = 0;
+    StarField starField;
+    float starSpeed = 1;
+    float texScrollU = 0, texScrollV = 0;
+    bool tunnelProjectionSet = false;
+    bool eyeResetPending = true;
+    Point3 wobbleProfile[wobbleArraySize];
+    Point3 wobbleRing[wobbleArraySize];
+    Point3 wobbleStart[wobbleArraySize];
+};
+PlayedValues takePlayedValues();
+void putPlayedValues(const PlayedValues& values);

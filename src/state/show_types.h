@@ -87,7 +87,7 @@ constexpr int starFieldSize = 90;
 constexpr int starSortCapacity = 500;
 
 // No stars until their first births (seedStarField, or the first drawStarField), which draw
-// from std::rand.
+// from showRandom.
 struct StarField {
     int count = starFieldSize;
     std::vector<Star> stars;

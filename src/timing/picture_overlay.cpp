@@ -25,6 +25,7 @@ static bool validSlot(long slot) { return slot >= 0 && slot < textureSlotCount; 
 // The tile quad: texture row 0 along the lower edge; blur widens it horizontally only.
 static void drawTileQuad(const PictureObject& picture)
 {
+    if (drawingUnseen) return;
     const float w = picture.size + picture.blurOffset;
     const float h = picture.size;
     glBegin(GL_QUADS);

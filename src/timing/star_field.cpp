@@ -11,7 +11,7 @@
 
 void seedStarField(StarField& field, unsigned seed)
 {
-    std::srand(seed);
+    seedShowRandom(showRandom, seed);
     birthStarField(field);
 }
 
@@ -26,9 +26,9 @@ void birthStarField(StarField& field)
 // with a random sign.
 static float randomSideSpeed()
 {
-    const int k = std::rand() % 90;
+    const int k = nextShowRandom(showRandom) % 90;
     float v = (k == 0 ? 0.0001f : float(k)) * 0.0033333334f;
-    const int sign = std::rand() % 4;
+    const int sign = nextShowRandom(showRandom) % 4;
     if (sign == 2 || sign == 3) v = -v;
     return v;
 }
@@ -38,8 +38,8 @@ void respawnStar(Star& star, float now)
     star.birthTime = now;
     star.vx = randomSideSpeed();
     star.vy = randomSideSpeed();
-    const int m = std::rand() % 25;
-    const int n = std::rand() % 90;
+    const int m = nextShowRandom(showRandom) % 25;
+    const int n = nextShowRandom(showRandom) % 90;
     star.startZ = float(n) / float(m + 1) - 5.0f;
     star.x = star.y = star.z = 0.0f;
 }
@@ -85,7 +85,9 @@ void drawStar(const Star& star)
     // Drawn additively: a near star, larger than a third of the view, is drawn only where its
     // picture is bright enough to add anything at this opacity. Farther stars are small and drawn
     // whole, so that GL can batch them (a scissor box for each would keep it from doing so).
-    if (star.z > -starTrimDepth)
+    if (drawingUnseen) {
+        // no quad
+    } else if (star.z > -starTrimDepth)
         drawCenteredQuadPart(starHalfSize, 0.0f, additiveRect(starTextureSlot, alpha));
     else
         drawCenteredQuad(starHalfSize, 0.0f);

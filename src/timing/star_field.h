@@ -7,7 +7,7 @@
 // additively without depth testing, farthest star first, with the picture in texture slot 34.
 //
 // Writes the global `starField` (state/show_state.h; its stars get their first births, at time 0,
-// on its first draw, from the process-wide std::rand that the shell seeds with showSeed) and
+// on its first draw, from showRandom, which the shell seeds with showSeed) and
 // reads `starSpeed` (set by the tunnel scene). The jitter of the timeline draws from the same
 // generator.
 // drawStarField needs the GL context with the modelview matrix mode, the scene's perspective
@@ -27,12 +27,12 @@ constexpr float starTrimDepth = 2.5f;    // nearer stars are drawn over their vi
 #include <vector>
 
 
-// Seeds std::rand and gives every star its first birth: repeatable stars (tests).
+// Seeds showRandom and gives every star its first birth: repeatable stars (tests).
 void seedStarField(StarField& field, unsigned seed);
-// Every star's first birth at time 0, from std::rand as it stands. drawStarField does this
+// Every star's first birth at time 0, from showRandom as it stands. drawStarField does this
 // itself for a field without stars.
 void birthStarField(StarField& field);
-// A new birth at soundtrack time now (seconds): new speeds and depth from std::rand, at the eye.
+// A new birth at soundtrack time now (seconds): new speeds and depth from showRandom, at the eye.
 void respawnStar(Star& star, float now);
 // Places the star for its age; with respawn set, a star outside the box is reborn at once (at
 // time now) and sits at the eye with opacity 0 until its next update.

@@ -95,8 +95,8 @@ static void applyRamp(TimelineEvent& e, PictureObject* p, float t)
 static void applyJitter(TimelineEvent& e, PictureObject* p, float t)
 {
     if (e.kind != EventKind::jitter || !(t > e.nextTime) || e.to == 0.0f) return;
-    const int r1 = std::rand() % 2;
-    const int r2 = std::rand() % 2;
+    const int r1 = nextShowRandom(showRandom) % 2;
+    const int r2 = nextShowRandom(showRandom) % 2;
     p->x = p->baseX + float(r1) / e.to;
     p->y = p->baseY + float(r2) / e.to;
     e.nextTime = t + e.from;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,16 +136,37 @@ struct ParseState {
     int creation = 1;    // object filled by the next creation line; object 0 keeps its defaults
     int sceneChanges = 0; // next entry of sceneChangeTimes
     const char* line = "";
+    int lineNumber = 0;   // 1-based line of the text that `line` is (a piece of)
 };
 
 static void report(ParseState& s, const char* what)
 {
     char text[64 + scriptLineBufferSize];
     std::snprintf(text, sizeof text, "%s\n >> %s", what, s.line);
-    if (s.notes)
+    if (s.notes) {
         s.notes->messages.push_back(text);
-    else
+        s.notes->lines.push_back(s.lineNumber);
+    } else
         showMessage(text);
+}
+
+// Scans the line into the values the lines share. A number that is not finite (nan, inf, or
+// one too large for a float) is reported and the line dropped: the values stay as the line
+// before left them.
+template <typename... Fields>
+static bool scanLine(ParseState& s, const char* format, Fields... fields)
+{
+    const ScanValues before = s.values;
+    std::sscanf(s.line, format, fields...);
+    const ScanValues& v = s.values;
+    const float numbers[] = {v.start, v.duration, v.from, v.to, v.posX, v.posY};
+    for (float n : numbers)
+        if (!std::isfinite(n)) {
+            s.values = before;
+            report(s, "number that is not finite in timing script!");
+            return false;
+        }
+    return true;
 }
 
 static bool objectInTable(const ParseState& s, int index)
@@ -191,7 +213,7 @@ static void parseEventLine(ParseState& s, const Keyword& k)
     Timeline& t = s.tl;
     switch (k.form) {
     case LineForm::sceneChange:
-        std::sscanf(s.line, "%*s %i : %f", &v.index, &v.start);
+        if (!scanLine(s, "%*s %i : %f", &v.index, &v.start)) return;
         if (!addSceneChange(t, k.kind, v.start, v.index)) {
             stored(s, false);
             return;
@@ -205,12 +227,12 @@ static void parseEventLine(ParseState& s, const Keyword& k)
         sceneChangeCount = s.sceneChanges;
         return;
     case LineForm::display:
-        std::sscanf(s.line, "%*s %i : %f : %f", &v.index, &v.start, &v.duration);
+        if (!scanLine(s, "%*s %i : %f : %f", &v.index, &v.start, &v.duration)) return;
         if (pictureIndexValid(s, v.index)) stored(s, addDisplay(t, k.kind, v.index, v.start, v.start + v.duration));
         return;
     case LineForm::pictureRamp:
     case LineForm::starRamp:
-        std::sscanf(s.line, "%*s %i : %f : %f / %f - %f", &v.index, &v.start, &v.duration, &v.from, &v.to);
+        if (!scanLine(s, "%*s %i : %f : %f / %f - %f", &v.index, &v.start, &v.duration, &v.from, &v.to)) return;
         if (k.form == LineForm::starRamp && (v.index < 0 || v.index > 2)) {
             report(s, "starmove index out of range in timing script!");
             return;
@@ -219,12 +241,12 @@ static void parseEventLine(ParseState& s, const Keyword& k)
         stored(s, addRamp(t, k.kind, v.index, v.start, v.start + v.duration, v.from, v.to));
         return;
     case LineForm::jitter:
-        std::sscanf(s.line, "%*s %i : %f : %f / %f : %f", &v.index, &v.start, &v.duration, &v.from, &v.to);
+        if (!scanLine(s, "%*s %i : %f : %f / %f : %f", &v.index, &v.start, &v.duration, &v.from, &v.to)) return;
         if (pictureIndexValid(s, v.index))
             stored(s, addRamp(t, k.kind, v.index, v.start, v.start + v.duration, v.from, v.to));
         return;
     case LineForm::globalRamp:
-        std::sscanf(s.line, "%*s %f : %f / %f - %f", &v.start, &v.duration, &v.from, &v.to);
+        if (!scanLine(s, "%*s %f : %f / %f - %f", &v.start, &v.duration, &v.from, &v.to)) return;
         stored(s, addRamp(t, k.kind, 0, v.start, v.start + v.duration, v.from, v.to));
         return;
     default: return;
@@ -237,7 +259,7 @@ static void parseObjectLine(ParseState& s, const Keyword& k)
     Timeline& t = s.tl;
     switch (k.form) {
     case LineForm::position:
-        std::sscanf(s.line, "%*s %i : %f / %f ", &v.index, &v.posX, &v.posY);
+        if (!scanLine(s, "%*s %i : %f / %f ", &v.index, &v.posX, &v.posY)) return;
         if (pictureIndexValid(s, v.index)) {
             PictureObject& o = t.objects[size_t(v.index)];
             o.x = o.baseX = v.posX;
@@ -246,7 +268,7 @@ static void parseObjectLine(ParseState& s, const Keyword& k)
         return;
     case LineForm::create:
         // The number written on the line is read but does not choose the object.
-        std::sscanf(s.line, "%*s %i : %99s - %i", &v.index, v.fileA, &v.trailing);
+        if (!scanLine(s, "%*s %i : %99s - %i", &v.index, v.fileA, &v.trailing)) return;
         if (PictureObject* o = nextCreatedObject(s)) {
             o->mode = v.trailing;
             o->textureSlot = loadObjectPicture(s, v.fileA);
@@ -256,7 +278,7 @@ static void parseObjectLine(ParseState& s, const Keyword& k)
         }
         return;
     case LineForm::createMasked:
-        std::sscanf(s.line, "%*s %i : %99s / %99s", &v.index, v.fileA, v.fileB);
+        if (!scanLine(s, "%*s %i : %99s / %99s", &v.index, v.fileA, v.fileB)) return;
         if (PictureObject* o = nextCreatedObject(s)) {
             o->mode = PictureMode::masked;
             o->textureSlot = loadObjectPicture(s, v.fileA);
@@ -267,7 +289,7 @@ static void parseObjectLine(ParseState& s, const Keyword& k)
         }
         return;
     case LineForm::copy:
-        std::sscanf(s.line, "%*s %i : %i", &v.index, &v.trailing);
+        if (!scanLine(s, "%*s %i : %i", &v.index, &v.trailing)) return;
         if (!pictureIndexValid(s, v.trailing)) {
             // The line still takes its object number (the object keeps its defaults), so the
             // creation lines after it fill the objects their numbers name.
@@ -314,7 +336,12 @@ void parseTimingText(Timeline& tl, const char* text, std::size_t size, PictureLo
     ScriptReader reader{text, size, 0};
     char line[scriptLineBufferSize];
     sceneChangeCount = 0;
-    while (readScriptLine(reader, line)) parseLine(s, line);
+    int lineNumber = 1;
+    while (readScriptLine(reader, line)) {
+        s.lineNumber = lineNumber;
+        parseLine(s, line);
+        if (std::strchr(line, '\n')) ++lineNumber;
+    }
 }
 
 // What the show's picture loader remembers during one parse: the tile counts of the pictures

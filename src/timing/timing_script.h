@@ -41,6 +41,7 @@ using PictureLoader = int (*)(Timeline& tl, const char* memberName);
 // parseTimingText, messages are collected here instead of shown in message boxes.
 struct ScriptNotes {
     std::vector<std::string> messages;
+    std::vector<int> lines; // the 1-based script line of each message
     std::vector<std::vector<std::string>> objectPictures; // member names, by object number
 };
 

@@ -241,7 +241,7 @@ TEST(TrimmedQuads, RecipesDrawTheSameFramesEitherWay)
     for (const Case& c : cases) {
         // Stars of every age, spread along their paths (the star field runs on the stream clock).
         const float now = float(streamTimeMs()) * 0.001f;
-        for (Star& star : starField.stars) respawnStar(star, now - float(std::rand() % 40) * 0.25f);
+        for (Star& star : starField.stars) respawnStar(star, now - float(nextShowRandom(showRandom) % 40) * 0.25f);
         state.save();
         const std::vector<unsigned char> whole = drawRecipe(c.recipe, c.t, false);
         state.restore();

@@ -58,10 +58,10 @@ jump "1.00 s scene 18" Right
 jump "2.00 s scene 7" Right
 jump "12.00 s scene 7" shift+Right
 jump "11.00 s scene 7" Left
-jump "20.04 s scene 18" Next
-jump "1.54 s scene 7" Prior
+jump "20.03 s scene 18" Next
+jump "1.53 s scene 7" Prior
 jump "0.00 s scene 18" Prior       # just after a change: the one before it
-jump "1.54 s scene 7" Next
+jump "1.53 s scene 7" Next
 
 # Paused: the frame holds.
 shot a.rgb; sleep 1; shot a2.rgb

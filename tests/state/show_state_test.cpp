@@ -10,7 +10,7 @@ TEST(ShowState, ResetPutsEveryValueBackAndReseedsTheGenerator)
 {
     showSeed = 77;
     resetShowState();
-    const int firstDraw = std::rand();
+    const int firstDraw = nextShowRandom(showRandom);
 
     demoTime = 12.5f;
     screenWidth = 1024;
@@ -42,7 +42,7 @@ TEST(ShowState, ResetPutsEveryValueBackAndReseedsTheGenerator)
     wobbleRing[7].y = 2;
 
     resetShowState();
-    EXPECT_EQ(std::rand(), firstDraw);
+    EXPECT_EQ(nextShowRandom(showRandom), firstDraw);
     EXPECT_EQ(demoTime, 0.0f);
     EXPECT_EQ(screenWidth, 640);
     EXPECT_EQ(screenHeight, 480);
@@ -74,4 +74,16 @@ TEST(ShowState, ResetPutsEveryValueBackAndReseedsTheGenerator)
     EXPECT_FALSE(tunnelProjectionSet);
     EXPECT_TRUE(eyeResetPending);
     EXPECT_EQ(wobbleRing[7].y, 0.0f);
+}
+
+// The show's generator gives what the C library's rand() gives after srand() with the same seed,
+// so captures keep their stars and jitter.
+TEST(ShowRandom, MatchesTheCLibraryGenerator)
+{
+    for (unsigned seed : {0u, 1u, 7u, 12345u, 4294967295u}) {
+        ShowRandom random;
+        seedShowRandom(random, seed);
+        std::srand(seed);
+        for (int i = 0; i < 20000; ++i) ASSERT_EQ(nextShowRandom(random), std::rand()) << "seed " << seed << " draw " << i;
+    }
 }

@@ -119,7 +119,7 @@ TEST(Timeline, BlurTurnsOnWithAGrowingStepAndOffWhenItCloses)
 
 TEST(Timeline, JitterJumpsFromTheFirstPassOnEveryIntervalUntilItCloses)
 {
-    std::srand(7);
+    seedShowRandom(showRandom, 7);
     Timeline tl;
     makeTimeline(tl, 1, 1);
     tl.objects[0].baseX = 0.5f;

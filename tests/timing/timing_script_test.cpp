@@ -162,6 +162,14 @@ TEST(TimingScript, LinesScanAndStoreAsTheyAreWritten)
          1,
          {"starmove index out of range in timing script!\n >> starmove 3 : 1 : 2 / 0 - 1\n",
           "starmove index out of range in timing script!\n >> starmove -1 : 1 : 2 / 0 - 1\n"}},
+        {"numbers that are not finite drop their line; the values carry over from the line before",
+         "changescene 5 : 3\nchangescene 5 : nan\npicdisplay 0 : inf : -inf\n+picpos 0 : 1e39 / 0\n"
+         "picdisplay 0 : 2 : 1\npicsize 0 : 4\n",
+         {{4, 3, 0, 5, 0, 0, 0}, {1, 2, 3, 0, 0, 0, 0}, {2, 4, 5, 0, 0, 0, 0}},
+         2,
+         {"number that is not finite in timing script!\n >> changescene 5 : nan\n",
+          "number that is not finite in timing script!\n >> picdisplay 0 : inf : -inf\n",
+          "number that is not finite in timing script!\n >> +picpos 0 : 1e39 / 0\n"}},
         {"indented creation lines beyond the counted table",
          "+picpos 0 : 0 / 0\n  +createobject 1 : a.jpg - 0\n  +createobject 2 : b.jpg - 0\n",
          {},
@@ -177,7 +185,17 @@ TEST(TimingScript, LinesScanAndStoreAsTheyAreWritten)
         EXPECT_EQ(p.tl.objectLineCount, c.objects - 1);
         EXPECT_EQ(p.notes.messages, c.messages);
         EXPECT_LE(p.tl.eventCount, p.tl.eventCapacity);
+        EXPECT_EQ(p.notes.lines.size(), p.notes.messages.size());
     }
+}
+
+// Each message carries the line of the script it is about, counted across long lines and
+// "\r\n" endings.
+TEST(TimingScript, MessagesCarryTheirLineNumbers)
+{
+    Parsed p;
+    parse(p, "# a comment\r\nchangescene 1 : 0\n\n" + std::string(150, 'x') + "\npicdisplyy 0 : 1 : 2\nchangescene 2 : inf\n");
+    EXPECT_EQ(p.notes.lines, (std::vector<int>{4, 4, 5, 6}));
 }
 
 TEST(TimingScript, SceneChangesFillSceneChangeTimesInFileOrderUpTo30)

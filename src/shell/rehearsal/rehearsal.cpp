@@ -1,0 +1,131 @@
+#include "shell/rehearsal/rehearsal.h"
+
+#include "director/checkpoints.h"
+#include "director/rebuild.h"
+#include "platform/window.h"
+#include "shell/rehearsal/rehearsal_keys.h"
+#include "shell/rehearsal/rehearsal_messages.h"
+#include "shell/rehearsal/rehearsal_panel.h"
+#include "shell/rehearsal/rehearsal_reload.h"
+#include "shell/rehearsal/rehearsal_seek.h"
+#include "shell/rehearsal/rehearsal_state.h"
+#include "shell/show.h"
+#include "shell/show_window.h"
+#include "sound/soundtrack.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+namespace {
+
+// A gap of more frames than this between the state and the music (the window was hidden, the
+// machine busy) is closed by a rebuild from the nearest checkpoint rather than frame by frame.
+constexpr long long longestCatchUp = 2 * checkpointInterval;
+
+bool stopWanted() { return platformStopPending(true); }
+
+// Takes every waiting event: keys move the jump target, the show's keys act. False when the
+// rehearsal is to end.
+bool takeEvents(KeyLatches& latches)
+{
+    PlatformEvent event;
+    while (platformPollEvent(&event)) {
+        if (!handleWindowEvent(event)) return false;
+        if (event.kind != EventKeyDown) continue;
+        if (keys[27]) return false;
+        if (handleRehearsalKey(event.key, latches)) continue;
+        const bool overlayWas = overlayEnabled;
+        handleShowKeys(latches);
+        // Without the overlay no scene changes: what is played from here on differs.
+        if (overlayEnabled != overlayWas) forgetCheckpointsAfter(rehearsal.nextFrame);
+    }
+    return true;
+}
+
+// Brings the state to frame k and draws it; false when a request to end came in meanwhile.
+bool drawGridFrame(long long k)
+{
+    if (rehearsal.nextFrame < 0 || k < rehearsal.nextFrame || k - rehearsal.nextFrame > longestCatchUp) {
+        if (rebuildShowAt(double(k) / rehearsalFps, rehearsalFps, nullptr) < 0) return false;
+        rehearsal.nextFrame = k;
+        rehearsal.heldValid = false;
+    } else if (rehearsal.heldValid) {
+        drawHeldFrame(); // the show's last picture, without the panel drawn over it
+    }
+    if (!playUpTo(rehearsal.nextFrame, k, rehearsalFps)) return false;
+    rehearsal.nextFrame = k + 1;
+    // Where the next frame draws over this one, or the music stands still, its picture is kept.
+    rehearsal.heldValid = false;
+    if (soundtrackPaused() || drawsOverFrameBefore(sceneNumber)) holdFrame();
+    return true;
+}
+
+// Draws what the window shows now: the frame at the music's position, or the held frame of a
+// pause. False when there is nothing new to show (playing, the next frame not yet due); sets
+// *stop when a request to end came in.
+bool drawShow(bool* stop)
+{
+    const long long k = frameAtOrBefore(streamTimeMs(), rehearsalFps);
+    if (soundtrackPaused() && rehearsal.heldValid && k + 1 == rehearsal.nextFrame) {
+        drawHeldFrame();
+        return true;
+    }
+    if (!soundtrackPaused() && k < rehearsal.nextFrame) return false;
+    if (!drawGridFrame(k)) {
+        *stop = stopWanted();
+        return false;
+    }
+    if (rehearsal.reportPending) {
+        std::fprintf(stderr, "rehearse: %.2f s scene %d\n", double(demoTime), sceneNumber);
+        rehearsal.reportPending = false;
+    }
+    countDrawnFrame();
+    return true;
+}
+
+} // namespace
+
+int runRehearsal(int* frameCount)
+{
+    catchRehearsalMessages();
+    stopRequested = stopWanted;
+    watchFolder();
+    rehearsal.lastPoll = rehearsal.fpsStart = RehearsalClock::now();
+    rehearsal.nextFrame = -1; // the first frame rebuilds from frame 0's checkpoint
+    forgetCheckpoints();
+    platformPanelStart();
+    KeyLatches latches;
+    for (;;) {
+        if (!takeEvents(latches)) break;
+        if (!makeWaitingSeek() && stopWanted()) break;
+        if (std::chrono::duration<double, std::milli>(RehearsalClock::now() - rehearsal.lastPoll).count() >=
+            pollIntervalMs) {
+            const bool reloaded = reloadChangedFiles();
+            rehearsal.lastPoll = RehearsalClock::now();
+            // The music is held while the state catches up with the edit, so the edit shows at
+            // the moment it was made.
+            if (reloaded && !rebuildHere() && stopWanted()) break;
+        }
+        if (!windowActive) {
+            platformSleepMs(10);
+            continue;
+        }
+        bool stop = false;
+        const bool drew = drawShow(&stop);
+        if (stop) break;
+        if (!drew) {
+            platformSleepMs(1);
+            continue;
+        }
+        if (rehearsal.panelShown) drawPanel();
+        platformSwapBuffers();
+        ++*frameCount;
+        handleShowKeys(latches);
+        if (soundtrackPaused()) platformSleepMs(15);
+    }
+    platformPanelStop();
+    stopRequested = nullptr;
+    releaseRehearsalMessages();
+    return 0;
+}

@@ -1,0 +1,50 @@
+// The rehearsal's own state: what the person rehearsing sees and has asked for, beside the show
+// state the frames move on. One global, `rehearsal`, written by the rehearsal's files only.
+// Main thread only; times in seconds of the music.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+using RehearsalClock = std::chrono::steady_clock;
+
+// The rehearsal's frames lie on the grid of a capture at this rate, so that the state each one
+// leaves is a capture's, and every checkpoint kept on the way is one a capture could use.
+constexpr double rehearsalFps = 30;
+
+// A regular file of the folder as last seen.
+struct FileStamp {
+    long long modifiedNs = 0;
+    long long size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct Rehearsal {
+    bool panelShown = true;
+    bool reportPending = true; // print the time and scene after the next frame drawn
+    // The grid frame the state stands at: frames 0 .. nextFrame-1 have been played.
+    long long nextFrame = 0;
+    // Jumps asked for since the last one was made fold into one target (-1: none waiting).
+    double seekTarget = -1;
+    // A pause holds the last frame drawn: later passes draw these pixels instead of a new frame.
+    std::vector<unsigned char> heldPixels;
+    int heldWidth = 0, heldHeight = 0;
+    bool heldValid = false;
+    // Problems since the last reload, as shown in the panel.
+    std::vector<std::string> messages;
+    // The folder's files as last taken (or found unchanged), by name.
+    std::map<std::string, FileStamp> files;
+    bool folderListed = true; // false once the folder could not be listed (said once)
+    RehearsalClock::time_point lastPoll;
+    // Drawn frames per second, over the last whole second of drawing (pauses not counted).
+    RehearsalClock::time_point fpsStart;
+    int fpsFrames = 0;
+    double fps = 0, frameMs = 0;
+};
+
+extern Rehearsal rehearsal;
+
+// The music's position now.
+double musicTime();

@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build asan run data test test-asan test-plain bench fuzz contact-sheet clean
+.PHONY: all deps build asan run data package test test-asan test-plain bench fuzz contact-sheet clean
 
 all: build
 
@@ -28,6 +28,10 @@ asan: deps $(ASAN_BUILD)/CMakeCache.txt
 # The show's data (scenes, pictures, timing script, soundtrack), baked when missing or stale.
 data: build
 	@scripts/make-data $(BUILD)
+
+# The Debian packages rovoza, librovoza-rar0 and librovoza-rar-dev, into $(BUILD)/.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 run: build data
 	@scripts/run-show $(BUILD)

@@ -26,8 +26,7 @@ int nextTextureSlot = 0;
 // larger picture would give a texture of 8192 or more per side, 256 MiB with its levels, while
 // one at the bound already takes 112 MiB in its RGB and RGBA copies. Within the pixel count a
 // strip may be long, up to 16384 pixels, beyond which GLU would scale it down anyway.
-constexpr int maxPictureSide = 16384;
-constexpr long long maxPicturePixels = 4096LL * 4096;
+// (maxPictureSide and maxPicturePixels, in textures.h, where the tools find them.)
 // A JPEG file of the show is an archive member, itself at most memberSizeLimit bytes.
 constexpr uint64_t maxJpegFileSize = 64ULL << 20;
 

@@ -14,6 +14,10 @@ constexpr int textureSlotCount = 151;              // slots 0 to 150
 extern GLuint TextureTable[textureSlotCount];      // 0: no texture (binds GL's default)
 extern int nextTextureSlot;                        // next slot a sequential load uses
 
+// The largest picture the show decodes (textures.cpp says why): sides and pixel count.
+constexpr int maxPictureSide = 16384;
+constexpr long long maxPicturePixels = 4096LL * 4096;
+
 // An owned pixel buffer: width x height x channels bytes, rows packed one after another.
 struct Image {
     int width = 0;

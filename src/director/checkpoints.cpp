@@ -30,10 +30,10 @@ static ShowCheckpoint takeCheckpoint(long long frame, bool withPixels)
         glGetIntegerv(GL_VIEWPORT, view);
         c.width = view[2];
         c.height = view[3];
-        c.pixels.resize(size_t(c.width) * size_t(c.height) * 4);
+        c.pixels.resize(size_t(c.width) * size_t(c.height) * 3);
         glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(view[0], view[1], c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, c.pixels.data());
+        glReadPixels(view[0], view[1], c.width, c.height, GL_RGB, GL_UNSIGNED_BYTE, c.pixels.data());
         glPopClientAttrib();
     }
     return c;
@@ -61,7 +61,14 @@ double checkpointFps() { return gridFps; }
 void keepCheckpoint(long long frame, bool withPixels)
 {
     if (gridFps <= 0 || frame < 0) return;
-    store[frame] = takeCheckpoint(frame, withPixels);
+    ShowCheckpoint c = takeCheckpoint(frame, withPixels);
+    auto earlier = store.lower_bound(frame);
+    if (earlier != store.begin()) {
+        --earlier;
+        for (size_t i = 0; i < c.scenes.size() && i < earlier->second.scenes.size(); ++i)
+            shareFaces(c.scenes[i], earlier->second.scenes[i]);
+    }
+    store[frame] = std::move(c);
 }
 
 const ShowCheckpoint* checkpointAtOrBefore(long long frame)
@@ -88,7 +95,7 @@ static void putPixels(const ShowCheckpoint& c)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelZoom(1, 1);
     glRasterPos2f(-1, -1);
-    glDrawPixels(c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, c.pixels.data());
+    glDrawPixels(c.width, c.height, GL_RGB, GL_UNSIGNED_BYTE, c.pixels.data());
     glPopClientAttrib();
 }
 
@@ -152,7 +159,7 @@ size_t checkpointBytes()
                  c.values.timeline.objects.size() * sizeof(PictureObject) + c.values.starField.stars.size() * sizeof(Star);
         for (const SceneMotion& m : c.scenes) {
             bytes += sizeof m + m.poses.size() * sizeof(ObjectPose) + m.additiveFlipped.size() * sizeof(int);
-            for (const MovedFaces& f : m.faces) bytes += f.faces.size() * sizeof(Face);
+            for (const MovedFaces& f : m.faces) bytes += f.faces->size() * sizeof(Face) / size_t(f.faces.use_count());
         }
     }
     return bytes;

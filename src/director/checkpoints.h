@@ -24,7 +24,7 @@ struct ShowCheckpoint {
     PlayedValues values;
     std::vector<SceneMotion> scenes; // one per scene file of the running order
     GlStateRecord gl;
-    std::vector<unsigned char> pixels; // RGBA, bottom row first; empty where frame clears it all
+    std::vector<unsigned char> pixels; // RGB, bottom row first; empty where frame clears it all
     int width = 0, height = 0;
 };
 

@@ -96,7 +96,7 @@ static void keepDueCheckpoint(long long k, bool pictureValid)
     if (!kept || kept->frame != k) keepCheckpoint(k, over);
 }
 
-bool playFrames(long long from, long long to, double fps, PresentFrame present)
+bool playFrames(long long from, long long to, double fps, PresentFrame present, bool keepPicture)
 {
     if (to <= from) return true;
     // Full size from the latest pair of whole-frame clears before `to`, unless frame `to` clears
@@ -104,7 +104,7 @@ bool playFrames(long long from, long long to, double fps, PresentFrame present)
     // buffer the presenting left it in. Before the pair, the checkpoint's picture stands in.
     const std::vector<int> numbers = sceneNumbersOfFrames(from, to, fps);
     auto clears = [&](long long k) { return clearsWholeFrame(numbers[size_t(k - from)]); };
-    long long fullFrom = clears(to) ? to : from;
+    long long fullFrom = clears(to) || !keepPicture ? to : from;
     if (fullFrom == from)
         for (long long k = to - 1; k >= from + 1; --k)
             if (clears(k) && clears(k - 1)) {
@@ -130,7 +130,7 @@ bool playFrames(long long from, long long to, double fps, PresentFrame present)
         // only when the frame before was drawn at full size).
         if (k > from && k % checkpointInterval == 0) {
             if (unseen) drawUnseen(false, view);
-            keepDueCheckpoint(k, k - 1 >= fullFrom);
+            keepDueCheckpoint(k, keepPicture && k - 1 >= fullFrom);
             if (unseen) drawUnseen(true, view);
         }
         replayFrame(offlineFrameMs(k, fps));
@@ -152,11 +152,11 @@ long long frameAtOrBefore(int ms, double fps)
     return k;
 }
 
-bool playUpTo(long long from, long long k, double fps)
+bool playUpTo(long long from, long long k, double fps, bool keepPicture)
 {
     if (k < from) return true;
-    if (!playFrames(from, k, fps, nullptr)) return false;
-    keepDueCheckpoint(k, true);
+    if (!playFrames(from, k, fps, nullptr, keepPicture)) return false;
+    keepDueCheckpoint(k, keepPicture);
     replayFrame(offlineFrameMs(k, fps));
     setReplayTimeMs(-1);
     return true;

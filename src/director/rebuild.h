@@ -41,11 +41,14 @@ long long rebuildShowAt(double seconds, double fps, PresentFrame present);
 // Plays frames from..to-1, the state standing at frame `from`: unseen where frame `to` or a later
 // one shows nothing of them, at full size (presented) otherwise, and keeps checkpoints on the
 // way. The rehearsal uses it to stay on the grid. False when stopRequested ended it early.
-bool playFrames(long long from, long long to, double fps, PresentFrame present);
+// With `keepPicture` false every frame is played unseen (the picture of a recipe drawing over
+// the frame before is then not a capture's, and no checkpoint keeps it): the rehearsal's way to
+// stay with the music when it cannot draw the opening fast enough.
+bool playFrames(long long from, long long to, double fps, PresentFrame present, bool keepPicture = true);
 
 // Plays frames from..k-1 as playFrames does, then draws frame k at full size (for the caller to
 // present), keeping its checkpoint where one is due. False when stopRequested ended it early.
-bool playUpTo(long long from, long long k, double fps);
+bool playUpTo(long long from, long long k, double fps, bool keepPicture = true);
 
 // The last frame of the grid at fps whose time is at or before `ms` of the music.
 long long frameAtOrBefore(int ms, double fps);

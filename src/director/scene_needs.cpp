@@ -24,6 +24,13 @@ std::vector<std::string> sceneNeeds(const Scene& scene, const SceneFile& file, c
 {
     std::vector<std::string> gaps;
     if (scene.lastObject < 0) gaps.push_back(shownName + " has no objects (empty, cut short, or not a scene file)");
+    for (int i = 0; i <= scene.lastObject && i < int(scene.objects.size()); ++i) {
+        const SceneObject& o = scene.objects[size_t(i)];
+        if (o.facesAdded < o.faceLimit)
+            gaps.push_back(shownName + ": object " + o.name + " announces " + std::to_string(o.faceLimit) +
+                           " faces but " + std::to_string(o.facesAdded) +
+                           " were read (the file cut short, or faces with corners it lacks)");
+    }
     bool drawnByRecipe = false;
     for (const Recipe& r : recipes)
         for (const RecipeScene& entry : r.scenes) {

@@ -1,6 +1,7 @@
 #include "scene/scene_motion.h"
 
 #include <algorithm>
+#include <cstring>
 
 static bool samePoint(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -22,12 +23,23 @@ SceneMotion takeSceneMotion(const Scene& scene, const Scene& loaded)
         const SceneObject& l = loaded.objects[size_t(i)];
         if (o.angle != l.angle || !samePoint(o.axis, l.axis) || !samePoint(o.position, l.position))
             m.poses.push_back({i, o.angle, o.axis, o.position});
-        if (o.facesMoved) m.faces.push_back({i, o.faces});
+        if (o.facesMoved) m.faces.push_back({i, std::make_shared<const std::vector<Face>>(o.faces)});
     }
     const size_t materials = std::min(scene.materials.size(), loaded.materials.size());
     for (size_t i = 0; i < materials; ++i)
         if (scene.materials[i].additive != loaded.materials[i].additive) m.additiveFlipped.push_back(int(i));
     return m;
+}
+
+void shareFaces(SceneMotion& motion, const SceneMotion& earlier)
+{
+    for (MovedFaces& f : motion.faces)
+        for (const MovedFaces& e : earlier.faces) {
+            if (e.index != f.index || e.faces == f.faces) continue;
+            const std::vector<Face>& a = *e.faces;
+            const std::vector<Face>& b = *f.faces;
+            if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Face)) == 0) f.faces = e.faces;
+        }
 }
 
 void putSceneMotion(Scene& scene, const Scene& loaded, const SceneMotion& m)
@@ -56,7 +68,7 @@ void putSceneMotion(Scene& scene, const Scene& loaded, const SceneMotion& m)
     }
     for (const MovedFaces& f : m.faces) {
         if (f.index >= objects) continue;
-        scene.objects[size_t(f.index)].faces = f.faces;
+        scene.objects[size_t(f.index)].faces = *f.faces;
         scene.objects[size_t(f.index)].facesMoved = true;
     }
     const size_t materials = std::min(scene.materials.size(), loaded.materials.size());

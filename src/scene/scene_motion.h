@@ -9,6 +9,7 @@
 #include "scene/scene.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 struct ObjectPose {
@@ -20,7 +21,8 @@ struct ObjectPose {
 
 struct MovedFaces {
     int index = 0;
-    std::vector<Face> faces; // the object's stored faces
+    // The object's faces; shared between motions that hold the same faces (see shareFaces).
+    std::shared_ptr<const std::vector<Face>> faces;
 };
 
 struct SceneMotion {
@@ -34,5 +36,8 @@ struct SceneMotion {
 
 // What `scene` has moved away from `loaded` (the same scene as the asset stage left it).
 SceneMotion takeSceneMotion(const Scene& scene, const Scene& loaded);
+// Lets `motion` share the faces it holds with `earlier` where they are the same (a scaled or
+// morphed object keeps its faces once its scene is over): checkpoints then hold them once.
+void shareFaces(SceneMotion& motion, const SceneMotion& earlier);
 // Makes `scene` what it was when `motion` was taken: `loaded` gives back what moved since.
 void putSceneMotion(Scene& scene, const Scene& loaded, const SceneMotion& motion);

@@ -83,7 +83,7 @@ bool openCapture(const std::string& out, int width, int height, double fps, doub
     frameWidth = width;
     frameHeight = height;
     frameIndex = 0;
-    toVideo = endsWith(out, ".mp4");
+    toVideo = endsWith(out, ".mp4") || endsWith(out, ".MP4");
     if (toVideo) {
         // A fresh name beside the output, on the same file system, so the rename cannot fail
         // for crossing one.

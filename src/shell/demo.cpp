@@ -11,6 +11,7 @@
 #include "platform/message.h"
 #include "platform/window.h"
 #include "shell/capture.h"
+#include "shell/data_dir.h"
 #include "shell/options.h"
 #include "shell/rehearsal/rehearsal.h"
 #include "shell/show.h"
@@ -235,6 +236,11 @@ int runDemo(int argc, char** argv)
     else if (!options.capture.empty())
         showSeed = captureSeed;
     seedShowRandom(showRandom, showSeed);
+    std::string dataNotFound;
+    if (options.rehearse.empty() &&
+        !findDataDir(dataDirCandidates(options.dataDir, std::getenv("ROVOZA_DATA"), runningProgramDir()),
+                     &options.dataDir, &dataNotFound))
+        std::fprintf(stderr, "rovoza: %s (--data DIR or ROVOZA_DATA=DIR names the place)\n", dataNotFound.c_str());
     if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
         std::fprintf(stderr, "rovoza: cannot enter the data directory %s\n", options.dataDir.c_str());
         return 1;

@@ -12,7 +12,9 @@
 const char* showUsage()
 {
     return "usage: rovoza [options]\n"
-           "  --data DIR          directory holding demo.dat and the soundtrack (default: .)\n"
+           "  --data DIR          directory holding demo.dat and the soundtrack; without it:\n"
+           "                      $ROVOZA_DATA, else the installed ../share/games/rovoza beside the\n"
+           "                      program, else the current directory\n"
            "  --resolution WxH    start at this size without the start dialog\n"
            "  --windowed          run in a window instead of full-screen\n"
            "  --password PW       archive password (or ROVOZA_ARCHIVE_PASSWORD)\n"
@@ -99,6 +101,10 @@ bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* 
             archivePassword = v;
         } else if (!std::strcmp(arg, "--capture")) {
             if (!value(&v)) return false;
+            if (!*v) {
+                *error = "--capture wants a folder or a .mp4 file name";
+                return false;
+            }
             options->capture = v;
         } else if (!std::strcmp(arg, "--quit-after")) {
             double frames = 0;

@@ -3,14 +3,8 @@
 # holds the frame, and a broken script line reported while the last good script plays on.
 source "$(dirname "$0")/lib/common.bash"
 start_xvfb 1024x768
-make_data_dir "$WORK/data" 30
+make_rehearsal_folder 30
 cd "$WORK"
-
-# The folder: every member as a plain file plus the soundtrack, and no demo.dat at all.
-mkdir rh
-cp "$WORK"/members/* rh/
-cp "data/$SHOW_SOUNDTRACK" rh/
-ffmpeg -nostdin -loglevel error -y -f lavfi -i "color=c=0x802020:s=256x256" -frames:v 1 rh/title.jpg
 script() { # $1: the title's place "X / Y"
   printf '# rehearsal\nchangescene 18 : 0\nchangescene 7 : 1.5\nchangescene 18 : 20\n+createobject 1 : title.jpg - 0\n+picpos 1 : %s\npicdisplay 1 : 0 : 60\npicsize 1 : 0 : 60 / 0.15 - 0.15\n' "$1"
 }
@@ -20,17 +14,6 @@ script "-0.3 / -0.1" >rh/timing.txt
 shot() {
   ffmpeg -nostdin -v error -y -f x11grab -video_size 1024x768 -i "$DISPLAY+0,0" -frames:v 1 \
     -f rawvideo -pix_fmt rgb24 "$1"
-}
-# Waits up to 60 s for the N-th line matching a pattern in the log; prints that line.
-wait_line() {
-  local pattern=$1 count=${2:-1} line
-  for _ in $(seq 300); do
-    line=$(grep -E -- "$pattern" rh.log | sed -n "${count}p" || true)
-    [[ -n $line ]] && { echo "$line"; return 0; }
-    kill -0 "$pid" 2>/dev/null || fail "the rehearsal ended while waiting for '$pattern'"
-    sleep 0.2
-  done
-  fail "no line '$pattern' (number $count) in: $(cat rh.log)"
 }
 reports=0
 # Presses keys and checks the report of the jump they make: "rehearse: T s scene N".

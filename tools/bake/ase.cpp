@@ -198,6 +198,21 @@ void writeObject(Text& t, const AseObject& o)
         t.line(2, "}");
     }
     t.line(2, "*MESH_NUMCVERTEX 0");
+    if (!m.normals.empty()) {
+        // Directions: the file's axes, no scale. No keyword of the show's reader begins these lines.
+        auto dir = [](V3 n) { return V3{n.x, n.z, n.y}; };
+        t.line(2, "*MESH_NORMALS {");
+        for (size_t i = 0; i < m.normals.size() && i < m.faces.size(); ++i) {
+            const auto& c = m.normals[i];
+            V3 f = dir(normalised(c[0] + c[1] + c[2]));
+            t.line(3, "*MESH_FACENORMAL %zu\t%.4f\t%.4f\t%.4f", i, f.x, f.y, f.z);
+            for (int k = 0; k < 3; ++k) {
+                V3 n = dir(c[size_t(k)]);
+                t.line(4, "*MESH_VERTEXNORMAL %d\t%.4f\t%.4f\t%.4f", m.faces[i][size_t(k)], n.x, n.y, n.z);
+            }
+        }
+        t.line(2, "}");
+    }
     t.line(1, "}");
     t.line(1, "*PROP_MOTIONBLUR 0");
     t.line(1, "*PROP_CASTSHADOW 1");

@@ -29,6 +29,7 @@ struct Mesh {
     std::vector<std::array<int, 3>> faces;
     std::vector<V3> texVertices;              // (u, v, 0)
     std::vector<std::array<int, 3>> texFaces; // one per face
+    std::vector<std::array<V3, 3>> normals;    // per face corner, optional (the show reads none)
 };
 
 struct AseMaterial {

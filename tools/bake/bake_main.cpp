@@ -19,6 +19,7 @@
 
 #include "ase.h"
 #include "bake.h"
+#include "icon.h"
 #include "director/running_order.h"
 #include "tool/file_io.h"
 
@@ -170,11 +171,17 @@ void printUsage(FILE* to)
                      "Bakes the show's data into OUTDIR: demo.dat, the soundtrack and members/ with every\n"
                      "member as a plain file. With --report, also writes the show's sections and what the\n"
                      "soundtrack does when (its changes, crashes and rests) to FILE as JSON. After --,\n"
-                     "arguments are paths even when they start with '-'.\n");
+                     "arguments are paths even when they start with '-'.\n"
+                     "rovoza-bake --icon SIZE FILE.png\n"
+                     "Draws the program's icon, the show's logo on a rounded square, SIZE pixels square\n"
+                     "(16 to 1024), as a PNG.\n"
+                     "rovoza-bake --help | --version\n");
 }
 
 struct BakeArgs {
     bool help = false;
+    bool version = false;
+    int iconSize = 0;
     bool ok = true;
     const char* report = nullptr;
     std::vector<const char*> dirs;
@@ -190,6 +197,13 @@ BakeArgs parseBakeArgs(int argc, char** argv)
             options = false;
         } else if (options && (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"))) {
             a.help = true;
+        } else if (options && !std::strcmp(arg, "--version")) {
+            a.version = true;
+        } else if (options && !std::strcmp(arg, "--icon")) {
+            char* end = nullptr;
+            long size = i + 1 < argc ? std::strtol(argv[++i], &end, 10) : 0;
+            if (end && *end == 0 && size >= minIconSize && size <= maxIconSize && !a.iconSize) a.iconSize = int(size);
+            else a.ok = false;
         } else if (options && !std::strcmp(arg, "--report")) {
             if (i + 1 < argc && !a.report) a.report = argv[++i];
             else a.ok = false;
@@ -200,7 +214,7 @@ BakeArgs parseBakeArgs(int argc, char** argv)
             a.dirs.push_back(arg);
         }
     }
-    if (a.dirs.size() != 1) a.ok = false;
+    if ((a.dirs.size() != 1 && !a.version) || (a.iconSize && a.report)) a.ok = false;
     return a;
 }
 
@@ -216,6 +230,14 @@ int main(int argc, char** argv)
     if (!args.ok) {
         printUsage(stderr);
         return 2;
+    }
+    if (args.version) {
+        std::printf("rovoza-bake %s\n", ROVOZA_VERSION);
+        return 0;
+    }
+    if (args.iconSize) {
+        std::vector<unsigned char> png;
+        return bakeIcon(args.iconSize, png) && writeFile(args.dirs[0], png) ? 0 : 1;
     }
     if (!checkShowSections()) return 1;
     fs::path out = args.dirs[0];

@@ -244,6 +244,7 @@ int runArchivePack(int argc, char** argv)
             std::fprintf(stderr, "rovoza-tool: cannot read %s: %s\n", path, in.why.c_str());
             return 2;
         }
+        if (packPictureRefused(path, members[i].name, contents[i])) return 2;
         members[i].data = contents[i].data();
         members[i].size = contents[i].size();
         members[i].dosTime = dosTimeOf(in.mtime);

@@ -1,7 +1,10 @@
 // rovoza-tool scene FILE: reads an ASE scene with the show's own reader and prints what it
-// holds as JSON, so a demo maker can check what an exported scene gives.
+// holds as JSON, so a demo maker can check what an exported scene gives. With --as NAME it
+// checks the scene instead against what the running order's recipes need of the scene file NAME.
 #include "commands.h"
 #include "file_io.h"
+
+#include "check/scene_check.h"
 
 #include "scene/ase_reader.h"
 #include "scene/scene.h"
@@ -96,13 +99,33 @@ static void printScene(const Scene& scene, float maxCoord)
     std::printf("}\n");
 }
 
-// Exit codes: 0 done, 1 the file cannot be opened or read or the output cannot be written, 2 usage
-// or a FILE that is not a regular file (a directory, /dev/zero, a FIFO).
+// Prints the check's lines; 0 when the scene has all the recipes need, 1 when not, 2 for a NAME
+// the running order lacks.
+static int printCheck(const Scene& scene, const char* path, const char* asName)
+{
+    std::vector<std::string> problems;
+    if (!checkSceneAs(scene, path, asName, folderOf(path), problems)) {
+        std::fprintf(stderr, "rovoza-tool scene: %s\n", problems[0].c_str());
+        return 2;
+    }
+    for (const std::string& line : problems) std::printf("%s\n", line.c_str());
+    if (problems.empty()) std::printf("%s has what the show needs of %s\n", path, asName);
+    return problems.empty() ? 0 : 1;
+}
+
+// Exit codes: 0 done, 1 the file cannot be opened or read or the output cannot be written (or,
+// with --as, the scene lacks something), 2 usage or a FILE that is not a regular file (a
+// directory, /dev/zero, a FIFO).
 int sceneCommand(int argc, char** argv)
 {
+    const char* asName = nullptr;
+    if (argc == 4 && !std::strcmp(argv[2], "--as")) {
+        asName = argv[3];
+        argc = 2;
+    }
     const char* path = toolFileArgument(argc, argv);
     if (!path) {
-        std::fprintf(stderr, "usage: rovoza-tool scene FILE\n");
+        std::fprintf(stderr, "usage: rovoza-tool scene FILE [--as NAME]\n");
         return 2;
     }
     InputFile in;
@@ -120,11 +143,15 @@ int sceneCommand(int argc, char** argv)
         std::fprintf(stderr, "rovoza-tool scene: cannot read %s: %s\n", path, std::strerror(readErrno));
         return 1;
     }
-    printScene(*scene, maxCoord);
+    int code = 0;
+    if (asName)
+        code = printCheck(*scene, path, asName);
+    else
+        printScene(*scene, maxCoord);
     std::string why;
     if (!flushStdout(why)) {
         std::fprintf(stderr, "rovoza-tool scene: cannot write standard output: %s\n", why.c_str());
         return 1;
     }
-    return 0;
+    return code;
 }

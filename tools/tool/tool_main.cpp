@@ -18,8 +18,11 @@ static const ToolCommand commands[] = {
     {"pack", "pack ARCHIVE FILE... [--password PW | --show-password]", runArchivePack},
     {"unpack", "unpack ARCHIVE DIR [--password PW | --show-password] [--force]", runArchiveUnpack},
     {"timing", "timing FILE", timingCommand},
-    {"scene", "scene FILE", sceneCommand},
+    {"scene", "scene FILE [--as NAME]", sceneCommand},
     {"manifest", "manifest  (the show's running order as JSON)", manifestCommand},
+    {"import", "import MODEL OUT.bla [--scale S] [--up y|z] [--object NEW=OLD]... [--path N=NODE]... [--path-rate R] "
+               "[--focus D] [--force] | import --list MODEL", importCommand},
+    {"picture", "picture IN OUT.jpg [--quality Q] [--no-mask]", pictureCommand},
     {nullptr, nullptr, nullptr},
 };
 
@@ -29,6 +32,7 @@ static void printUsage(FILE* out)
     for (const ToolCommand& c : commands)
         if (c.name) std::fprintf(out, "  %s\n", c.usage);
     std::fprintf(out, "After --, arguments are names even when they start with '-'.\n");
+    std::fprintf(out, "rovoza-tool --help | --version\n");
 }
 
 const char* toolFileArgument(int argc, char** argv)
@@ -44,6 +48,10 @@ int main(int argc, char** argv)
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         printUsage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
+    }
+    if (!std::strcmp(argv[1], "--version")) {
+        std::printf("rovoza-tool %s\n", ROVOZA_VERSION);
+        return 0;
     }
     for (const ToolCommand& c : commands)
         if (c.name && !std::strcmp(c.name, argv[1])) return c.run(argc - 1, argv + 1);

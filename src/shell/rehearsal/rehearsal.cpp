@@ -22,6 +22,10 @@ namespace {
 // A gap of more frames than this between the state and the music (the window was hidden, the
 // machine busy) is closed by a rebuild from the nearest checkpoint rather than frame by frame.
 constexpr long long longestCatchUp = 2 * checkpointInterval;
+// Behind the music by more frames than this where the recipe draws over the frame before, the
+// missed frames are played unseen: the picture is then not exactly a capture's (a jump brings
+// that back), but the rehearsal stays with the music.
+constexpr long long longestDrawnCatchUp = 2;
 
 bool stopWanted() { return platformStopPending(true); }
 
@@ -46,15 +50,20 @@ bool takeEvents(KeyLatches& latches)
 // Brings the state to frame k and draws it; false when a request to end came in meanwhile.
 bool drawGridFrame(long long k)
 {
-    if (rehearsal.nextFrame < 0 || k < rehearsal.nextFrame || k - rehearsal.nextFrame > longestCatchUp) {
+    const bool over = drawsOverFrameBefore(sceneNumber);
+    if (rehearsal.nextFrame < 0 || k < rehearsal.nextFrame ||
+        (k - rehearsal.nextFrame > longestCatchUp && !over)) {
         if (rebuildShowAt(double(k) / rehearsalFps, rehearsalFps, nullptr) < 0) return false;
         rehearsal.nextFrame = k;
         rehearsal.heldValid = false;
+        rehearsal.pictureExact = true;
     } else if (rehearsal.heldValid) {
         drawHeldFrame(); // the show's last picture, without the panel drawn over it
     }
-    if (!playUpTo(rehearsal.nextFrame, k, rehearsalFps)) return false;
+    if (over && k - rehearsal.nextFrame > longestDrawnCatchUp) rehearsal.pictureExact = false;
+    if (!playUpTo(rehearsal.nextFrame, k, rehearsalFps, rehearsal.pictureExact)) return false;
     rehearsal.nextFrame = k + 1;
+    if (!drawsOverFrameBefore(sceneNumber)) rehearsal.pictureExact = true;
     // Where the next frame draws over this one, or the music stands still, its picture is kept.
     rehearsal.heldValid = false;
     if (soundtrackPaused() || drawsOverFrameBefore(sceneNumber)) holdFrame();

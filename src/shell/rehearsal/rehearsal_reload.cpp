@@ -28,6 +28,8 @@
 
 namespace {
 
+constexpr long long emptyGraceNs = 1000000000LL;
+
 long long wallClockNs()
 {
     timespec now = {};
@@ -117,6 +119,10 @@ Outcome reloadScript()
     if (read != Outcome::taken) return read;
     const std::string text(bytes.begin(), bytes.end());
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        // Most likely an editor between emptying the file and writing it again: looked at again
+        // later, and only reported once it has stayed empty for a second.
+        FileStamp stamp;
+        if (stampOf(timingScriptFileName, stamp) && wallClockNs() - stamp.modifiedNs < emptyGraceNs) return Outcome::later;
         addProblem(std::string(timingScriptFileName) + " is empty: a show without scenes or pictures");
         refuse(timingScriptFileName);
         return Outcome::refused;
@@ -227,6 +233,7 @@ Outcome reloadScene(const SceneFile& file)
         fresh.farPlane = file.farPlane;
     }
     scene = std::move(fresh);
+    timeline = timelineAtStart; // the start copies are kept of the show as loaded, not as played
     keepShowStart();
     // The checkpoints before its first use hold the new scene as loaded.
     const size_t index = size_t(&file - sceneFiles.data());
@@ -245,6 +252,15 @@ const FixedPicture* findFixedPicture(const std::string& name)
 }
 
 const SceneFile* sceneFileNamed(const std::string& name) { return findSceneFile(name.c_str()); }
+
+// Whether a scene's material names the picture as its bitmap or reflection bitmap.
+bool isSceneBitmap(const std::string& name)
+{
+    for (const SceneFile& file : sceneFiles)
+        for (const Material& m : showScene(file).materials)
+            if (name == m.bitmap || name == m.reflectionBitmap) return true;
+    return false;
+}
 
 bool isPicture(const std::string& name)
 {
@@ -269,9 +285,11 @@ bool reloadChangedFiles()
     }
     if (changed.empty()) return false;
 
-    bool script = false, scenes = false, pictures = false;
+    bool script = false, scenes = false, pictures = false, sceneBitmaps = false;
     for (const std::string& name : changed) {
-        script = script || name == timingScriptFileName || (isPicture(name) && !findFixedPicture(name));
+        const bool bitmap = isPicture(name) && isSceneBitmap(name);
+        sceneBitmaps = sceneBitmaps || bitmap;
+        script = script || name == timingScriptFileName || (isPicture(name) && !findFixedPicture(name) && !bitmap);
         scenes = scenes || sceneFileNamed(name);
         pictures = pictures || isPicture(name);
     }
@@ -298,14 +316,24 @@ bool reloadChangedFiles()
             }
         } else if (const SceneFile* file = sceneFileNamed(name)) {
             done(name, reloadScene(*file));
+        } else if (isPicture(name) && isSceneBitmap(name)) {
+            const std::string problem = pictureProblem(name);
+            if (problem.empty()) {
+                done(name, Outcome::taken);
+            } else {
+                addProblem(problem);
+                refuse(name.c_str());
+                done(name, Outcome::refused);
+                sceneBitmaps = false;
+            }
         }
     }
-    if (scenes && taken) reloadSceneTextures();
+    if ((scenes || sceneBitmaps) && taken) reloadSceneTextures();
     if (script) {
         const Outcome outcome = reloadScript();
         if (outcome != Outcome::later)
             for (const std::string& name : changed)
-                if (name == timingScriptFileName || (isPicture(name) && !findFixedPicture(name)))
+                if (name == timingScriptFileName || (isPicture(name) && !findFixedPicture(name) && !isSceneBitmap(name)))
                     done(name, outcome);
     }
     // Files of no interest to the show are remembered as they are.

@@ -9,7 +9,7 @@
 #pragma once
 
 constexpr int pollIntervalMs = 100;
-constexpr int settleMs = 40;
+constexpr int settleMs = 150;
 
 // Remembers the folder's files as they are now (the rehearsal's start).
 void watchFolder();

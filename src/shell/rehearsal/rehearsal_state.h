@@ -32,6 +32,9 @@ struct Rehearsal {
     std::vector<unsigned char> heldPixels;
     int heldWidth = 0, heldHeight = 0;
     bool heldValid = false;
+    // The picture in the colour buffer is a capture's: false after frames of a recipe drawing
+    // over the one before were played unseen to keep up with the music, until a frame clears it.
+    bool pictureExact = true;
     // Problems since the last reload, as shown in the panel.
     std::vector<std::string> messages;
     // The folder's files as last taken (or found unchanged), by name.

@@ -99,3 +99,26 @@ start_xvfb() {
   [[ -s $WORK/display ]] || fail "Xvfb did not start: $(cat "$WORK/xvfb.out")"
   export DISPLAY=":$(head -n 1 "$WORK/display")"
 }
+
+# Waits up to 60 s for the N-th line matching a pattern in a log (default rh.log) while the
+# process $pid lives; prints that line.
+wait_line() {
+  local pattern=$1 count=${2:-1} log=${3:-rh.log} line
+  for _ in $(seq 300); do
+    line=$(grep -E -- "$pattern" "$log" | sed -n "${count}p" || true)
+    [[ -n $line ]] && { echo "$line"; return 0; }
+    kill -0 "$pid" 2>/dev/null || fail "the rehearsal ended while waiting for '$pattern'"
+    sleep 0.2
+  done
+  fail "no line '$pattern' (number $count) in: $(cat "$log")"
+}
+
+# A rehearsal folder rh/ in $WORK beside a data directory $WORK/data of SECONDS seconds: every
+# member as a plain file, the soundtrack, a dark red 256x256 title.jpg, and no demo.dat at all.
+make_rehearsal_folder() {
+  make_data_dir "$WORK/data" "$1"
+  mkdir "$WORK/rh"
+  cp "$WORK"/members/* "$WORK/rh/"
+  cp "$WORK/data/$SHOW_SOUNDTRACK" "$WORK/rh/"
+  ffmpeg -nostdin -loglevel error -y -f lavfi -i "color=c=0x802020:s=256x256" -frames:v 1 "$WORK/rh/title.jpg"
+}

@@ -133,6 +133,13 @@ void uploadTexture(int slot, const Image* image)
     measureTextureBounds(slot);
 }
 
+void bindClampedTexture(int slot)
+{
+    glBindTexture(GL_TEXTURE_2D, slot >= 0 && slot < textureSlotCount ? TextureTable[slot] : 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 // A 4-channel image of an RGB picture, opaque; null when memory is short.
 static Image* opaqueImage(int width, int height, const unsigned char* rgb)
 {

@@ -46,6 +46,12 @@ const std::string& lastPictureProblem();
 // the name go on drawing it), so reloading a picture takes no more memory.
 void uploadTexture(int slot, const Image* image);
 
+// Binds a slot's texture (GL's default for a slot outside 0..150) with its edges clamped
+// (GL_CLAMP_TO_EDGE, GL 1.2) rather than wrapped: a picture drawn as a quad of its own, an
+// overlay tile or a full-screen layer, then shows no line of its opposite edge along each edge.
+// Scene textures keep wrapping, since materials tile them.
+void bindClampedTexture(int slot);
+
 // Extracts a JPEG member, decodes it and uploads it into slot; advances nextTextureSlot.
 // A member that is missing or does not decode gives an empty texture (a name without an
 // image): GL then draws that slot as if texturing were off, never with stale pixels.

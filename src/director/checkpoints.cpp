@@ -4,6 +4,8 @@
 #include "director/running_order.h"
 
 #include "sound/soundtrack.h"
+#include "state/show_state.h"
+#include "timing/timeline.h"
 
 #include <GL/gl.h>
 
@@ -37,12 +39,20 @@ static ShowCheckpoint takeCheckpoint(long long frame, bool withPixels)
     return c;
 }
 
+// The show before its first frame. Frame 0 already draws the scene the script opens with, not
+// the loading screen behind it.
+static void rewindToStart()
+{
+    rewindShowState();
+    rewindScenes();
+    if (overlayEnabled) sceneNumber = sceneAtStart(timeline);
+}
+
 void beginCheckpoints(double fps)
 {
     store.clear();
     gridFps = fps;
-    rewindShowState();
-    rewindScenes();
+    rewindToStart();
     store[0] = takeCheckpoint(0, true);
 }
 
@@ -93,8 +103,7 @@ void putCheckpoint(const ShowCheckpoint& c)
 {
     if (c.frame == 0) {
         // Frame 0 starts from the loaded show as it is now (a reload may have changed it).
-        rewindShowState();
-        rewindScenes();
+        rewindToStart();
     } else {
         putPlayedValues(c.values);
         size_t i = 0;

@@ -44,7 +44,7 @@ void drawScreenLayer(int slot, int mode)
         glEnable(GL_BLEND);
         glBlendFunc(GL_DST_COLOR, GL_ZERO);
     }
-    glBindTexture(GL_TEXTURE_2D, slotTexture(slot));
+    bindClampedTexture(slot);
     // Multiplied in, the picture changes nothing where it is white.
     drawLayerQuad(mode == 0 ? TexRect{} : multiplyRect(slot));
     glEnable(GL_DEPTH_TEST);
@@ -59,11 +59,11 @@ void drawMaskedLayer(int foregroundSlot, int maskSlot)
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
-    glBindTexture(GL_TEXTURE_2D, slotTexture(maskSlot));
+    bindClampedTexture(maskSlot);
     drawLayerQuad(multiplyRect(maskSlot)); // white parts of the mask keep the frame
 
     glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, slotTexture(foregroundSlot));
+    bindClampedTexture(foregroundSlot);
     drawLayerQuad(additiveRect(foregroundSlot)); // black parts add nothing
     glEnable(GL_DEPTH_TEST);
 }

@@ -1,6 +1,7 @@
 #include "shell/capture.h"
 
 #include "platform/offscreen.h"
+#include "shell/supersample.h"
 
 #include <cerrno>
 #include <csignal>
@@ -125,7 +126,7 @@ static bool writeAll(int fd, const unsigned char* data, size_t size)
 
 bool captureFrame()
 {
-    std::vector<unsigned char> rgb = readFrameRgb(frameWidth, frameHeight);
+    std::vector<unsigned char> rgb = readSupersampledFrame(frameWidth, frameHeight);
     bool ok;
     if (toVideo) {
         ok = videoPipe >= 0 && writeAll(videoPipe, rgb.data(), rgb.size());

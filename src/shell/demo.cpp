@@ -16,6 +16,7 @@
 #include "shell/rehearsal/rehearsal.h"
 #include "shell/show.h"
 #include "shell/show_window.h"
+#include "shell/supersample.h"
 #include "sound/soundtrack.h"
 
 #include <algorithm>
@@ -101,8 +102,8 @@ static int startCapture(ShowOptions options, int* frameCount)
     }
     std::error_code error;
     std::string soundtrack = std::filesystem::absolute(soundtrackFileName, error).string();
-    if (!openCapture(options.capture, screenWidth, screenHeight, options.fps, options.from, options.to - options.from,
-                     soundtrack)) {
+    if (!openCapture(options.capture, screenWidth / supersampleFactor(), screenHeight / supersampleFactor(),
+                     options.fps, options.from, options.to - options.from, soundtrack)) {
         std::fprintf(stderr, "capture: cannot open %s: %s\n", options.capture.c_str(), captureOpenProblem().c_str());
         return 1;
     }
@@ -140,6 +141,9 @@ static int startShow(const ShowOptions& options)
         screenHeight = options.height;
     }
     if (capturing) platformUseOffscreenVideo();
+    if (capturing) setSupersample(options.supersample); // drawn at N times the size, scaled down
+    screenWidth *= supersampleFactor();
+    screenHeight *= supersampleFactor();
     if (!platformInitVideo()) {
         // No display at all: every box becomes a line on standard error.
         setBatchMode(true);

@@ -1,7 +1,9 @@
 #include "shell/options.h"
 
 #include "assets/archive.h"
+#include "shell/supersample.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +27,7 @@ const char* showUsage()
            "  --fps N             capture frame rate (default 30)\n"
            "  --from S, --to S    capture this stretch of the show in seconds (default 0 to 240)\n"
            "  --seed N            random seed of a capture (default 1; the same seed, the same frames)\n"
+           "  --supersample N     draw a capture at N (1 to 4) times its size and scale it down\n"
            "  --quit-after N      end after N frames (for measuring start-up)\n"
            "  --help, --version\n"
            "keys: Escape quits, C overlay on/off, R next scene change, 1 statistics at exit\n";
@@ -122,6 +125,13 @@ bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* 
             }
             options->seed = unsigned(seed);
             options->seedGiven = true;
+        } else if (!std::strcmp(arg, "--supersample")) {
+            double n = 0;
+            if (!value(&v) || !parseNumber(v, &n) || n < 1 || n > maxSupersample || n != std::floor(n)) {
+                *error = "--supersample wants a whole number from 1 to " + std::to_string(maxSupersample);
+                return false;
+            }
+            options->supersample = int(n);
         } else if (!std::strcmp(arg, "--resolution")) {
             if (!value(&v)) return false;
             if (!parseSize(v, &options->width, &options->height)) {
@@ -155,6 +165,14 @@ bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* 
     }
     if (!options->rehearse.empty() && (!options->capture.empty() || !options->dataDir.empty())) {
         *error = "--rehearse takes its folder in place of --data, and does not capture";
+        return false;
+    }
+    if (options->supersample > 1 && options->capture.empty()) {
+        *error = "--supersample is for a capture (--capture OUT)";
+        return false;
+    }
+    if (std::max(options->width == 0 ? 640 : options->width, options->height) * options->supersample > 8192) {
+        *error = "--supersample: the resolution times N must stay within 8192 pixels a side";
         return false;
     }
     if (!options->rehearse.empty() && options->quitAfterFrames > 0) {

@@ -16,6 +16,7 @@ struct ShowOptions {
     int quitAfterFrames = 0;      // --quit-after N: end after N drawn frames (measuring start-up)
     bool seedGiven = false;       // --seed N: the random seed of a capture (default captureSeed)
     unsigned seed = 0;
+    int supersample = 1;          // --supersample N: a capture drawn at N times its size, scaled down
     bool help = false, version = false;
 };
 

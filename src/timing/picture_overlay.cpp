@@ -50,7 +50,7 @@ void drawPictureTiles(PictureObject& picture)
             setFirstPassBlend(picture.mode);
             const long slot = picture.textureSlot + i;
             if (validSlot(slot)) {
-                glBindTexture(GL_TEXTURE_2D, TextureTable[slot]);
+                bindClampedTexture(int(slot));
                 drawTileQuad(picture);
             }
             if (!secondPass) continue;
@@ -60,7 +60,7 @@ void drawPictureTiles(PictureObject& picture)
             placeTile(picture, col, row);
             const long second = picture.mode == PictureMode::add ? addSecondPassSlot : picture.secondSlot + i;
             if (validSlot(second)) {
-                glBindTexture(GL_TEXTURE_2D, TextureTable[second]);
+                bindClampedTexture(int(second));
                 drawTileQuad(picture);
             }
         }

@@ -133,4 +133,12 @@ void runTimelinePass(Timeline& tl, float t, PictureDrawer draw)
     }
 }
 
+int sceneAtStart(const Timeline& tl)
+{
+    int number = 0;
+    for (const TimelineEvent& e : storedEvents(tl))
+        if (e.kind == EventKind::sceneChange && !e.done && e.start <= 0.0f) number = e.value;
+    return number;
+}
+
 void drawPictureOverlay(Timeline& tl) { runTimelinePass(tl, demoTime, drawPicture); }

@@ -40,5 +40,9 @@ bool addRamp(Timeline& tl, int kind, int index, float start, float end, float fr
 using PictureDrawer = void (*)(PictureObject& picture);
 void runTimelinePass(Timeline& tl, float t, PictureDrawer draw);
 
+// The scene number the scene changes at time 0 (or before) leave, taken in file order as the
+// pass fires them; 0 when the script opens with none. A capture starts its first frame in it.
+int sceneAtStart(const Timeline& tl);
+
 // The per-frame pass at demoTime, drawing with drawPicture.
 void drawPictureOverlay(Timeline& tl);

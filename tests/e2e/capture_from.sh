@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A capture from any moment draws what a capture from 0 draws there, and captures repeat: the
 # frames of --from T match those of a capture from 0 at the same times (within 1/255 per
-# channel), the same command twice gives the same frames, and another --seed other ones.
+# channel), the same command twice gives the same frames, and another --seed other ones. A
+# capture's frame 0 is the opening scene, and --supersample N repeats and equals the plain
+# capture at N = 1.
 #
 # First on small test data, in every build: a script that puts recipe 7 (which draws over the
 # frame before), the tunnel at its speed windows and one-time eye reset (128-143 s), the grove
@@ -66,6 +68,36 @@ rc=0
 [[ $rc == 2 ]] || fail "--seed -1 gave exit code $rc"
 grep -q -- '--seed wants a whole number' "$WORK/badseed.log" || fail "no message for --seed -1"
 echo "ok: small data: captures from 3, 131, 138 and 143 s match the capture from 0; captures repeat; --seed"
+
+# mean_diff A B: the mean absolute difference of two PNG frames, in 1/255 per channel.
+mean_diff() {
+  python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); from frame_diff import frame_bytes
+a, b = frame_bytes(sys.argv[2]), frame_bytes(sys.argv[3])
+print("%.2f" % (sum(abs(x - y) for x, y in zip(a, b)) / len(a)) if len(a) == len(b) else "size")' "$lib" "$1" "$2"
+}
+# The first frame is the show's: the opening scene as in the frame after it, not the loading screen.
+capture "$WORK/data" first 30 160x120 0 0.1
+d=$(mean_diff "$WORK/first/frame-000000.png" "$WORK/first/frame-000001.png")
+echo "  frame 0 differs from frame 1 by $d/255 on average"
+python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) < 8 else 1)' "$d" || fail "frame 0 is not the show's first frame"
+# Supersampled: at N = 1 the frames of today's capture; at N = 3 the same frames every time,
+# at the capture's size, smoother than but close to the plain ones.
+capture "$WORK/data" ss1 2 160x120 131 136 --supersample 1
+python3 "$lib/frame_diff.py" "$WORK/ss1" "$WORK/tunnel" 0 10 0 >"$WORK/ss1.diff" \
+  || { cat "$WORK/ss1.diff" >&2; fail "--supersample 1 differs from the plain capture"; }
+capture "$WORK/data" ss3 2 160x120 131 133 --supersample 3
+capture "$WORK/data" ss3-again 2 160x120 131 133 --supersample 3
+python3 "$lib/frame_diff.py" "$WORK/ss3-again" "$WORK/ss3" 0 4 0 >"$WORK/ss3.diff" \
+  || { cat "$WORK/ss3.diff" >&2; fail "the same supersampled capture twice differs"; }
+d=$(mean_diff "$WORK/ss3/frame-000002.png" "$WORK/tunnel/frame-000002.png")
+echo "  --supersample 3 against the plain frame: $d/255 on average"
+python3 -c 'import sys; sys.exit(0 if 0 < float(sys.argv[1]) < 6 else 1)' "$d" \
+  || fail "a supersampled frame is not a smoothed plain one ($d/255)"
+rc=0
+"$ROVOZA" --data "$WORK/data" --capture "$WORK/bad" --supersample 5 >/dev/null 2>"$WORK/badss.log" || rc=$?
+[[ $rc == 2 ]] || fail "--supersample 5 gave exit code $rc"
+grep -q -- '--supersample wants a whole number from 1 to 4' "$WORK/badss.log" || fail "no message for --supersample 5"
+echo "ok: the first frame is the show's; --supersample 1 equals the plain capture, 3 repeats"
 
 if grep -q '^ROVOZA_SANITIZE:BOOL=ON' "${ROVOZA_BUILD:-/nonexistent}/CMakeCache.txt" 2>/dev/null; then
   echo "the baked show's captures are compared in the plain build"

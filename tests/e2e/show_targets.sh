@@ -3,10 +3,9 @@
 # and phrases (music_check.py), and frames captured off-screen (show_check.py): no blown-out
 # frames where the show should not be white, and no flicker within a scene. Prints every figure.
 #
-# The frames come from the stretches where the show could go wrong (the opening from 0 s, the
-# seed pod, the glow cloud and the tunnel, the starlit grove) at 4 fps, and a second of each of
-# the finely textured scenes at 30 fps; the whole show at 4 fps would take minutes on a software
-# renderer. Rendering under the sanitizers is too slow for that, so a sanitizer build skips it.
+# The frames come from the whole show at 4 fps and 640x480 (white frames, the brightness across
+# the cuts), and a second of each of the finely textured scenes at 30 fps (flicker). Rendering
+# under the sanitizers is too slow for that, so a sanitizer build skips it.
 set -euo pipefail
 : "${ROVOZA_BIN:?}" "${ROVOZA_SOURCE:?}" "${ROVOZA_BUILD:?}"
 if grep -q '^ROVOZA_SANITIZE:BOOL=ON' "$ROVOZA_BUILD/CMakeCache.txt" 2>/dev/null; then
@@ -26,7 +25,8 @@ field() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))[sys.a
 "$ROVOZA_BIN/rovoza-tool" timing "$work/data/members/$(field timingScript)" > "$work/timing.json"
 
 failures=0
-python3 "$lib/music_check.py" "$work/data/$(field soundtrack)" "$work/timing.json" "$work/report.json" ||
+python3 "$lib/music_check.py" "$work/data/$(field soundtrack)" "$work/timing.json" "$work/report.json" \
+  "$ROVOZA_BIN/rovoza-mp3-probe" ||
   failures=$((failures + 1))
 
 # capture NAME FROM TO FPS
@@ -35,16 +35,15 @@ capture() {
     --resolution 640x480 > "$work/$1.log" 2>&1 || { tail -3 "$work/$1.log" >&2; echo "FAIL: capture $1" >&2; exit 1; }
 }
 start=$SECONDS
-capture opening 0 24 4
-capture climax 96 152 4
-capture grove 172 188 4
-for at in 8 30 124 176; do capture "flicker$at" "$at" "$((at + 1))" 30; done
+capture whole 0 240 4
+for at in 8 30 60 124 160 176 230; do capture "flicker$at" "$at" "$((at + 1))" 30; done
 echo "captures took $((SECONDS - start)) s"
 
-python3 "$lib/show_check.py" "$work/timing.json" white 0 4 "$work/opening" 96 4 "$work/climax" \
-  172 4 "$work/grove" || failures=$((failures + 1))
+python3 "$lib/show_check.py" "$work/timing.json" white 0 4 "$work/whole" || failures=$((failures + 1))
+python3 "$lib/show_check.py" "$work/timing.json" cuts 0 4 "$work/whole" || failures=$((failures + 1))
 python3 "$lib/show_check.py" "$work/timing.json" flicker 8 30 "$work/flicker8" 30 30 "$work/flicker30" \
-  124 30 "$work/flicker124" 176 30 "$work/flicker176" || failures=$((failures + 1))
+  60 30 "$work/flicker60" 124 30 "$work/flicker124" 160 30 "$work/flicker160" 176 30 "$work/flicker176" \
+  230 30 "$work/flicker230" || failures=$((failures + 1))
 
 ((failures == 0)) || { echo "$failures checks failed" >&2; exit 1; }
 echo "show targets met"

@@ -46,6 +46,12 @@ TEST(ShowOptions, RefusesValuesThatAreNotNumbersOrOutOfRange)
         {{"--resolution", "640x480x"}, "--resolution wants WxH, for example 800x600"},
         {{"--resolution", "-640x480"}, "--resolution wants WxH, for example 800x600"},
         {{"--resolution", "8x8"}, "--resolution wants WxH, for example 800x600"},
+        {{"--capture", "x.mp4", "--supersample", "5"}, "--supersample wants a whole number from 1 to 4"},
+        {{"--capture", "x.mp4", "--supersample", "2.5"}, "--supersample wants a whole number from 1 to 4"},
+        {{"--capture", "x.mp4", "--supersample", "0"}, "--supersample wants a whole number from 1 to 4"},
+        {{"--supersample", "2"}, "--supersample is for a capture (--capture OUT)"},
+        {{"--capture", "x.mp4", "--resolution", "4096x16", "--supersample", "3"},
+         "--supersample: the resolution times N must stay within 8192 pixels a side"},
     };
     for (const auto& c : cases) {
         ShowOptions options;
@@ -67,4 +73,7 @@ TEST(ShowOptions, TakesTheLimitsThemselves)
     EXPECT_EQ(options.width, 8192);
     EXPECT_EQ(options.height, 16);
     EXPECT_EQ(options.quitAfterFrames, 1000000000);
+    ASSERT_TRUE(parse({"--capture", "x.mp4", "--resolution", "2048x1536", "--supersample", "4"}, &options, &error))
+        << error;
+    EXPECT_EQ(options.supersample, 4);
 }

@@ -180,6 +180,19 @@ TEST(Timeline, GlobalValuesFollowTheirEvents)
     resetShowState();
 }
 
+TEST(Timeline, SceneAtStartIsTheLastChangeAtZeroInFileOrder)
+{
+    Timeline tl;
+    makeTimeline(tl, 1, 4);
+    EXPECT_EQ(sceneAtStart(tl), 0); // a script without scene changes
+    addSceneChange(tl, EventKind::sceneChange, 0.0f, 7);
+    addSceneChange(tl, EventKind::sceneChange, 24.0f, 1);
+    addSceneChange(tl, EventKind::sceneChange, 0.0f, 9);
+    EXPECT_EQ(sceneAtStart(tl), 9);
+    tl.events[2].done = true; // already fired
+    EXPECT_EQ(sceneAtStart(tl), 7);
+}
+
 TEST(Timeline, SceneChangesFireAtTheirStartInFileOrder)
 {
     resetShowState();

@@ -74,6 +74,12 @@ struct SoundtrackCues {
     std::vector<MusicChange> changes;
     std::vector<double> crashes;
     std::vector<Span> rests; // found to the millisecond
+    // The mastered mix: its length in sample frames, the first kick's time, and 2048 mono
+    // samples from 10 ms before it (from frame excerptFrom), as a decoder should give them back.
+    size_t frames = 0;
+    double firstKick = -1;
+    size_t excerptFrom = 0;
+    std::vector<float> excerpt;
 };
 
 // Scenes (scenes.cpp): the eleven ".bla" files and the textures their materials name.

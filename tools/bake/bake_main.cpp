@@ -173,6 +173,9 @@ std::string reportJson(const SoundtrackCues& cues)
     for (size_t i = 0; i < cues.rests.size(); ++i)
         j += std::string(i ? ", " : "") + "{\"from\": " + jsonNumber(cues.rests[i].from) +
              ", \"to\": " + jsonNumber(cues.rests[i].to) + "}";
+    j += "],\n    \"frames\": " + std::to_string(cues.frames) + ", \"firstKick\": " + jsonNumber(cues.firstKick) +
+         ",\n    \"excerptFrom\": " + std::to_string(cues.excerptFrom) + ", \"excerpt\": [";
+    for (size_t i = 0; i < cues.excerpt.size(); ++i) j += (i ? ", " : "") + jsonNumber(double(cues.excerpt[i]));
     j += "]\n  }\n}\n";
     return j;
 }

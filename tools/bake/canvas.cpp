@@ -138,6 +138,28 @@ Mask blurMask(const Mask& m, int r)
     return a;
 }
 
+Canvas lowPassTiled(const Canvas& c, int r)
+{
+    Canvas a = c, b = c;
+    const float n = float(2 * r + 1);
+    auto wrap = [](int k, int size) { return ((k % size) + size) % size; };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                Rgb s{};
+                for (int k = x - r; k <= x + r; ++k) s = s + a.at(wrap(k, c.w), y);
+                b.at(x, y) = s * (1 / n);
+            }
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                Rgb s{};
+                for (int k = y - r; k <= y + r; ++k) s = s + b.at(x, wrap(k, c.h));
+                a.at(x, y) = s * (1 / n);
+            }
+    }
+    return a;
+}
+
 Mask resizeWidth(const Mask& m, int newWidth)
 {
     Mask out(newWidth, m.h);

@@ -61,6 +61,9 @@ Mask textMask(int w, int h, const std::string& text, Font font, int pixelSize, f
 int fitTextSize(const std::string& text, Font font, int maxSize, float maxWidth);
 Mask dilate(const Mask& m, int radius);
 Mask blurMask(const Mask& m, int radius);
+// A texture that tiles, low-passed (three box passes of the radius, wrapping round its edges) so
+// that drawn smaller than its size with only its base level it does not shimmer.
+Canvas lowPassTiled(const Canvas& c, int radius);
 Mask maxMask(const Mask& a, const Mask& b);
 // A soft disc (1 inside, falling to 0 over `soft` pixels at the edge), optional aspect stretch.
 void softDisc(Mask& m, float cx, float cy, float radius, float soft, float aspectX = 1.0f);

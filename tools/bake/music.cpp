@@ -33,6 +33,7 @@ struct Mix {
     size_t frames;
     std::vector<float> l, r, delaySend, reverbSend;
     std::vector<double> crashes;
+    double firstKick = -1;
     explicit Mix(size_t n) : frames(n), l(n), r(n), delaySend(n), reverbSend(n) {}
     void put(size_t i, float s, float pan, float reverb, float delay)
     {
@@ -180,6 +181,15 @@ bool inBreak(double t)
     return false;
 }
 
+// The last beat before each scene change but the outro's: drums and bass hold their breath there
+// and a snare fill leads into the new scene.
+bool beforeCut(double t)
+{
+    for (const ShowSection& s : showSections())
+        if (s.start > 0 && s.part != MusicPart::outro && t >= s.start - beat && t < s.start) return true;
+    return false;
+}
+
 // Every bound of the tunnel's speed windows, in order: the camera changes speed at each of them,
 // and the music puts an accent exactly there.
 std::vector<double> tunnelAccents()
@@ -197,10 +207,11 @@ float grooveGain(int b)
 {
     const bool later = laterSection(b);
     switch (sectionAt(b)) {
-    case partA: return later ? 0.85f : 0.62f;
-    case partB: return later ? 1.05f : 0.8f;
-    case climax: return 1.15f;
-    case partC: return later ? 1.05f : 0.9f;
+    case partA: return later ? 0.75f : 0.5f;
+    case partB: return later ? 0.95f : 0.6f;
+    case climax: return 1.3f;
+    case partC: return later ? 0.92f : 0.66f;
+    case greetings: return 0.6f;
     default: return 1.0f;
     }
 }
@@ -275,10 +286,10 @@ void bass(Mix& m, double t0, double length, int note, float gain)
     size_t start = frameAt(t0), len = size_t((length + 0.08) * sampleRate);
     for (size_t i = 0; i < len; ++i) {
         double t = double(i) / sampleRate;
-        if ((i & 15) == 0) lp.set(420 + 1800 * std::exp(-t * 12), 0.35);
+        if ((i & 15) == 0) lp.set(700 + 2200 * std::exp(-t * 10), 0.35);
         // Mostly the filtered saw, whose harmonics carry the line on small speakers; a little
         // sine an octave down for weight.
-        double s = lp.run(saw.next(hz / sampleRate)) * 0.75 + std::sin(sub) * 0.16;
+        double s = lp.run(saw.next(hz / sampleRate)) * 0.75 + std::sin(sub) * 0.08;
         sub += twoPi * hz * 0.5 / sampleRate;
         double e = envelope(t, length, 0.004, 0.15, 0.8, 0.02);
         m.put(start + i, float(s * e * gain), 0, 0.0f, 0.0f);
@@ -287,6 +298,7 @@ void bass(Mix& m, double t0, double length, int note, float gain)
 
 void kick(Mix& m, double t0, float gain)
 {
+    if (m.firstKick < 0 || t0 < m.firstKick) m.firstKick = t0;
     double phase = 0;
     size_t start = frameAt(t0), len = size_t(0.45 * sampleRate);
     for (size_t i = 0; i < len; ++i) {
@@ -442,7 +454,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
         if (s == breakdown) cutoff = 1100;
         if (s == greetings) cutoff = 1600;
         if (s == outro) cutoff = std::max(300.0, 1400.0 - (b - outroBars.start) * 120.0);
-        float padGain = s == outro ? 0.06f : s == breakdown || s == intro ? 0.065f : s == climax ? 0.06f : 0.045f;
+        float padGain = s == outro ? 0.06f : s == breakdown ? 0.065f : s == intro ? 0.05f : s == climax ? 0.07f : 0.05f;
         pad(m, t, bar, c, cutoff, padGain);
 
         // Plucked arpeggio in sixteenths, up and down over two octaves of the chord; in the
@@ -456,7 +468,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
                 int note = c.notes[i % 4] + 12 * (i / 4) + 12;
                 if (s == outro) note -= 12;
                 if (b % 4 == 3 && b % 8 == 7 && s != outro && s != intro) note += 12;
-                float g = (s == breakdown ? 0.24f : s == climax ? 0.2f : s == partA && !later ? 0.14f : 0.17f) *
+                float g = (s == breakdown ? 0.24f : s == climax ? 0.2f : s == partA && !later ? 0.2f : 0.19f) *
                           (k % 4 == 0 ? 1.0f : 0.75f);
                 if (s == intro)
                     g *= 0.6f + 0.4f * float(b - introBars.start) / float(introBars.end - introBars.start);
@@ -472,19 +484,19 @@ void arrange(Mix& m, SoundtrackCues& cues)
         while (root > 47) root -= 12;
         while (root < 36) root += 12;
         if (halfTime) {
-            for (int k = 0; k < 2; ++k) bass(m, t + k * bar / 2, bar / 2 * 0.9, root, 0.26f);
+            for (int k = 0; k < 2; ++k) bass(m, t + k * bar / 2, bar / 2 * 0.9, root, 0.17f);
         } else if (s == partA || s == partB || s == climax || s == partC) {
             static const int octave[8] = {0, 0, 12, 0, 0, 12, 0, 7}, late[8] = {0, 12, 0, 12, 7, 0, 12, 10};
             const int* line = s == partB && later ? late : octave;
             for (int k = 0; k < 8; ++k) {
                 double tk = t + k * beat / 2;
-                if (!inBreak(tk)) bass(m, tk, beat / 2 * 0.8, root + line[k], 0.26f * groove);
+                if (!inBreak(tk) && !beforeCut(tk)) bass(m, tk, beat / 2 * 0.8, root + line[k], 0.17f * groove);
             }
         } else if (s == greetings) {
-            for (int k = 0; k < 4; ++k) bass(m, t + k * beat, beat * 0.7, root + (k == 3 ? 12 : 0), 0.22f);
+            for (int k = 0; k < 4; ++k) bass(m, t + k * beat, beat * 0.7, root + (k == 3 ? 12 : 0), 0.15f);
         } else if (s == build) {
             for (int k = 0; k < 16; ++k)
-                if (b >= buildHalf) bass(m, t + k * sixteenth, sixteenth * 0.7, root, 0.12f + 0.01f * float(b - buildHalf));
+                if (b >= buildHalf) bass(m, t + k * sixteenth, sixteenth * 0.7, root, 0.09f + 0.008f * float(b - buildHalf));
         }
         if (!drums) continue;
         for (int k = 0; k < 4; ++k) {
@@ -493,7 +505,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
             bool kickOn = s != greetings || k % 2 == 0;
             if (s == build && b < buildHalf && k % 2) kickOn = false;
             if (halfTime && k % 2) kickOn = false;
-            if (kickOn) kick(m, tk, 0.36f * groove);
+            if (kickOn && !beforeCut(tk)) kick(m, tk, 0.24f * groove);
             bool clapOn = (k == 1 || k == 3) && (s != partA || later) && s != build;
             if (s == greetings || halfTime) clapOn = k == 2 || (s == greetings && k == 3);
             if (s == greetings && k == 2) clapOn = false;
@@ -506,7 +518,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
             bool busy = s == climax || (s == partC && !halfTime) || (s == partB && later);
             for (int k = 0; k < (busy ? 16 : 8); ++k) {
                 double tk = t + k * (busy ? sixteenth : beat / 2);
-                if (inBreak(tk)) continue;
+                if (inBreak(tk) || beforeCut(tk)) continue;
                 bool offbeat = busy ? k % 4 == 2 : k % 2 == 1;
                 // Part A keeps every eighth, part B's first half only the off-beats.
                 if (!busy && !offbeat && s != partA) continue;
@@ -531,7 +543,11 @@ void arrange(Mix& m, SoundtrackCues& cues)
     // Crashes on every scene change but the opening and the outro's (the pad alone); crash and
     // kick exactly on the tunnel's camera windows, so each change of speed lands on an accent.
     for (const ShowSection& sec : showSections())
-        if (sec.start > 0 && sec.part != outro) crash(m, sec.start, 0.12f, uint64_t(sec.start * 10));
+        if (sec.start > 0 && sec.part != outro) crash(m, sec.start, 0.2f, uint64_t(sec.start * 10));
+    for (const ShowSection& sec : showSections())
+        if (sec.start > 0 && sec.part != outro && sec.part != build)
+            for (int k = 0; k < 4; ++k)
+                snare(m, sec.start - beat + k * sixteenth, 0.1f + 0.04f * float(k), uint64_t(sec.start * 10) + 50 + uint64_t(k));
     for (double at : tunnelAccents()) {
         crash(m, at, 0.11f, uint64_t(at * 10) + 3);
         kick(m, at, 0.5f);
@@ -539,7 +555,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
     // Swells over the four bars into part A and into the climax (kept below the climax itself);
     // a riser over the tunnel's longest rest.
     const PartBars partABars = partBars(partA), climaxBars = partBars(climax);
-    riser(m, (partABars.start - 4) * bar, 4 * bar, 0.25f, 11);
+    riser(m, (partABars.start - 4) * bar, 4 * bar, 0.04f, 11);
     riser(m, (climaxBars.start - 4) * bar, 4 * bar, 0.14f, 12);
     const std::vector<Span>& rests = tunnelRests();
     if (!rests.empty()) {
@@ -563,8 +579,8 @@ void arrange(Mix& m, SoundtrackCues& cues)
     const int climaxPhrases = phrasesIn(climaxBars.start, climaxBars.end);
     for (int p = 0; p < climaxPhrases; ++p) {
         const double at = climaxBars.start * bar + p * phrase;
-        if (p < climaxPhrases / 2) playPhrase(m, at, leadPhrase, 0, 0.15f, 3400, false);
-        else playPhrase(m, at, leadAnswer, 0, 0.14f, 3800, false);
+        if (p < climaxPhrases / 2) playPhrase(m, at, leadPhrase, 0, 0.22f, 3400, false);
+        else playPhrase(m, at, leadAnswer, 0, 0.21f, 3800, false);
     }
     for (int p = 0; p < phrasesIn(partCBars.start, partCBars.end); ++p)
         playPhrase(m, partCBars.start * bar + p * phrase, turnPhrase, 0, 0.11f, 2800, false);
@@ -664,7 +680,9 @@ bool encodeMp3(const Mix& m, std::vector<unsigned char>& out)
     lame_set_brate(gf, 192);
     lame_set_quality(gf, 5);
     lame_set_write_id3tag_automatic(gf, 0);
-    lame_set_bWriteVbrTag(gf, 0);
+    // The first frame carries the encoder's info tag (its delay and padding), so a gapless
+    // decoder gives back exactly the mixed samples, the first kick on the show clock's beat.
+    lame_set_bWriteVbrTag(gf, 1);
     if (lame_init_params(gf) < 0) {
         lame_close(gf);
         return false;
@@ -681,6 +699,10 @@ bool encodeMp3(const Mix& m, std::vector<unsigned char>& out)
     int got = lame_encode_flush(gf, buf.data(), int(buf.size()));
     if (got < 0) ok = false;
     else out.insert(out.end(), buf.begin(), buf.begin() + got);
+    // The tag frame is written in place of the empty frame the encoder reserved at the start.
+    const size_t tag = ok ? lame_get_lametag_frame(gf, buf.data(), buf.size()) : 0;
+    if (tag == 0 || tag > buf.size() || tag > out.size()) ok = false;
+    else std::copy(buf.begin(), buf.begin() + long(tag), out.begin());
     lame_close(gf);
     return ok;
 }
@@ -713,6 +735,12 @@ bool bakeSoundtrack(Member& out, SoundtrackCues& cues)
     applyDelay(m);
     applyReverb(m);
     master(m);
+    // The mastered mix around the first kick, in mono, for checking the decoded soundtrack's timing.
+    cues.frames = m.frames;
+    cues.firstKick = m.firstKick;
+    const size_t from = m.firstKick > 0.01 ? frameAt(m.firstKick - 0.01) : 0;
+    for (size_t i = from; i < std::min(m.frames, from + 2048); ++i) cues.excerpt.push_back(0.5f * (m.l[i] + m.r[i]));
+    cues.excerptFrom = from;
     out.name = soundtrackFileName;
     out.bytes.clear();
     if (!encodeMp3(m, out.bytes)) {

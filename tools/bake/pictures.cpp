@@ -502,12 +502,27 @@ Cutout hillCutout(const char* caption)
     return cut;
 }
 
+// The comet's sky: the scene clears to white, and its masked layer turns that white into a dusk
+// haze, deep blue above and warm over the hills (the frame times the mask, plus the picture),
+// so the comet shines against an evening sky rather than a white page.
+void duskHaze(Canvas& fg, Canvas& mask, const Mask& cover)
+{
+    for (int y = 0; y < layerSize; ++y)
+        for (int x = 0; x < layerSize; ++x) {
+            const size_t i = size_t(y) * layerSize + size_t(x);
+            const float open = 1 - std::clamp(cover.v[i], 0.0f, 1.0f), v = smooth(0.0f, 0.86f, float(y) / layerSize);
+            mask.px[i] = mask.px[i] * (0.42f + 0.36f * v);
+            fg.px[i] = fg.px[i] + mix(hex(0x141C44), hex(0x2A1408), v) * open;
+        }
+}
+
+// The closing card: the tree and the thanks on a dusk that darkens to black at the edges.
 Canvas closingPicture()
 {
     Canvas c(layerSize, layerSize, white);
     paint(c, [](float u, float v, Rgb) {
         float x = (u - 0.5f) * 1.33f, y = v - 0.45f;
-        return mix(white, hex(0xF4EEDF), smooth(0.2f, 0.8f, std::sqrt(x * x + y * y)));
+        return mix(hex(0x8A7494), hex(0x1C1426), smooth(0.15f, 0.95f, std::sqrt(x * x + y * y)));
     });
     Mask crown(layerSize, layerSize), trunk(layerSize, layerSize);
     softDisc(crown, 256, 130, 52, 2, layerAspect);
@@ -522,9 +537,9 @@ Canvas closingPicture()
     softDisc(apples, 272, 140, 6, 1.5f, layerAspect);
     softDisc(apples, 250, 160, 6, 1.5f, layerAspect);
     blendMask(c, apples, hex(0xD0603A));
-    blendMask(c, layerText("rovoza", Font::sansBold, 96, 256, 285), plum);
-    blendMask(c, layerText("thanks for watching", Font::serifItalic, 34, 256, 370), bottle);
-    blendMask(c, layerText("the rovoza crew", Font::sansLight, 26, 256, 440), plum);
+    blendMask(c, layerText("rovoza", Font::sansBold, 96, 256, 285), cream * 0.92f);
+    blendMask(c, layerText("thanks for watching", Font::serifItalic, 34, 256, 370), peach);
+    blendMask(c, layerText("the rovoza crew", Font::sansLight, 26, 256, 440), paleGreen * 0.85f);
     return c;
 }
 
@@ -585,12 +600,12 @@ TextSpec fitted(int w, const std::string& text, Font font, int maxSize)
 }
 
 // Light text on black with a soft glow, for `add` pictures.
-Canvas glowText(int w, const TextSpec& t, Rgb colour)
+Canvas glowText(int w, const TextSpec& t, Rgb colour, float glowLevel = 0.45f)
 {
     Canvas c(w, 256);
     Mask m = setText(w, t);
     Mask soft = blurMask(dilate(m, 3), 8);
-    addMask(c, soft, amber * 0.45f);
+    addMask(c, soft, amber * glowLevel);
     blendMask(c, m, colour);
     return c;
 }
@@ -654,7 +669,7 @@ void timingPictures(Pictures& out)
     maskedText(out, "misty.jpg", "mistymask.jpg", 1024, fitted(1024, "misty orchards", Font::sansLight, 150));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
     add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
-    add(out, "bloom.jpg", glowText(512, fitted(512, "in bloom", Font::serifItalic, 150), cream));
+    add(out, "bloom.jpg", glowText(512, fitted(512, "in bloom", Font::serifItalic, 150), cream * 0.5f, 0.2f));
     add(out, "credits.jpg", creditsCard());
     add(out, "emblem.jpg", emblem());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
@@ -687,9 +702,9 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "leaves.jpg", leaves());
     add(out, "bark.jpg", bark());
     add(out, "tunnel.jpg", tunnelTexture());
-    add(out, "shell.jpg", shell());
+    add(out, "shell.jpg", lowPassTiled(shell(), 2)); // the bloom's shells, seen small and edge-on
     add(out, "sky.jpg", sky());
-    add(out, "blossom.jpg", blossom());
+    add(out, "blossom.jpg", lowPassTiled(blossom(), 2));
     add(out, "orchard.jpg", orchard());
     add(out, "ribbon.jpg", ribbon());
     add(out, "pearl.jpg", pearl());
@@ -700,8 +715,8 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "halo.jpg", halo());
     add(out, "comet.jpg", streaks(hex(0x8A5A3A), cream, 201));
     add(out, "trail.jpg", streaks(hex(0x301810), amber, 202));
-    add(out, "glass.jpg", glass());
-    add(out, "column.jpg", column());
+    add(out, "glass.jpg", lowPassTiled(glass(), 2)); // the grove's stars and columns, rolling
+    add(out, "column.jpg", lowPassTiled(column(), 2));
 
     // The fixed pictures.
     // The star field's sprite and the glows of scenes 9 and 17: a small bright heart in a soft
@@ -720,8 +735,10 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "po-5fg.jpg", five.fg);
     add(out, "po-5mask.jpg", five.mask());
     Cutout four = hillCutout(nullptr);
+    Canvas fourMask = four.mask();
+    duskHaze(four.fg, fourMask, four.cover);
     add(out, "po4.jpg", four.fg);
-    add(out, "po4mask.jpg", four.mask());
+    add(out, "po4mask.jpg", fourMask);
     add(out, "black256.jpg", Canvas(256, 256, black));
     Cutout logo = logoCutout();
     add(out, "logo.jpg", logo.fg);

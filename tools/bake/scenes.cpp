@@ -149,7 +149,9 @@ AseScene morphScene()
     AseScene s;
     s.fileName = recipeFile(6, 0);
     s.materials = {texturedMaterial("bloom", "shell.jpg", 3, 2, 0.45f)};
-    Mesh bloom = gridMesh(40, 24, [](float u, float v) {
+    // Fine enough that the ridges stay round at full screen: a coarser grid shows facets that
+    // jump from frame to frame as the eye races round.
+    Mesh bloom = gridMesh(96, 48, [](float u, float v) {
         float a = u * 2 * pi, b = (v - 0.5f) * pi;
         float r = 0.24f * (1.0f + 0.18f * std::sin(6 * a) * std::cos(b) + 0.1f * std::sin(5 * b));
         return V3{r * std::cos(b) * std::cos(a), r * std::sin(b), r * std::cos(b) * std::sin(a)};

@@ -13,7 +13,7 @@ the soundtrack does when). With --cues only the music is held against the script
 Besides what the recipes need, it plays the picture events to check the titles against the
 frame's margins, checks that picture events start on the beat, that the music changes where the
 script changes scenes, crashes there and on the tunnel's window bounds and rests exactly between
-the tunnel's races, and reports how far the text pictures' tile edges disagree.
+the tunnel's races.
 
 Reads DATADIR/members/ (the members as plain files). Scene files are read with the subset of the
 ASE format the show's reader understands (positions stored as (x, z, y), vertices relative to
@@ -25,7 +25,6 @@ import math
 import os
 import re
 import struct
-import subprocess
 import sys
 
 failures = []
@@ -458,39 +457,6 @@ def check_beats(t):
           % (count, worst * 1000, BEAT_SLACK * 1000))
 
 
-def decode_rgb(path):
-    w, h = jpeg_size(path)
-    out = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
-                         check=True, stdout=subprocess.PIPE).stdout
-    return w, h, out
-
-
-def check_tile_borders(members, t):
-    """Each tile is a texture of its own that the show wraps at its edges, so a tile shows, at
-    each edge, a faint copy of its opposite edge. At the outer edges of a picture (the left edge
-    of its first tile column, the right edge of its last, the top and bottom of every tile) that
-    copy would stand in empty space, so there the opposite edges should agree."""
-    names = sorted({p for o in t["objects"] for p in o["pictures"]})
-    worst, at, inner = 0.0, "", 0.0
-    for name in names:
-        w, h, px = decode_rgb(os.path.join(members, name))
-        tx, ty = w // 256, h // 256
-        for col in range(tx):
-            for row in range(ty):
-                x0, y0 = 255 * col, h - 256 - 255 * row  # row 0 is the picture's bottom band
-                def pixel(x, y):
-                    i = ((y0 + y) * w + x0 + x) * 3
-                    return px[i:i + 3]
-                cols = sum(abs(a - b) for y in range(256) for a, b in zip(pixel(0, y), pixel(255, y))) / (256 * 3)
-                rows = sum(abs(a - b) for x in range(256) for a, b in zip(pixel(x, 0), pixel(x, 255))) / (256 * 3)
-                outer = rows if 0 < col < tx - 1 else max(cols, rows)
-                inner = max(inner, cols)
-                if outer > worst:
-                    worst, at = outer, "%s tile (%d, %d)" % (name, col, row)
-    # Reported, not enforced: text crossing a seam cannot always be moved off it.
-    print("tiles: %d text pictures, opposite tile edges at the picture borders differ by at most %.1f/255 "
-          "on average (%s); inside the pictures by up to %.1f" % (len(names), worst, at, inner))
-
 def close(a, b):
     return abs(a - b) <= TIME_SLACK
 
@@ -556,7 +522,6 @@ def main():
     check_cues(t, manifest, report)
     check_titles(members, t)
     check_beats(t)
-    check_tile_borders(members, t)
     sys.exit(1 if failures else 0)
 
 

@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
 """Measures captured stretches of the show against what an audience notices first.
 
-Usage: show_check.py TIMING_JSON white|flicker FROM FPS FRAME_DIR [FROM FPS FRAME_DIR ...]
+Usage: show_check.py TIMING_JSON white|flicker|cuts FROM FPS FRAME_DIR [FROM FPS FRAME_DIR ...]
 
 Frames are the PNGs of `rovoza --capture DIR --fps FPS --from FROM` (frame-NNNNNN.png, frame n
 showing second FROM + n / FPS). The first tenth of a second of a capture is left out: the show
 applies the scene change that brings it to FROM only after drawing its first frame, and a
 capture does not rebuild the state (camera paths) that playing up to FROM would have left.
 
-white:   no frame may have more than 15 % of its pixels at 250 or more in all three channels,
-         except on the light backgrounds of the comet (scene 11) and the closing picture (scene
-         18), wherever the timing script puts them, and in the first half second after a scene
-         change.
+white:   no frame may have more than 10 % of its pixels at 250 or more in all three channels,
+         except in the first half second after a scene change.
 flicker: within a scene, the mean absolute change of luminance between consecutive frames stays
          under 6/255; pairs that straddle a scene change are left out.
+         Also printed, not enforced: the shimmer (second temporal difference of luminance over
+         the first) and the motion (the mean first difference) of each stretch.
+cuts:    the mean brightness of the last frame before each scene change against the frame half a
+         second after it; no cut may change it by more than 60 levels, though the music hits
+         on every one (a crash), so a larger jump is printed, not failed.
 
 Prints one line per stretch with the worst figure and where it is; exits 1 on a miss."""
 import glob
@@ -22,11 +25,13 @@ import os
 import subprocess
 import sys
 
-WHITE_LIMIT = 0.15
+WHITE_LIMIT = 0.10
 WARM_UP = 0.1
 FLICKER_LIMIT = 6.0
-# Scenes with light backgrounds by design: the comet on white and the closing picture.
-LIGHT_SCENES = {11, 18}
+# Scenes with light backgrounds by design (none since the comet's sky and the closing card turned
+# to dusk).
+LIGHT_SCENES = set()
+CUT_LIMIT = 60
 
 
 def light_ranges(timing):
@@ -82,6 +87,27 @@ def luma_changes(directory):
     return changes
 
 
+def shimmer(directory):
+    """Pixels flipping from frame to frame: the mean absolute second difference of luminance over
+    time against the mean absolute first difference (1 for steady motion's noise, 2 for pixels
+    that jump up and back every frame, near 0 for smooth motion), and the mean first difference
+    itself, the motion."""
+    w, h = size_of(directory)
+    frames_ = [f[::3] for f in ffmpeg_raw(directory, "format=gray", w * h)]
+    first = second = 0.0
+    n1 = n2 = 0
+    for k in range(1, len(frames_)):
+        a, b = frames_[k - 1], frames_[k]
+        first += sum(abs(x - y) for x, y in zip(a, b))
+        n1 += len(a)
+        if k >= 2:
+            z = frames_[k - 2]
+            second += sum(abs(x - 2 * y + q) for x, y, q in zip(z, a, b))
+            n2 += len(a)
+    d1, d2 = first / max(1, n1), second / max(1, n2)
+    return d2 / max(d1, 1e-6), d1
+
+
 def in_ranges(t, ranges):
     return any(a <= t < b for a, b in ranges)
 
@@ -113,6 +139,21 @@ def main():
                     failed = True
             print("white: %5.1f-%5.1f s, %d frames measured at %g fps: at most %.1f %% white (at %.2f s), limit %.0f %%"
                   % (start, start + len(fractions) / fps, n, fps, 100 * worst, at, 100 * WHITE_LIMIT))
+        elif mode == "cuts":
+            w, h = size_of(directory)
+            means = [sum(f[::7]) / len(f[::7]) for f in ffmpeg_raw(directory, "format=gray", w * h)]
+            worst, where = 0.0, 0.0
+            for c in changes:
+                i, j = int((c - start) * fps) - 1, int((c + 0.5 - start) * fps)
+                if c <= start or j >= len(means):
+                    continue
+                jump = means[j] - means[i]
+                if abs(jump) > abs(worst):
+                    worst, where = jump, c
+                print("cuts: at %6.1f s mean brightness %5.1f -> %5.1f (%+.1f)%s" % (
+                    c, means[i], means[j], jump, "  <- over %d, the music hits here" % CUT_LIMIT if abs(jump) > CUT_LIMIT else ""))
+            print("cuts: the largest change of mean brightness across a cut is %+.1f levels (at %.0f s), limit %d where "
+                  "the music does not hit" % (worst, where, CUT_LIMIT))
         else:
             worst, at, n = 0.0, start, 0
             steps = luma_changes(directory)
@@ -125,6 +166,9 @@ def main():
                 n += 1
                 if d > worst:
                     worst, at = d, t1
+            ratio, motion = shimmer(directory)
+            print("shimmer: %5.1f-%5.1f s: second over first temporal difference %.2f (target 0.6, not enforced), "
+                  "motion %.2f/255 a frame (target 1.0, not enforced)" % (start, start + (len(steps) + 1) / fps, ratio, motion))
             if worst >= FLICKER_LIMIT:
                 print("FAIL: luminance changes by %.1f/255 from one frame to the next at %.2f s"
                       % (worst, at), file=sys.stderr)

@@ -25,7 +25,7 @@ const char* showUsage()
            "  --capture OUT       render off-screen with the offline clock into OUT\n"
            "                      (a directory of frame-NNNNNN.png, or a .mp4 file via ffmpeg)\n"
            "  --fps N             capture frame rate (default 30)\n"
-           "  --from S, --to S    capture this stretch of the show in seconds (default 0 to 240)\n"
+           "  --from S, --to S    capture this stretch of the show in seconds (default 0 to its end)\n"
            "  --seed N            random seed of a capture (default 1; the same seed, the same frames)\n"
            "  --supersample N     draw a capture at N (1 to 4) times its size and scale it down\n"
            "  --quit-after N      end after N frames (for measuring start-up)\n"

@@ -118,7 +118,8 @@ bool playFrames(long long from, long long to, double fps, PresentFrame present, 
     if (unseen) drawUnseen(true, view);
     bool stopped = false;
     for (long long k = from; k < to; ++k) {
-        if (stopRequested && stopRequested()) {
+        // Unseen frames take a fraction of a millisecond: asking every 16th is soon enough.
+        if (stopRequested && (!unseen || (k - from) % 16 == 0) && stopRequested()) {
             stopped = true;
             break;
         }

@@ -32,10 +32,11 @@ std::vector<std::string> takeCaughtMessages()
     return out;
 }
 
-void addProblem(const std::string& text)
+void addProblem(const std::string& text, double seconds)
 {
-    if (std::find(rehearsal.messages.begin(), rehearsal.messages.end(), text) != rehearsal.messages.end()) return;
-    rehearsal.messages.push_back(text);
+    for (const Problem& p : rehearsal.messages)
+        if (p.text == text) return;
+    rehearsal.messages.push_back({text, seconds});
     std::fprintf(stderr, "rehearse: %s\n", text.c_str());
 }
 

@@ -14,8 +14,9 @@ void catchRehearsalMessages();
 // Back to the show's own way of showing them.
 void releaseRehearsalMessages();
 
-// Adds one problem, printed at once as "rehearse: TEXT" on standard error.
-void addProblem(const std::string& text);
+// Adds one problem, printed at once as "rehearse: TEXT" on standard error; `seconds` is the show
+// time it concerns (negative: none).
+void addProblem(const std::string& text, double seconds = -1);
 // Forgets the listed problems (a reload starts afresh).
 void clearProblems();
 

@@ -107,7 +107,7 @@ void drawPanel()
         rows = std::max(rows, ev.picture + 1);
     }
     std::vector<const char*> messages;
-    for (const std::string& m : rehearsal.messages) messages.push_back(m.c_str());
+    for (const Problem& m : rehearsal.messages) messages.push_back(m.text.c_str());
 
     PanelView view;
     view.lines = lines;

@@ -21,6 +21,13 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// One problem as listed in the panel: "FILE:LINE: text", and the show time it concerns (a click
+// on it goes there; negative when it concerns no time).
+struct Problem {
+    std::string text;
+    double seconds = -1;
+};
+
 struct Rehearsal {
     bool panelShown = true;
     bool reportPending = true; // print the time and scene after the next frame drawn
@@ -36,7 +43,7 @@ struct Rehearsal {
     // over the one before were played unseen to keep up with the music, until a frame clears it.
     bool pictureExact = true;
     // Problems since the last reload, as shown in the panel.
-    std::vector<std::string> messages;
+    std::vector<Problem> messages;
     // The folder's files as last taken (or found unchanged), by name.
     std::map<std::string, FileStamp> files;
     bool folderListed = true; // false once the folder could not be listed (said once)

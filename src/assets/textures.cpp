@@ -75,7 +75,15 @@ bool decodeJpegFile(const char* fileName, int* width, int* height, unsigned char
         pictureProblem = "cannot be read (missing, not a regular file, or over 64 MiB)";
         return false;
     }
-    if (jpeg.empty()) {
+    return decodeJpegBytes(jpeg.data(), jpeg.size(), width, height, rgb);
+}
+
+bool decodeJpegBytes(const unsigned char* data, size_t size, int* width, int* height, unsigned char** rgb)
+{
+    *width = *height = 0;
+    *rgb = nullptr;
+    pictureProblem.clear();
+    if (size == 0) {
         pictureProblem = "is empty";
         return false;
     }
@@ -83,7 +91,7 @@ bool decodeJpegFile(const char* fileName, int* width, int* height, unsigned char
     tjhandle decoder = tjInitDecompress();
     if (!decoder) return false;
     int w = 0, h = 0, subsampling = 0, colourspace = 0;
-    bool ok = tjDecompressHeader3(decoder, jpeg.data(), jpeg.size(), &w, &h, &subsampling, &colourspace) == 0;
+    bool ok = tjDecompressHeader3(decoder, data, size, &w, &h, &subsampling, &colourspace) == 0;
     if (!ok) {
         pictureProblem = std::string("is not a JPEG the show can read: ") + tjGetErrorStr2(decoder);
     } else if (w <= 0 || h <= 0 || w > maxPictureSide || h > maxPictureSide || (long long)w * h > maxPicturePixels) {
@@ -97,7 +105,7 @@ bool decodeJpegFile(const char* fileName, int* width, int* height, unsigned char
     // truncated file, extra bytes) still delivers the whole picture, the missing part grey, as
     // any viewer shows it; only errors refuse it.
     if (pixels) {
-        const bool clean = tjDecompress2(decoder, jpeg.data(), jpeg.size(), pixels, w, 0, h, TJPF_RGB,
+        const bool clean = tjDecompress2(decoder, data, size, pixels, w, 0, h, TJPF_RGB,
                                          TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT) == 0;
         ok = clean || tjGetErrorCode(decoder) == TJERR_WARNING;
         if (!clean) pictureProblem = std::string(ok ? "is damaged or cut short: " : "does not decode: ") +

@@ -6,6 +6,7 @@
 // allocImage and freeImage needs the current GL context. Main thread, start-up only.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <GL/gl.h>
@@ -36,6 +37,8 @@ void freeImage(Image* image);
 // regular file, over 64 MiB, does not decode, or claims more than 4096 x 4096 pixels or a side
 // over 16384 (then *rgb is null and the sizes 0).
 bool decodeJpegFile(const char* fileName, int* width, int* height, unsigned char** rgb);
+// The same over a JPEG held in memory (size bytes at data).
+bool decodeJpegBytes(const unsigned char* data, size_t size, int* width, int* height, unsigned char** rgb);
 // What the last decodeJpegFile refused its file for, or what the decoder warned about while it
 // delivered the picture; empty when the last picture decoded cleanly.
 const std::string& lastPictureProblem();

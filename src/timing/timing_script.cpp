@@ -215,7 +215,7 @@ static void parseEventLine(ParseState& s, const Keyword& k)
     Timeline& t = s.tl;
     switch (k.form) {
     case LineForm::sceneChange:
-        if (!scanLine(s, "%*s %i : %f", &v.index, &v.start)) return;
+        if (!scanLine(s, scriptFormats.sceneChange, &v.index, &v.start)) return;
         if (!addSceneChange(t, k.kind, v.start, v.index)) {
             stored(s, false);
             return;
@@ -229,12 +229,12 @@ static void parseEventLine(ParseState& s, const Keyword& k)
         sceneChangeCount = s.sceneChanges;
         return;
     case LineForm::display:
-        if (!scanLine(s, "%*s %i : %f : %f", &v.index, &v.start, &v.duration)) return;
+        if (!scanLine(s, scriptFormats.display, &v.index, &v.start, &v.duration)) return;
         if (pictureIndexValid(s, v.index)) stored(s, addDisplay(t, k.kind, v.index, v.start, v.start + v.duration));
         return;
     case LineForm::pictureRamp:
     case LineForm::starRamp:
-        if (!scanLine(s, "%*s %i : %f : %f / %f - %f", &v.index, &v.start, &v.duration, &v.from, &v.to)) return;
+        if (!scanLine(s, scriptFormats.ramp, &v.index, &v.start, &v.duration, &v.from, &v.to)) return;
         if (k.form == LineForm::starRamp && (v.index < 0 || v.index > 2)) {
             report(s, "starmove index out of range in timing script!");
             return;
@@ -243,12 +243,12 @@ static void parseEventLine(ParseState& s, const Keyword& k)
         stored(s, addRamp(t, k.kind, v.index, v.start, v.start + v.duration, v.from, v.to));
         return;
     case LineForm::jitter:
-        if (!scanLine(s, "%*s %i : %f : %f / %f : %f", &v.index, &v.start, &v.duration, &v.from, &v.to)) return;
+        if (!scanLine(s, scriptFormats.jitter, &v.index, &v.start, &v.duration, &v.from, &v.to)) return;
         if (pictureIndexValid(s, v.index))
             stored(s, addRamp(t, k.kind, v.index, v.start, v.start + v.duration, v.from, v.to));
         return;
     case LineForm::globalRamp:
-        if (!scanLine(s, "%*s %f : %f / %f - %f", &v.start, &v.duration, &v.from, &v.to)) return;
+        if (!scanLine(s, scriptFormats.globalRamp, &v.start, &v.duration, &v.from, &v.to)) return;
         stored(s, addRamp(t, k.kind, 0, v.start, v.start + v.duration, v.from, v.to));
         return;
     default: return;
@@ -261,7 +261,7 @@ static void parseObjectLine(ParseState& s, const Keyword& k)
     Timeline& t = s.tl;
     switch (k.form) {
     case LineForm::position:
-        if (!scanLine(s, "%*s %i : %f / %f ", &v.index, &v.posX, &v.posY)) return;
+        if (!scanLine(s, scriptFormats.position, &v.index, &v.posX, &v.posY)) return;
         if (pictureIndexValid(s, v.index)) {
             PictureObject& o = t.objects[size_t(v.index)];
             o.x = o.baseX = v.posX;
@@ -270,7 +270,7 @@ static void parseObjectLine(ParseState& s, const Keyword& k)
         return;
     case LineForm::create:
         // The number written on the line is read but does not choose the object.
-        if (!scanLine(s, "%*s %i : %99s - %i", &v.index, v.fileA, &v.trailing)) return;
+        if (!scanLine(s, scriptFormats.create, &v.index, v.fileA, &v.trailing)) return;
         if (PictureObject* o = nextCreatedObject(s)) {
             o->mode = v.trailing;
             o->textureSlot = loadObjectPicture(s, v.fileA);
@@ -280,7 +280,7 @@ static void parseObjectLine(ParseState& s, const Keyword& k)
         }
         return;
     case LineForm::createMasked:
-        if (!scanLine(s, "%*s %i : %99s / %99s", &v.index, v.fileA, v.fileB)) return;
+        if (!scanLine(s, scriptFormats.createMasked, &v.index, v.fileA, v.fileB)) return;
         if (PictureObject* o = nextCreatedObject(s)) {
             o->mode = PictureMode::masked;
             o->textureSlot = loadObjectPicture(s, v.fileA);
@@ -291,7 +291,7 @@ static void parseObjectLine(ParseState& s, const Keyword& k)
         }
         return;
     case LineForm::copy:
-        if (!scanLine(s, "%*s %i : %i", &v.index, &v.trailing)) return;
+        if (!scanLine(s, scriptFormats.copy, &v.index, &v.trailing)) return;
         if (!pictureIndexValid(s, v.trailing)) {
             // The line still takes its object number (the object keeps its defaults), so the
             // creation lines after it fill the objects their numbers name.
@@ -344,6 +344,7 @@ void parseTimingText(Timeline& tl, const char* text, std::size_t size, PictureLo
         parseLine(s, line);
         if (std::strchr(line, '\n')) ++lineNumber;
     }
+    if (notes) notes->createdObjects = std::min(s.creation - 1, int(tl.objects.size()) - 1);
 }
 
 // What the show's picture loader remembers during one parse: the tile counts of the pictures

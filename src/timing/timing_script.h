@@ -33,6 +33,21 @@
 constexpr int scriptLineBufferSize = 100; // one read takes at most 99 characters
 constexpr int pictureTileSide = 256;      // tiles start 255 pixels apart, sharing an edge
 
+// The scanf formats each kind of line is read with, for the parser and for checks that explain
+// what it made of a line.
+struct ScriptFormats {
+    const char* sceneChange = "%*s %i : %f";                 // changescene N : T
+    const char* display = "%*s %i : %f : %f";                // picdisplay P : S : D
+    const char* ramp = "%*s %i : %f : %f / %f - %f";         // picsize ... starmove K : S : D / F - T
+    const char* jitter = "%*s %i : %f : %f / %f : %f";       // picwackel P : S : D / I : V
+    const char* globalRamp = "%*s %f : %f / %f - %f";        // dotsize, cameraschwingx S : D / F - T
+    const char* position = "%*s %i : %f / %f ";              // +picpos P : X / Y
+    const char* create = "%*s %i : %99s - %i";               // +createobject N : file - M
+    const char* createMasked = "%*s %i : %99s / %99s";       // +createmaskedobject N : mask / picture
+    const char* copy = "%*s %i : %i";                        // +copyobject N : Q
+};
+inline constexpr ScriptFormats scriptFormats{};
+
 // Loads one picture for an object: returns the slot of its first tile and leaves its tile
 // counts in tl.lastTilesX / lastTilesY.
 using PictureLoader = int (*)(Timeline& tl, const char* memberName);
@@ -43,6 +58,7 @@ struct ScriptNotes {
     std::vector<std::string> messages;
     std::vector<int> lines; // the 1-based script line of each message
     std::vector<std::vector<std::string>> objectPictures; // member names, by object number
+    int createdObjects = 0; // objects the creation lines filled (1 to createdObjects)
 };
 
 // Reads and parses the file with loadPictureTiles. Shows "timing script not found: NAME (REASON)"

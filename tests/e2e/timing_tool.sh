@@ -17,19 +17,19 @@ const fs = require('fs');
 const out = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
 const check = (ok, what) => { if (!ok) { console.error('FAIL: ' + what); console.error(JSON.stringify(out)); process.exit(1); } };
 check(out.events.length === 4, 'four events stored');
-check(out.events[0].kind === 4 && out.events[0].value === 7 && out.events[0].start === 0, 'changescene 7 at 0');
-check(out.events[1].kind === 1 && out.events[1].picture === 1 && out.events[1].end === 12, 'picdisplay 1 from 2 to 12');
-check(out.events[2].kind === 2 && out.events[2].from === 0.300000012 && out.events[2].to === 0.5, 'indented picsize');
-check(out.events[3].kind === 4 && out.events[3].start === 24, 'last line without a line break');
-check(out.objects.length === 4, 'three + lines give four objects');
+check(out.events[0].kind === 'changescene' && out.events[0].value === 7 && out.events[0].start === 0, 'changescene 7 at 0');
+check(out.events[1].kind === 'picdisplay' && out.events[1].picture === 1 && out.events[1].end === 12, 'picdisplay 1 from 2 to 12');
+check(out.events[2].kind === 'picsize' && out.events[2].from === 0.300000012 && out.events[2].to === 0.5, 'indented picsize');
+check(out.events[3].kind === 'changescene' && out.events[3].start === 24, 'last line without a line break');
+check(out.objects.length === 3, 'object 0 and the two created objects');
 check(out.objects[0].textureSlot === 39 && out.objects[0].pictures.length === 0, 'object 0 keeps its defaults');
 check(out.objects[1].mode === 2 && out.objects[1].x === -0.5 && out.objects[1].baseY === 0.25, 'object 1');
 check(JSON.stringify(out.objects[1].pictures) === '["title.jpg"]', 'object 1 picture');
 check(out.objects[2].mode === 3 && JSON.stringify(out.objects[2].pictures) === '["mask.jpg","light.jpg"]', 'masked object');
 check(JSON.stringify(out.sceneChangeTimes) === '[0,24]', 'scene change times');
 check(out.messages.length === 2, 'two messages');
-check(out.messages[0] === 'starmove index out of range in timing script!\n >> starmove 4 : 1 : 2 / 0 - 1\n', 'starmove message');
-check(out.messages[1] === 'error in timing script!\n >> what "is" this\n', 'error message with quotes');
+check(out.messages[0].line === 8 && out.messages[0].text === 'starmove index out of range in timing script!\n >> starmove 4 : 1 : 2 / 0 - 1\n', 'starmove message');
+check(out.messages[1].line === 9 && out.messages[1].text === 'error in timing script!\n >> what "is" this\n', 'error message with quotes');
 JS
 
 set +e

@@ -221,9 +221,22 @@ static uint32_t dosTimeOf(std::time_t t)
 
 int runArchivePack(int argc, char** argv)
 {
-    ArchiveArgs a = parseArchiveArgs(argc, argv, false);
+    // --no-check (before any "--") packs a show even when its check finds errors.
+    bool check = true;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--")) {
+            args.insert(args.end(), argv + i, argv + argc);
+            break;
+        }
+        if (std::strcmp(argv[i], "--no-check"))
+            args.push_back(argv[i]);
+        else
+            check = false;
+    }
+    ArchiveArgs a = parseArchiveArgs(int(args.size()), args.data(), false);
     if (!a.ok || a.positional.size() < 2) {
-        std::fprintf(stderr, "usage: rovoza-tool pack ARCHIVE FILE... [--password PW | --show-password]\n");
+        std::fprintf(stderr, "usage: rovoza-tool pack ARCHIVE FILE... [--password PW | --show-password] [--no-check]\n");
         return 2;
     }
     const bool encrypt = a.password && *a.password;
@@ -285,6 +298,9 @@ int runArchivePack(int argc, char** argv)
         members[i].size = contents[i].size();
         members[i].dosTime = dosTimeOf(in.mtime);
     }
+    std::map<std::string, std::string> given;
+    for (size_t i = 0; i < count; i++) given[members[i].name] = a.positional[i + 1];
+    if (check && packCheckRefused(a.positional[0], given, a.password)) return 2;
     std::vector<unsigned char> bytes;
     if (!rarWriteArchive(bytes, members, a.password)) {
         std::fprintf(stderr, "rovoza-tool: cannot pack these files\n");

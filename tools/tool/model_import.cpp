@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "node_animation.h"
 
+#include "check/finding.h"
 #include "scene/scene.h"
 
 #include <assimp/Importer.hpp>
@@ -12,23 +13,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <set>
 
 namespace {
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...)
-{
-    char buf[1024];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
+constexpr auto format = formatText; // printf into a string, shared with the show's check
 
 // Triangulated, points and lines in meshes of their own, normals made where the file has none,
 // and the structure validated, so that a damaged file is refused rather than half read.

@@ -58,7 +58,8 @@ static void printScene(const Scene& scene, float maxCoord)
         const SceneObject& o = scene.objects[i];
         std::printf("%s{\"name\":", i ? "," : "");
         printString(o.name);
-        std::printf(",\"faces\":%d,\"materialRef\":%d,\"position\":", o.faceCount, o.materialRef);
+        std::printf(",\"faces\":%d,\"announcedFaces\":%d,\"materialRef\":%d,\"position\":", storedFaceCount(o),
+                    o.faceLimit, o.materialRef);
         printPoint(o.position);
         std::printf(",\"displayList\":%u}", o.displayList);
     }

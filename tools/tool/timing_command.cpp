@@ -1,5 +1,6 @@
 // rovoza-tool timing FILE: parses a timing script without GL or archive and prints what the show
-// would make of it as JSON, so a demo maker can check a script before packing it. Pictures are
+// would make of it as JSON, for programs (rovoza-tool check is the check for people): events by
+// their keyword, the objects the creation lines fill, the parser's messages with their lines. Pictures are
 // recorded by name; their tile counts stay 0, as nothing is decoded.
 #include "commands.h"
 #include "file_io.h"
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,12 +45,21 @@ static void printJsonFloat(float value)
         std::printf("null");
 }
 
+// The keyword of each event kind, as the script writes it.
+static const char* kindName(int kind)
+{
+    static const char* const names[] = {"",         "picdisplay", "picsize",   "picalpha",  "changescene",
+                                        "picrota",  "picblur",    "picmovex",  "picmovey",  "picwackel",
+                                        "starmove", "dotsize",    "cameraschwingx"};
+    return kind > 0 && kind < int(std::size(names)) ? names[kind] : "unknown";
+}
+
 static void printEvents(const Timeline& tl)
 {
     std::printf("\"events\":[");
     for (int i = 0; i < tl.eventCount; ++i) {
         const TimelineEvent& e = tl.events[size_t(i)];
-        std::printf("%s\n{\"kind\":%d,\"start\":", i ? "," : "", e.kind);
+        std::printf("%s\n{\"kind\":\"%s\",\"start\":", i ? "," : "", kindName(e.kind));
         printJsonFloat(e.start);
         std::printf(",\"end\":");
         printJsonFloat(e.end);
@@ -64,7 +75,9 @@ static void printEvents(const Timeline& tl)
 static void printObjects(const Timeline& tl, const ScriptNotes& notes)
 {
     std::printf("\"objects\":[");
-    for (size_t i = 0; i < tl.objects.size(); ++i) {
+    // Object 0 (the defaults) and those the creation lines filled; the rest of the table is room
+    // the parser made for every "+" line.
+    for (size_t i = 0; i < tl.objects.size() && i <= size_t(notes.createdObjects); ++i) {
         const PictureObject& o = tl.objects[i];
         std::printf("%s\n{\"mode\":%d,\"textureSlot\":%d,\"secondSlot\":%d,\"x\":", i ? "," : "", o.mode,
                     o.textureSlot, o.secondSlot);
@@ -127,8 +140,9 @@ int timingCommand(int argc, char** argv)
         }
     std::printf("],\n\"messages\":[");
     for (size_t i = 0; i < notes.messages.size(); ++i) {
-        if (i) std::printf(",\n");
+        std::printf("%s{\"line\":%d,\"text\":", i ? ",\n" : "", i < notes.lines.size() ? notes.lines[i] : 0);
         printJsonString(notes.messages[i]);
+        std::putchar('}');
     }
     std::printf("]}\n");
     std::string why;

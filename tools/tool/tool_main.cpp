@@ -16,8 +16,9 @@ struct ToolCommand {
 static const ToolCommand commands[] = {
     {"list", "list ARCHIVE [--password PW | --show-password]", runArchiveList},
     {"extract", "extract ARCHIVE MEMBER [--password PW | --show-password] [-o FILE]", runArchiveExtract},
-    {"pack", "pack ARCHIVE FILE... [--password PW | --show-password]", runArchivePack},
+    {"pack", "pack ARCHIVE FILE... [--password PW | --show-password] [--no-check]", runArchivePack},
     {"unpack", "unpack ARCHIVE DIR [--password PW | --show-password] [--force]", runArchiveUnpack},
+    {"check", "check DIR|ARCHIVE [--strict] [--json] [--password PW | --show-password]", checkCommand},
     {"timing", "timing FILE", timingCommand},
     {"scene", "scene FILE [--as NAME]", sceneCommand},
     {"manifest", "manifest  (the show's running order as JSON)", manifestCommand},

@@ -2,10 +2,10 @@
 
 #include "assets/archive.h"
 #include "assets/textures.h"
+#include "check/show_check.h"
 #include "director/checkpoints.h"
 #include "director/load_assets.h"
 #include "director/running_order.h"
-#include "director/scene_needs.h"
 #include "scene/ase_reader.h"
 #include "scene/mesh_draw.h"
 #include "scene/scene_motion.h"
@@ -23,7 +23,6 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
-#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -93,20 +92,28 @@ bool settled(const std::string& name)
 
 void refuse(const char* fileName) { addProblem(std::string(fileName) + " not taken: the last good version plays on"); }
 
-// A picture the script names, decoded as the show would: "" when it would show, else why not.
-std::string pictureProblem(const std::string& name)
+// The folder as the show reads it here: its files, then its demo.dat.
+ShowFiles folderFiles() { return showFolder(".", archivePassword); }
+
+// Lists the findings (each with the show time it concerns); true when none is an error.
+bool listFindings(const Findings& findings)
 {
-    extractMember(name.c_str());
-    const std::string path = memberPath(name.c_str());
-    int width = 0, height = 0;
-    unsigned char* rgb = nullptr;
-    const bool decoded = decodeJpegFile(path.c_str(), &width, &height, &rgb);
-    std::free(rgb);
-    std::remove(path.c_str());
-    if (decoded && lastPictureProblem().empty()) return {};
-    if (!decoded && lastPictureProblem().rfind("cannot be read", 0) == 0)
-        return name + ": not in the folder, nor in " + archiveFileName;
-    return name + ": " + lastPictureProblem();
+    for (const Finding& f : findings) addProblem(formatFinding(f), f.seconds);
+    return countFindings(findings, FindingLevel::error) == 0;
+}
+
+// A picture checked as the show uses it: true when it can be taken (warnings listed).
+bool pictureTakeable(const std::string& name)
+{
+    std::vector<unsigned char> bytes;
+    if (!readRegularFile(name.c_str(), memberSizeLimit, bytes)) {
+        addProblem(name + ": cannot be read (not a regular file, or over 64 MiB)");
+        return false;
+    }
+    ShowFiles files = folderFiles();
+    Findings findings;
+    checkShowPicture(files, name, bytes, findings);
+    return listFindings(findings);
 }
 
 // Keeps the checkpoints before `seconds`, the time from which an edit changes the show.
@@ -127,31 +134,11 @@ Outcome reloadScript()
         refuse(timingScriptFileName);
         return Outcome::refused;
     }
-    // Checked first, without pictures; the R key's table is the playing script's until taken.
-    float keptTimes[sceneChangeCapacity];
-    std::copy(std::begin(sceneChangeTimes), std::end(sceneChangeTimes), keptTimes);
-    const int keptCount = sceneChangeCount;
-    Timeline check;
-    ScriptNotes notes;
-    parseTimingText(check, text.data(), text.size(), skipPictureTiles, &notes);
-    std::copy(std::begin(keptTimes), std::end(keptTimes), sceneChangeTimes);
-    sceneChangeCount = keptCount;
-    bool ok = true;
-    for (size_t i = 0; i < notes.messages.size(); ++i) {
-        const int line = i < notes.lines.size() ? notes.lines[i] : 0;
-        addProblem(std::string(timingScriptFileName) + (line > 0 ? ":" + std::to_string(line) : "") + ": " +
-                   oneLine(notes.messages[i]));
-        ok = false;
-    }
-    std::set<std::string> pictures;
-    for (const auto& names : notes.objectPictures) pictures.insert(names.begin(), names.end());
-    for (const std::string& name : pictures) {
-        const std::string problem = pictureProblem(name);
-        if (problem.empty()) continue;
-        addProblem(problem);
-        ok = false;
-    }
-    if (!ok) {
+    // Checked first, with its pictures; a script with errors is not taken, its warnings listed.
+    ShowFiles files = folderFiles();
+    Findings findings;
+    checkShowScript(files, text, findings);
+    if (!listFindings(findings)) {
         refuse(timingScriptFileName);
         return Outcome::refused;
     }
@@ -211,19 +198,19 @@ Outcome reloadScene(const SceneFile& file)
     std::vector<unsigned char> bytes;
     const Outcome read = readSettled(file.fileName, bytes);
     if (read != Outcome::taken) return read;
-    Scene fresh;
-    const unsigned keptCounter = listCounter;
+    ShowFiles files = folderFiles();
+    Findings findings;
+    checkShowScene(files, file.fileName, bytes, findings);
     takeCaughtMessages();
-    readAseSceneFromMemory(fresh, reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    listCounter = keptCounter;
-    std::vector<std::string> problems;
-    for (const std::string& m : takeCaughtMessages()) problems.push_back(std::string(file.fileName) + ": " + oneLine(m));
-    for (const std::string& gap : sceneNeeds(fresh, file, file.fileName)) problems.push_back(gap);
-    if (!problems.empty()) {
-        for (const std::string& p : problems) addProblem(p);
+    if (!listFindings(findings)) {
         refuse(file.fileName);
         return Outcome::refused;
     }
+    Scene fresh;
+    const unsigned keptCounter = listCounter;
+    readAseSceneFromMemory(fresh, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    listCounter = keptCounter;
+    for (const std::string& m : takeCaughtMessages()) addProblem(std::string(file.fileName) + ": " + oneLine(m));
     forgetFrom(firstUse(file));
     rewindScenes();
     Scene& scene = showScene(file);
@@ -275,6 +262,14 @@ bool isPicture(const std::string& name)
 
 void watchFolder() { rehearsal.files = listFolder(); }
 
+void checkWholeFolder()
+{
+    ShowFiles files = folderFiles();
+    Findings findings;
+    checkShow(files, findings);
+    listFindings(findings);
+}
+
 bool reloadChangedFiles()
 {
     const std::map<std::string, FileStamp> now = listFolder();
@@ -307,7 +302,10 @@ bool reloadChangedFiles()
     };
     for (const std::string& name : changed) {
         if (const FixedPicture* fixed = findFixedPicture(name)) {
-            if (reloadTexture(fixed->slot, name.c_str())) {
+            if (!pictureTakeable(name)) {
+                refuse(name.c_str());
+                done(name, Outcome::refused);
+            } else if (reloadTexture(fixed->slot, name.c_str())) {
                 done(name, Outcome::taken);
             } else {
                 addProblem(name + ": " + lastPictureProblem());
@@ -317,11 +315,9 @@ bool reloadChangedFiles()
         } else if (const SceneFile* file = sceneFileNamed(name)) {
             done(name, reloadScene(*file));
         } else if (isPicture(name) && isSceneBitmap(name)) {
-            const std::string problem = pictureProblem(name);
-            if (problem.empty()) {
+            if (pictureTakeable(name)) {
                 done(name, Outcome::taken);
             } else {
-                addProblem(problem);
                 refuse(name.c_str());
                 done(name, Outcome::refused);
                 sceneBitmaps = false;

@@ -13,6 +13,9 @@ constexpr int settleMs = 150;
 
 // Remembers the folder's files as they are now (the rehearsal's start).
 void watchFolder();
+// Checks the whole folder as `rovoza-tool check` does and lists every finding in the panel and on
+// standard error, each with the show time it concerns (the rehearsal's start).
+void checkWholeFolder();
 // Looks at the folder and reloads what changed; true when something was taken. The checkpoints
 // from the earliest time a taken change reaches back to are forgotten here (those before it are
 // carried over to the edited show); the caller rebuilds the state at the current time.

@@ -295,7 +295,7 @@ def check_scenes(members, manifest, tool_json_dir):
 
 
 def scene_changes(t):
-    return [(e["start"], e["value"]) for e in t["events"] if e["kind"] == 4]
+    return [(e["start"], e["value"]) for e in t["events"] if e["kind"] == "changescene"]
 
 
 def check_timing(members, manifest, t):
@@ -320,8 +320,10 @@ def check_timing(members, manifest, t):
     if not covered:
         fail("scene %d does not run across its speed windows, %g-%g s" % (TUNNEL_SCENE, min(bounds), max(bounds)))
     kinds = {e["kind"] for e in t["events"]}
-    if set(range(1, 13)) - kinds:
-        fail("timing script never uses event kinds %s" % sorted(set(range(1, 13)) - kinds))
+    keywords = {"picdisplay", "picsize", "picalpha", "changescene", "picrota", "picblur", "picmovex", "picmovey",
+                "picwackel", "starmove", "dotsize", "cameraschwingx"}
+    if keywords - kinds:
+        fail("timing script never uses the keywords %s" % sorted(keywords - kinds))
     modes = [o["mode"] for o in t["objects"][1:] if o["pictures"]]
     for m in (0, 1, 2, 3):
         if m not in modes:
@@ -345,9 +347,10 @@ def check_timing(members, manifest, t):
     if first + tiles - 1 > LAST_SLOT:
         fail("timing pictures take slots %d..%d, past %d" % (first, first + tiles - 1, LAST_SLOT))
     for e in t["events"]:
-        if e["kind"] in (1, 2, 3, 5, 6, 7, 8, 9) and not 0 < e["picture"] < len(t["objects"]):
+        if e["kind"] in ("picdisplay", "picsize", "picalpha", "picrota", "picblur", "picmovex", "picmovey",
+                         "picwackel") and not 0 < e["picture"] < len(t["objects"]):
             fail("event names picture %d outside the objects" % e["picture"])
-        if e["kind"] == 10 and not 0 <= e["value"] <= 2:
+        if e["kind"] == "starmove" and not 0 <= e["value"] <= 2:
             fail("starmove index %d" % e["value"])
 
 

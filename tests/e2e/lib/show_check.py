@@ -37,7 +37,7 @@ CUT_LIMIT = 60
 def light_ranges(timing):
     """Where the timing script shows the light scenes: from each of their scene changes to the
     next change (or the end of the show)."""
-    changes = sorted((e["start"], e["value"]) for e in timing["events"] if e["kind"] == 4)
+    changes = sorted((e["start"], e["value"]) for e in timing["events"] if e["kind"] == "changescene")
     ends = [c[0] for c in changes[1:]] + [float("inf")]
     return [(start, end) for (start, scene), end in zip(changes, ends) if scene in LIGHT_SCENES]
 

@@ -1,0 +1,75 @@
+// rovoza-tool check DIR|ARCHIVE: one check of a whole show (its timing script, scene files,
+// pictures and soundtrack), the same the rehearsal and pack run. One line per finding in the
+// compilers' form, then a summary; --json prints the findings for programs instead.
+#include "commands.h"
+#include "file_io.h"
+
+#include "check/show_check.h"
+#include "state/show_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+static int usage()
+{
+    std::fprintf(stderr, "usage: rovoza-tool check DIR|ARCHIVE [--strict] [--json] [--password PW | --show-password]\n");
+    return 2;
+}
+
+// Exit codes: 0 clean or warnings only, 1 warnings with --strict, 2 errors (or usage, or a
+// DIR|ARCHIVE that cannot be read).
+int checkCommand(int argc, char** argv)
+{
+    bool strict = false, json = false, options = true;
+    const char* target = nullptr;
+    std::string password = defaultArchivePassword;
+    for (int i = 1; i < argc; ++i) {
+        if (options && !std::strcmp(argv[i], "--")) {
+            options = false;
+        } else if (options && !std::strcmp(argv[i], "--strict")) {
+            strict = true;
+        } else if (options && !std::strcmp(argv[i], "--json")) {
+            json = true;
+        } else if (options && !std::strcmp(argv[i], "--password") && i + 1 < argc) {
+            password = argv[++i];
+        } else if (options && !std::strcmp(argv[i], "--show-password")) {
+            password = defaultArchivePassword;
+        } else if ((options && argv[i][0] == '-' && argv[i][1]) || target) {
+            return usage();
+        } else {
+            target = argv[i];
+        }
+    }
+    if (!target) return usage();
+    struct stat st{};
+    if (::stat(target, &st) != 0) {
+        std::fprintf(stderr, "rovoza-tool check: cannot read %s: %s\n", target, std::strerror(errno));
+        return 2;
+    }
+    ShowFiles files;
+    if (S_ISDIR(st.st_mode)) {
+        files = showFolder(target, password);
+    } else if (S_ISREG(st.st_mode)) {
+        files = showArchive(target, password);
+    } else {
+        std::fprintf(stderr, "rovoza-tool check: cannot read %s: not a folder or an archive\n", target);
+        return 2;
+    }
+    Findings findings;
+    checkShow(files, findings);
+    if (json) {
+        std::fputs(findingsJson(findings).c_str(), stdout);
+    } else {
+        for (const Finding& f : findings) std::printf("%s\n", formatFinding(f).c_str());
+        std::printf("%s\n", findingSummary(findings).c_str());
+    }
+    std::string why;
+    if (!flushStdout(why)) {
+        std::fprintf(stderr, "rovoza-tool check: cannot write standard output: %s\n", why.c_str());
+        return 2;
+    }
+    if (countFindings(findings, FindingLevel::error)) return 2;
+    return strict && countFindings(findings, FindingLevel::warning) ? 1 : 0;
+}

@@ -193,7 +193,8 @@ struct ObjectText {
     int announcedVertices = 0, vertices = 0;
 };
 
-void checkText(const char* data, size_t size, Out& out)
+// Returns how many cameras the file holds.
+int checkText(const char* data, size_t size, Out& out)
 {
     // A file that is no text: NUL bytes or many control bytes at its start.
     size_t controls = 0;
@@ -204,8 +205,9 @@ void checkText(const char* data, size_t size, Out& out)
     }
     if (controls > sample / 20 + 1) {
         out.add(FindingLevel::error, "is not a text file: a scene file is ASE text, as rovoza-tool import writes it");
-        return;
+        return 0;
     }
+    int cameras = 0;
     int depth = 0, line = 0;
     std::vector<int> opened; // the lines of the braces still open
     std::vector<ObjectText> objects;
@@ -240,7 +242,9 @@ void checkText(const char* data, size_t size, Out& out)
         while (p < e && (*p == ' ' || *p == '\t')) ++p;
         const std::string keyword = wordAt(p, e);
         std::string bad;
-        if (keyword == "*GEOMOBJECT") {
+        if (keyword == "*CAMERAOBJECT") {
+            ++cameras;
+        } else if (keyword == "*GEOMOBJECT") {
             objects.push_back({line, 0, 0});
         } else if (keyword == "*MESH_NUMVERTEX" && !objects.empty()) {
             objects.back().announcedVertices = std::atoi(p + keyword.size());
@@ -283,6 +287,7 @@ void checkText(const char* data, size_t size, Out& out)
                     formatText("this object announces %d vertices, but %d are in the file (cut short?)",
                                o.announcedVertices, o.vertices),
                     o.line);
+    return cameras;
 }
 
 // Faces the reader kept against those announced, per object.
@@ -296,6 +301,20 @@ void checkFacesRead(const Scene& scene, Out& out)
                                "vertices it lacks)",
                                o.name, o.faceLimit, o.facesAdded));
     }
+}
+
+std::string noCamera(const std::string& shown)
+{
+    return shown + " has no camera: the show looks at it from a default camera above it and most likely shows "
+                   "nothing (import a model with a camera)";
+}
+
+bool drawnByRecipe(const char* sceneFileName)
+{
+    for (const Recipe& recipe : recipes)
+        for (const RecipeScene& entry : recipe.scenes)
+            if (entry.fileName && !std::strcmp(entry.fileName, sceneFileName)) return true;
+    return false;
 }
 
 } // namespace
@@ -325,9 +344,7 @@ void checkSceneNeeds(const Scene& scene, const std::string& shown, const char* s
             checkObjects(scene, recipe, entry, out);
             checkPaths(scene, recipe, entry, out);
         }
-    if (drawn && scene.lastCamera < 0)
-        out.add(FindingLevel::error, shown + " has no camera: the show looks at it from a default camera and most "
-                                             "likely shows nothing (import a model with a camera)");
+    if (drawn && scene.lastCamera < 0) out.add(FindingLevel::error, noCamera(shown));
     checkTextures(scene, out);
     checkRange(scene, *file, out);
 }
@@ -350,7 +367,7 @@ void checkSceneFile(const std::string& shown, const unsigned char* data, size_t 
         return;
     }
     const size_t before = findings.size();
-    checkText(text, size, out);
+    const int cameras = checkText(text, size, out);
     if (read->lastObject < 0) {
         out.add(FindingLevel::error,
                 "has no objects (cut short, or not a scene file): the show stops when it draws the scene");
@@ -360,6 +377,7 @@ void checkSceneFile(const std::string& shown, const unsigned char* data, size_t 
         out.add(FindingLevel::error, formatText("announces more than %d materials: the reader keeps %d", maxMaterials,
                                                 maxMaterials));
     checkFacesRead(*read, out);
+    if (cameras == 0 && drawnByRecipe(sceneFileName)) out.add(FindingLevel::error, noCamera(shown));
     checkSceneNeeds(*read, shown, sceneFileName, context, findings);
     std::stable_sort(findings.begin() + long(before), findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });

@@ -83,7 +83,7 @@ TimingContext pictureContext(ShowFiles& files, ScriptResult& result, double seco
         const MemberStatus status = readShowMember(files, name, bytes, why);
         if (status == MemberStatus::missing) {
             result.missing.insert(name);
-            return false;
+            return files.partial;
         }
         Findings ignored;
         Findings& out = pictureFindings ? *pictureFindings : ignored;
@@ -116,6 +116,7 @@ bool readScript(ShowFiles& files, std::string& text, Findings& out)
     std::vector<unsigned char> bytes;
     std::string why;
     const MemberStatus status = readShowMember(files, timingScriptFileName, bytes, why);
+    if (status == MemberStatus::missing && files.partial) return false;
     if (status != MemberStatus::ok) {
         out.push_back(missingMember(files, timingScriptFileName, why,
                                     "the show stops at start with \"timing script not found: timing.txt\"; put the "
@@ -149,7 +150,7 @@ SceneCheckContext sceneContext(ShowFiles& files, double seconds)
     context.textureExists = [&files](const std::string& name) {
         std::vector<unsigned char> bytes;
         std::string why;
-        return readShowMember(files, name, bytes, why) != MemberStatus::missing;
+        return files.partial || readShowMember(files, name, bytes, why) != MemberStatus::missing;
     };
     return context;
 }
@@ -317,7 +318,9 @@ void checkShow(ShowFiles& files, Findings& out)
         const double first = firstUse(script.facts, file.fileName);
         std::vector<unsigned char> bytes;
         std::string why;
-        if (readShowMember(files, file.fileName, bytes, why) != MemberStatus::ok) {
+        const MemberStatus status = readShowMember(files, file.fileName, bytes, why);
+        if (status == MemberStatus::missing && files.partial) continue;
+        if (status != MemberStatus::ok) {
             out.push_back(missingMember(files, file.fileName, why,
                                         "the show stops at start with \"DAS ASE FILE IS NICH DA DU DEPP!\"; put the "
                                         "scene file there (rovoza-tool import makes one from a model)",
@@ -337,7 +340,9 @@ void checkShow(ShowFiles& files, Findings& out)
     for (const FixedPicture& picture : fixedPictures) {
         std::vector<unsigned char> bytes;
         std::string why;
-        if (readShowMember(files, picture.memberName, bytes, why) == MemberStatus::missing)
+        const MemberStatus status = readShowMember(files, picture.memberName, bytes, why);
+        if (status == MemberStatus::missing && files.partial) continue;
+        if (status == MemberStatus::missing)
             out.push_back(missingMember(files, picture.memberName, why,
                                         "the show draws nothing where it uses this picture (it says \"rar error!\"); "
                                         "put the picture there (rovoza-tool unpack gives the show's own)",

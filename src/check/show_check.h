@@ -20,6 +20,9 @@ struct ShowFiles {
     std::string archive;    // asked for members the folder lacks; "" for none
     std::string password;   // of the archive's members
     std::map<std::string, std::string> given; // member name -> path: these files and nothing else
+    // Only the members there are checked, and none counts as missing: a part of a show packed
+    // into an archive other than the show's own.
+    bool partial = false;
     std::string soundtrack; // the soundtrack's path; "" when it is not looked at
     // Names in findings: `prefix` + member name ("myshow/timing.txt", "demo.dat:timing.txt").
     std::string prefix;

@@ -103,15 +103,24 @@ PY
 
 # pack: refuses a folder with an error and names it; --no-check packs it; a good one packs.
 bad="$WORK/json"
+mkdir -p "$WORK/bad"
 set +e
-"$tool" pack "$WORK/bad.dat" "$bad"/*.bla "$bad"/*.jpg "$bad/timing.txt" --show-password 2>"$WORK/pack.err"
+"$tool" pack "$WORK/bad/demo.dat" "$bad"/*.bla "$bad"/*.jpg "$bad/timing.txt" --show-password 2>"$WORK/pack.err"
 rc=$?
 set -e
-[[ $rc -eq 2 && ! -e $WORK/bad.dat ]] || fail "pack of a folder with an error: exit code $rc"
+[[ $rc -eq 2 && ! -e $WORK/bad/demo.dat ]] || fail "pack of a folder with an error: exit code $rc"
 grep -qF "$bad/timing.txt:3: error: scene 99 does not exist" "$WORK/pack.err" || fail "pack does not name the error: $(cat "$WORK/pack.err")"
 grep -qF -- "--no-check" "$WORK/pack.err" || fail "pack does not say how to pack anyway"
-"$tool" pack "$WORK/bad.dat" "$bad"/*.bla "$bad"/*.jpg "$bad/timing.txt" --show-password --no-check 2>/dev/null ||
+"$tool" pack "$WORK/bad/demo.dat" "$bad"/*.bla "$bad"/*.jpg "$bad/timing.txt" --show-password --no-check 2>/dev/null ||
   fail "pack --no-check refuses"
+# A show archive without its timing script and a picture: refused, naming both.
+set +e
+"$tool" pack "$WORK/bad/demo.dat" "$good"/*.bla $(ls "$good"/*.jpg | grep -v '/licht\.jpg$') --show-password 2>"$WORK/pack.err"
+rc=$?
+set -e
+[[ $rc -eq 2 ]] || fail "pack of a show without its timing script: exit code $rc"
+grep -q "timing.txt: error: not among the files given.*timing script not found" "$WORK/pack.err" || fail "pack does not name timing.txt: $(cat "$WORK/pack.err")"
+grep -q "licht.jpg: error: not among the files given" "$WORK/pack.err" || fail "pack does not name licht.jpg: $(cat "$WORK/pack.err")"
 mkdir -p "$WORK/data"
 "$tool" pack "$WORK/data/demo.dat" "$good"/*.bla "$good"/*.jpg "$good/timing.txt" --show-password ||
   fail "pack refuses the good folder"

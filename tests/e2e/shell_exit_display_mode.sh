@@ -13,7 +13,7 @@ make_data_dir "$WORK/nomusic" 1
 rm "$WORK/nomusic/$SHOW_SOUNDTRACK"
 make_data_dir "$WORK/noscene" 30
 "$ROVOZA_BIN/rovoza-tool" pack "$WORK/noscene/demo.dat" \
-  $(ls "$WORK"/members/* | grep -v '/komet\.bla$') --password "$SHOW_PASSWORD" >/dev/null
+  $(ls "$WORK"/members/* | grep -v '/komet\.bla$') --password "$SHOW_PASSWORD" --no-check >/dev/null
 make_data_dir "$WORK/full" 30
 
 # Each case: data directory, expected exit code, expected line on standard error. The last one

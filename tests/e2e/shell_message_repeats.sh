@@ -5,7 +5,7 @@ start_xvfb 1024x768
 make_data_dir "$WORK/data" 30
 { printf 'changescene 18 : 0\n'; for i in $(seq 40); do printf 'bogus line %d\n' "$i"; done; } \
   >"$WORK/members/timing.txt"
-"$ROVOZA_BIN/rovoza-tool" pack "$WORK/data/demo.dat" "$WORK"/members/* --password "$SHOW_PASSWORD" >/dev/null
+"$ROVOZA_BIN/rovoza-tool" pack "$WORK/data/demo.dat" "$WORK"/members/* --password "$SHOW_PASSWORD" --no-check >/dev/null
 
 "$ROVOZA" --data "$WORK/data" --resolution 640x480 --windowed >"$WORK/live.log" 2>&1 &
 pid=$!

@@ -384,7 +384,7 @@ fi
 # The show's own archive needs no password typed: --show-password is the one it opens with.
 mkdir -p showpw/in
 printf 'changescene 7 : 0\n' > showpw/in/timing.txt
-"$tool" pack showpw/demo.dat showpw/in/timing.txt --show-password > /dev/null || fail "pack --show-password"
+"$tool" pack showpw/demo.dat showpw/in/timing.txt --show-password --no-check > /dev/null || fail "pack --show-password"
 "$tool" unpack showpw/demo.dat showpw/out > /dev/null 2>&1 && fail "an encrypted archive unpacked without a password"
 "$tool" unpack showpw/demo.dat showpw/out --show-password > /dev/null || fail "unpack --show-password"
 cmp -s showpw/in/timing.txt showpw/out/timing.txt || fail "--show-password round trip"

@@ -1,5 +1,7 @@
-// pack's check of a show: an archive named like the show's, or one holding its timing script or
-// one of its scene files, is checked as the show would read it, and refused on errors.
+// pack's check of a show: an archive named like the show's (demo.dat) must hold the whole show;
+// one of another name that holds the timing script or a scene file is a part of a show, whose
+// members are checked as the show would read them, none counting as missing. Either is refused on
+// errors.
 #include "commands.h"
 
 #include "check/show_check.h"
@@ -12,10 +14,12 @@
 bool packCheckRefused(const char* archivePath, const std::map<std::string, std::string>& members, const char* password)
 {
     const char* slash = std::strrchr(archivePath, '/');
-    bool show = !std::strcmp(slash ? slash + 1 : archivePath, archiveFileName);
-    for (const auto& [name, path] : members) show = show || name == timingScriptFileName || findSceneFile(name.c_str());
-    if (!show) return false;
+    const bool whole = !std::strcmp(slash ? slash + 1 : archivePath, archiveFileName);
+    bool part = false;
+    for (const auto& [name, path] : members) part = part || name == timingScriptFileName || findSceneFile(name.c_str());
+    if (!whole && !part) return false;
     ShowFiles files;
+    files.partial = !whole;
     files.given = members;
     files.password = password ? password : "";
     files.description = "the files given to pack";

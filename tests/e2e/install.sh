@@ -189,7 +189,7 @@ echo words >"$work/two words.txt"
 # Each case: completion script|the words of the command line, the last one being completed|what
 # it offers, sorted.
 completion_cases=(
-  "rovoza-tool|rovoza-tool||--help --version extract list manifest pack scene timing unpack "
+  "rovoza-tool|rovoza-tool||--help --version check extract list manifest pack scene timing unpack "
   "rovoza-tool|rovoza-tool|extract|$archive||FILE1.TXT FILE2.TXT "
   "rovoza-tool|rovoza-tool|extract|--show-password|$archive|F|FILE1.TXT FILE2.TXT "
   "rovoza-tool|rovoza-tool|extract|$work/spaced.rar|t|two\\ words.txt "

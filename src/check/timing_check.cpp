@@ -236,6 +236,7 @@ void readLines(Checker& c, const char* text, size_t size)
         if (!content.empty() && content.back() == '\r') content.pop_back();
         if (content.find('\0') != std::string::npos) content.resize(content.find('\0'));
         if (content.empty()) continue;
+        const size_t mark = c.out.size();
         const size_t pieceLength = scriptLineBufferSize - 1;
         std::string piece = content.substr(0, pieceLength);
         const bool comment = piece[0] == '#';
@@ -321,6 +322,10 @@ void readLines(Checker& c, const char* text, size_t size)
         line.values = shared;
         line.used = true;
         c.lines.push_back(line);
+        // The line's findings concern the time the show starts it at.
+        if (!isObjectForm(k->form))
+            for (size_t i = mark; i < c.out.size(); ++i)
+                if (c.out[i].seconds < 0) c.out[i].seconds = shared.start;
     }
 }
 

@@ -1,0 +1,131 @@
+// The show's check on files held in memory: the timing script's findings with their lines and
+// levels, the form of a finding, and what a picture's size does to it.
+#include "check/picture_check.h"
+#include "check/timing_check.h"
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+Findings checkScript(const std::string& text, double showSeconds = 60)
+{
+    Findings out;
+    TimingContext context;
+    context.showSeconds = showSeconds;
+    checkTimingScript("timing.txt", text.data(), text.size(), context, out);
+    return out;
+}
+
+// A grey baseline JPEG of the given size.
+std::vector<unsigned char> jpegOf(int width, int height)
+{
+    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3, 128);
+    tjhandle encoder = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    tjCompress2(encoder, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_420, 80, 0);
+    std::vector<unsigned char> bytes(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(encoder);
+    return bytes;
+}
+
+const std::string good = "# a show\nchangescene 7 : 0\n+createobject 1 : a.jpg - 0\n+picpos 1 : -0.3 / 0.1\n"
+                         "picdisplay 1 : 2 : 5\n";
+
+} // namespace
+
+TEST(ShowCheck, FindingsReadAsCompilersWriteThem)
+{
+    EXPECT_EQ(formatFinding({"myshow/timing.txt", 12, FindingLevel::error, "bad", 3.5}),
+              "myshow/timing.txt:12: error: bad");
+    EXPECT_EQ(formatFinding({"sky.jpg", 0, FindingLevel::warning, "cut", -1}), "sky.jpg: warning: cut");
+    EXPECT_EQ(findingSummary({{"a", 1, FindingLevel::error, "x", -1}}), "1 error, 0 warnings");
+}
+
+TEST(ShowCheck, AGoodScriptHasNoFindings) { EXPECT_TRUE(checkScript(good).empty()); }
+
+// Each row appends one line to the good script (line 6): the finding, its level and its time.
+TEST(ShowCheck, TimingScriptMistakesAreFoundOnTheirLine)
+{
+    struct Row {
+        const char* line;
+        FindingLevel level;
+        const char* fragment;
+        double seconds;
+    };
+    const Row rows[] = {
+        {"picdisplayy 1 : 8 : 2", FindingLevel::warning, "\"picdisplayy\" is not a keyword", 8},
+        {"picdisplay 1 42 12", FindingLevel::error, "keeps the rest from an earlier line (start time 2, duration 5)", 2},
+        {"picdisplay 1 : 1,5 : 2", FindingLevel::error, "has a comma", 1},
+        {"picdisplay 1 : 8 : -2", FindingLevel::error, "the duration -2 is negative", 8},
+        {"picdisplay 1 : 80 : 2", FindingLevel::error, "after the end of the show", 80},
+        {"changescene 99 : 3", FindingLevel::error, "scene 99 does not exist", 3},
+        {"picalpha 4 : 3 : 1 / 0 - 1", FindingLevel::error, "picture 4 does not exist", 3},
+        {"starmove 3 : 3 : 1 / 0 - 1", FindingLevel::error, "star set 3 does not exist", 3},
+        {"   # indented", FindingLevel::warning, "only in the first column", -1},
+        {"frobnicate 1 : 2", FindingLevel::error, "unknown keyword \"frobnicate\"", -1},
+    };
+    for (const Row& row : rows) {
+        const Findings found = checkScript(good + row.line + "\n");
+        ASSERT_EQ(found.size(), 1u) << row.line;
+        EXPECT_EQ(found[0].line, 6) << row.line;
+        EXPECT_EQ(found[0].level, row.level) << row.line;
+        EXPECT_NE(found[0].text.find(row.fragment), std::string::npos) << row.line << ": " << found[0].text;
+        EXPECT_EQ(found[0].seconds, row.seconds) << row.line;
+    }
+}
+
+TEST(ShowCheck, CreationLinesAreNumberedAsTheShowNumbersThem)
+{
+    const Findings found = checkScript("+createobject 1 : a.jpg - 0\n+createobject 3 : b.jpg - 9\n");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].line, 2);
+    EXPECT_NE(found[0].text.find("makes picture 2, not 3"), std::string::npos) << found[0].text;
+    EXPECT_NE(found[1].text.find("mode 9 does not exist"), std::string::npos) << found[1].text;
+}
+
+// A line of more than 99 characters: the show reads the rest as a line of its own. Its finding
+// is on its own line, and the lines after it keep their numbers.
+TEST(ShowCheck, LongLinesKeepTheirLineNumbers)
+{
+    const std::string longComment = "#" + std::string(120, 'x') + "\n";
+    const Findings found = checkScript(longComment + "changescene 99 : 1\n");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].line, 1);
+    EXPECT_EQ(found[0].level, FindingLevel::warning);
+    EXPECT_EQ(found[1].line, 2);
+    EXPECT_NE(found[1].text.find("scene 99"), std::string::npos);
+}
+
+TEST(ShowCheck, APicturesSizeDecidesWhatTheShowDraws)
+{
+    Findings out;
+    const std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0};
+    checkPicture("logo.jpg", png.data(), png.size(), PictureUse::script, 4, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NE(out[0].text.find("rovoza-tool picture logo.jpg"), std::string::npos) << out[0].text;
+
+    out.clear();
+    std::vector<unsigned char> jpeg = jpegOf(200, 256);
+    checkPicture("narrow.jpg", jpeg.data(), jpeg.size(), PictureUse::script, -1, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].level, FindingLevel::error);
+    EXPECT_NE(out[0].text.find("invisible"), std::string::npos) << out[0].text;
+
+    out.clear();
+    jpeg = jpegOf(300, 520);
+    const PictureSize size = checkPicture("wide.jpg", jpeg.data(), jpeg.size(), PictureUse::script, -1, out);
+    EXPECT_EQ(size.width, 300);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].level, FindingLevel::warning);
+    EXPECT_NE(out[0].text.find("the right 44 pixels and the top 8 rows"), std::string::npos) << out[0].text;
+
+    out.clear(); // as one texture, any size loads
+    checkPicture("wide.jpg", jpeg.data(), jpeg.size(), PictureUse::texture, -1, out);
+    EXPECT_TRUE(out.empty());
+}

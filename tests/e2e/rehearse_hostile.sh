@@ -49,7 +49,7 @@ wait_line '^rehearse: reloaded scenes' 2 >/dev/null
 
 # 3. Broken pictures: a PNG named .jpg, a JPEG cut short, one claiming 16384 x 16384 pixels.
 ffmpeg -nostdin -loglevel error -y -f lavfi -i "color=c=red:s=64x64" -frames:v 1 -f image2 -vcodec png - | save rh/licht.jpg
-wait_line 'licht.jpg: is not a JPEG the show can read' >/dev/null
+wait_line 'licht.jpg: error: is a PNG picture, not a JPEG' >/dev/null
 head -c 3000 licht.good | save rh/licht.jpg
 wait_line 'licht.jpg: (is damaged or cut short|does not decode)' >/dev/null
 /usr/bin/python3 - licht.good <<'PY' | save rh/licht.jpg
@@ -59,7 +59,7 @@ i = data.index(b'\xff\xc0')
 data[i + 5:i + 9] = (16384).to_bytes(2, 'big') * 2
 sys.stdout.buffer.write(data)
 PY
-wait_line 'licht.jpg: claims 16384 x 16384 pixels' >/dev/null
+wait_line 'licht.jpg: error: claims 16384 x 16384 pixels' >/dev/null
 [[ $(problems 'licht.jpg not taken') == 3 ]] || fail "not every broken picture was refused"
 save rh/licht.jpg <licht.good
 wait_line '^rehearse: reloaded pictures' 1 >/dev/null
@@ -67,11 +67,11 @@ wait_line '^rehearse: reloaded pictures' 1 >/dev/null
 # 4. Numbers that are not finite, and six distinct missing pictures: every one reported, with
 #    its line, each time the script is saved (no limit on repeats).
 { script "0 / 0"; echo 'changescene 5 : nan'; echo 'picdisplay 1 : inf : -inf'; } | save rh/timing.txt
-wait_line 'timing.txt:6: number that is not finite in timing script! >> changescene 5 : nan' >/dev/null
-wait_line 'timing.txt:7: number that is not finite' >/dev/null
+wait_line 'timing.txt:6: error: a number is not finite' >/dev/null
+wait_line 'timing.txt:7: error: a number is not finite' >/dev/null
 for round in 1 2; do
   { script "0 / 0"; for k in 1 2 3 4 5 6; do echo "+createobject $((k + 1)) : nosuch$k.jpg - 0"; done; } | save rh/timing.txt
-  for k in 1 2 3 4 5 6; do wait_line "nosuch$k.jpg: not in the folder, nor in" "$round" >/dev/null; done
+  for k in 1 2 3 4 5 6; do wait_line "timing.txt:$((k + 5)): error: picture nosuch$k.jpg is not in the folder" "$round" >/dev/null; done
   [[ $round == 1 ]] && { script "0.1 / 0" | save rh/timing.txt; wait_line '^rehearse: reloaded timing.txt' 1 >/dev/null; }
 done
 
@@ -85,7 +85,7 @@ for i in $(seq 20); do
   sleep 0.3
 done
 sleep 1
-[[ $(problems "is empty") == 0 ]] || fail "an empty timing.txt was read while an editor rewrote it: $(grep "is empty" rh.log)"
+[[ $(problems "timing.txt is empty") == 0 ]] || fail "an empty timing.txt was read while an editor rewrote it: $(grep "timing.txt is empty" rh.log)"
 [[ $(problems '^rehearse: reloaded timing.txt') -gt $taken ]] || fail "the rewritten timing.txt was never taken"
 kill -0 "$pid" || fail "the rehearsal is gone after the broken files"
 grep -q 'qv2ooo\|body not found' rh.log && fail "a message of the show's own boxes reached the rehearsal"

@@ -66,7 +66,7 @@ kill -0 "$pid" || fail "the rehearsal is gone after the reloads"
 
 # A broken line is reported with its line number; the last good script plays on.
 { script "0.2 / 0.1"; echo "picdisplya 1 : 0 : 5"; } >rh/timing.txt
-line=$(wait_line 'timing.txt:9: error in timing script! >> picdisplya 1 : 0 : 5')
+line=$(wait_line 'timing.txt:9: error: unknown keyword "picdisplya"')
 wait_line 'timing.txt not taken' >/dev/null
 sleep 0.5; shot d.rgb
 cmp -s a.rgb d.rgb || fail "a broken script changed the frame"

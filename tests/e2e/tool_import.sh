@@ -112,12 +112,12 @@ grep -qx "check: recipe 7 looks up object Torus02, which 8.bla lacks; it has: To
 set +e; "$tool" scene cam.bla --as 8.bla >as.txt; code=$?; set -e
 [[ $code == 1 ]] || fail "scene --as with gaps: exit $code"
 diff - as.txt <<'EOF2' || fail "scene --as lines"
-recipe 7 looks up object Torus01, which cam.bla lacks; it has: Box
-recipe 7 looks up object Torus02, which cam.bla lacks; it has: Box
+cam.bla: error: recipe 7 looks up object Torus01, which cam.bla lacks; it has: Box
+cam.bla: error: recipe 7 looks up object Torus02, which cam.bla lacks; it has: Box
 EOF2
 "$tool" import "$cam" one.bla --path 0=Cam >/dev/null 2>&1 || fail "import one.bla"
 set +e; "$tool" scene one.bla --as stars.bla >as.txt; code=$?; set -e
-[[ $code == 1 ]] && grep -qx "recipe 10 looks up object Kugel05, which one.bla lacks; it has: Box" as.txt || fail "stars.bla: $(cat as.txt)"
+[[ $code == 1 ]] && grep -qx "one.bla: error: recipe 10 looks up object Kugel05, which one.bla lacks; it has: Box" as.txt || fail "stars.bla: $(cat as.txt)"
 "$tool" import "$ROVOZA_FIXTURES/models/animated_camera.gltf" nopath.bla --path 0=Box 2>/dev/null && fail "a static node as a path"
 "$tool" import "$models/OBJ/box.obj" nopath.bla >/dev/null 2>&1 || fail "import box.obj"
 set +e; "$tool" scene nopath.bla --as tunnel.bla >as.txt; code=$?; set -e
@@ -129,7 +129,7 @@ set +e; "$tool" scene nopath.bla --as nosuch.bla 2>as.txt; code=$?; set -e
 # that is not beside the scene file is named.
 "$tool" import "$cam" far.bla --path 0=Cam --focus 300 >/dev/null 2>&1 || fail "import far.bla"
 set +e; "$tool" scene far.bla --as tunnel.bla >as.txt; code=$?; set -e
-[[ $code == 1 ]] && grep -q "^far.bla spans 6[0-9].[0-9] units once the show has scaled it .*far plane at 35" as.txt \
+[[ $code == 1 ]] && grep -q "^far.bla: warning: far.bla spans 6[0-9].[0-9] units once the show has scaled it .*far plane at 35" as.txt \
   || fail "range: $(cat as.txt)"
 mkdir tex
 "$tool" import "$models/glTF2/BoxTextured-glTF/BoxTextured.gltf" tex/box.bla >/dev/null 2>&1 || fail "import box"

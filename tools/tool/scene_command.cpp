@@ -5,6 +5,7 @@
 #include "file_io.h"
 
 #include "check/scene_check.h"
+#include "director/running_order.h"
 
 #include "scene/ase_reader.h"
 #include "scene/scene.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 // Names are bytes from the file: quotes, backslashes, control characters and bytes above 127
 // are escaped (the latter read as Latin-1), so the output is always valid JSON.
@@ -101,18 +103,27 @@ static void printScene(const Scene& scene, float maxCoord)
     std::printf("}\n");
 }
 
-// Prints the check's lines; 0 when the scene has all the recipes need, 1 when not, 2 for a NAME
-// the running order lacks.
-static int printCheck(const Scene& scene, const char* path, const char* asName)
+// Prints the check's lines (the file read as the show reads it, and what the recipes need of
+// it); 0 when it has everything, 1 when there is a finding, 2 for a NAME the running order lacks.
+static int printCheck(const char* path, const std::vector<unsigned char>& bytes, const char* asName)
 {
-    std::vector<std::string> problems;
-    if (!checkSceneAs(scene, path, asName, folderOf(path), problems)) {
-        std::fprintf(stderr, "rovoza-tool scene: %s\n", problems[0].c_str());
+    if (!findSceneFile(asName)) {
+        std::fprintf(stderr, "rovoza-tool scene: the show has no scene file %s; its scene files are: %s\n", asName,
+                     sceneFileNames().c_str());
         return 2;
     }
-    for (const std::string& line : problems) std::printf("%s\n", line.c_str());
-    if (problems.empty()) std::printf("%s has what the show needs of %s\n", path, asName);
-    return problems.empty() ? 0 : 1;
+    const std::string folder = folderOf(path);
+    SceneCheckContext context;
+    context.textureExists = [&](const std::string& name) {
+        struct stat st{};
+        return ::stat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    context.textureSource = folder + " beside it";
+    Findings findings;
+    checkSceneFile(path, bytes.data(), bytes.size(), asName, context, findings);
+    for (const Finding& f : findings) std::printf("%s\n", formatFinding(f).c_str());
+    if (findings.empty()) std::printf("%s has what the show needs of %s\n", path, asName);
+    return findings.empty() ? 0 : 1;
 }
 
 // Exit codes: 0 done, 1 the file cannot be opened or read or the output cannot be written (or,
@@ -131,29 +142,19 @@ int sceneCommand(int argc, char** argv)
         return 2;
     }
     InputFile in;
-    InputStatus status = openInput(path, in);
+    std::vector<unsigned char> bytes;
+    const InputStatus status = readInput(path, memberSizeLimit, bytes, in);
     if (status != InputStatus::Ok) {
-        std::fprintf(stderr, "rovoza-tool scene: cannot read %s: %s\n", path, in.why.c_str());
-        return status == InputStatus::NotRegular ? 2 : 1;
-    }
-    if (in.size > memberSizeLimit) {
         std::fprintf(stderr, "rovoza-tool scene: cannot read %s: %s\n", path,
-                     tooLargeText(in.size, memberSizeLimit).c_str());
-        closeInput(in);
-        return 2;
+                     in.why.c_str());
+        return status == InputStatus::NotRegular || status == InputStatus::TooLarge ? 2 : 1;
     }
     auto scene = std::make_unique<Scene>();
-    const float maxCoord = readAseScene(*scene, in.file);
-    const bool readOk = !std::ferror(in.file);
-    const int readErrno = errno;
-    closeInput(in);
-    if (!readOk) {
-        std::fprintf(stderr, "rovoza-tool scene: cannot read %s: %s\n", path, std::strerror(readErrno));
-        return 1;
-    }
+    const float maxCoord = asName ? 0 : readAseSceneFromMemory(*scene, reinterpret_cast<const char*>(bytes.data()),
+                                                              bytes.size());
     int code = 0;
     if (asName)
-        code = printCheck(*scene, path, asName);
+        code = printCheck(path, bytes, asName);
     else
         printScene(*scene, maxCoord);
     std::string why;

@@ -114,7 +114,11 @@ int timingCommand(int argc, char** argv)
     InputFile in;
     InputStatus status = readInput(path, memberSizeLimit, bytes, in);
     if (status == InputStatus::OpenFailed && in.error == ENOENT) {
-        std::fprintf(stderr, "rovoza-tool timing: timing script not found: %s (%s)\n", path, in.why.c_str());
+        std::fprintf(stderr,
+                     "rovoza-tool timing: timing script not found: %s (%s)\n"
+                     "rovoza-tool timing: no file %s: give the path of a timing script (rovoza-tool unpack gives the "
+                     "show's own as timing.txt)\n",
+                     path, in.why.c_str(), path);
         return 1;
     }
     if (status != InputStatus::Ok) {

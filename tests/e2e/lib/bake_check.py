@@ -295,7 +295,7 @@ def check_scenes(members, manifest, tool_json_dir):
 
 
 def scene_changes(t):
-    return [(e["start"], e["value"]) for e in t["events"] if e["kind"] == "changescene"]
+    return [(e["start"], e["value"]) for e in t["events"] if e["kind"] == 4]
 
 
 def check_timing(members, manifest, t):
@@ -320,10 +320,8 @@ def check_timing(members, manifest, t):
     if not covered:
         fail("scene %d does not run across its speed windows, %g-%g s" % (TUNNEL_SCENE, min(bounds), max(bounds)))
     kinds = {e["kind"] for e in t["events"]}
-    keywords = {"picdisplay", "picsize", "picalpha", "changescene", "picrota", "picblur", "picmovex", "picmovey",
-                "picwackel", "starmove", "dotsize", "cameraschwingx"}
-    if keywords - kinds:
-        fail("timing script never uses the keywords %s" % sorted(keywords - kinds))
+    if set(range(1, 13)) - kinds:
+        fail("timing script never uses event kinds %s" % sorted(set(range(1, 13)) - kinds))
     modes = [o["mode"] for o in t["objects"][1:] if o["pictures"]]
     for m in (0, 1, 2, 3):
         if m not in modes:
@@ -347,10 +345,9 @@ def check_timing(members, manifest, t):
     if first + tiles - 1 > LAST_SLOT:
         fail("timing pictures take slots %d..%d, past %d" % (first, first + tiles - 1, LAST_SLOT))
     for e in t["events"]:
-        if e["kind"] in ("picdisplay", "picsize", "picalpha", "picrota", "picblur", "picmovex", "picmovey",
-                         "picwackel") and not 0 < e["picture"] < len(t["objects"]):
+        if e["kind"] in (1, 2, 3, 5, 6, 7, 8, 9) and not 0 < e["picture"] < len(t["objects"]):
             fail("event names picture %d outside the objects" % e["picture"])
-        if e["kind"] == "starmove" and not 0 <= e["value"] <= 2:
+        if e["kind"] == 10 and not 0 <= e["value"] <= 2:
             fail("starmove index %d" % e["value"])
 
 
@@ -503,9 +500,17 @@ def check_cues(t, manifest, report):
               "windows; %d rests between the tunnel's races" % (len(changes), len(crashes), len(rests)))
 
 
+# rovoza-tool timing names each event by its keyword; the checks here count them as the show does.
+KINDS = {"picdisplay": 1, "picsize": 2, "picalpha": 3, "changescene": 4, "picrota": 5, "picblur": 6,
+         "picmovex": 7, "picmovey": 8, "picwackel": 9, "starmove": 10, "dotsize": 11, "cameraschwingx": 12}
+
+
 def load(path):
     with open(path) as f:
-        return json.load(f)
+        data = json.load(f)
+    for e in data.get("events", []) if isinstance(data, dict) else []:
+        e["kind"] = KINDS.get(e["kind"], e["kind"])
+    return data
 
 
 def main():

@@ -51,19 +51,18 @@ struct PanelView {
     float loopA = -1, loopB = -1;         // the loop region (negative: not set)
     bool loopOn = false;
     const char* pictureTip = "";          // what lies under the mouse on the picture ("" none)
-    bool gotoOpen = false;                // the go-to box takes the keyboard
+    bool gotoOpen = false;                // the go-to box is open
+    const char* gotoText = "";            // what has been typed into it
 };
 struct PanelInput {
     float seekTo = -1;                    // a click on the ruler, a marker or a message
     float regionFrom = -1, regionTo = -1; // a region dragged on the ruler with the right button
-    bool gotoDone = false;                // Enter in the go-to box: gotoText holds what was typed
-    bool gotoCancelled = false;
-    char gotoText[64] = {};
-    bool wantsKeyboard = false;           // a text box has the keyboard: keys are not the show's
     float pictureMouseX = -1, pictureMouseY = -1; // the mouse over the picture, in its pixels
 };
 
 bool platformPanelStart();
 void platformPanelStop();
+// While on, Escape going down cancels typing instead of asking the run to end.
+void platformPanelTyping(bool on);
 // Draws the panel (after the show's frame, before the swap).
 PanelInput platformDrawPanel(const PanelView& view);

@@ -16,11 +16,10 @@
 namespace {
 
 ImGuiContext* panelGui = nullptr; // null when there is no panel
-bool textInput = false;           // a text box had the keyboard in the last frame drawn
+bool typing = false;              // the shell reads typed text: Escape cancels it, not the run
 // The stretch of the show the ruler spans: all of it until the wheel zooms in.
 float viewStart = 0, viewSpan = 0;
 float regionStart = -1;           // where a right-button drag on the ruler began
-bool gotoFocused = false;
 
 constexpr float labelWidth = 128;
 constexpr ImU32 textColour = IM_COL32(230, 230, 230, 255);
@@ -220,27 +219,12 @@ void drawTimeline(const PanelView& view, float height, PanelInput& input)
     ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + height + 4));
 }
 
-void drawGotoBox(const PanelView& view, PanelInput& input)
+void drawGotoBox(const PanelView& view)
 {
-    if (!view.gotoOpen) {
-        gotoFocused = false;
-        return;
-    }
-    static char text[64];
-    ImGui::TextUnformatted("go to (seconds, mm:ss or bar N), Enter:");
-    ImGui::SameLine();
-    if (!gotoFocused) {
-        text[0] = 0;
-        ImGui::SetKeyboardFocusHere();
-        gotoFocused = true;
-    }
-    ImGui::SetNextItemWidth(160);
-    if (ImGui::InputText("##goto", text, sizeof text, ImGuiInputTextFlags_EnterReturnsTrue)) {
-        input.gotoDone = true;
-        std::snprintf(input.gotoText, sizeof input.gotoText, "%s", text);
-    } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) {
-        input.gotoCancelled = true;
-    }
+    if (!view.gotoOpen) return;
+    // Typed into by the shell's keys, so that no key meant for it ever reaches the show.
+    ImGui::TextColored(ImVec4(0.6f, 0.9f, 1, 1), "go to (seconds, mm:ss or bar N; Enter goes, Escape cancels): %s_",
+                       view.gotoText);
 }
 
 void drawMessages(const PanelView& view, PanelInput& input)
@@ -265,18 +249,14 @@ void drawMessages(const PanelView& view, PanelInput& input)
 
 } // namespace
 
-bool panelTakesEvent(const SDL_Event& event)
+void panelTakeEvent(const SDL_Event& event)
 {
-    if (!panelGui) return false;
-    bool takes = false;
-    withPanel([&] {
-        ImGui_ImplSDL2_ProcessEvent(&event);
-        takes = textInput && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT);
-    });
-    return takes;
+    if (panelGui) withPanel([&] { ImGui_ImplSDL2_ProcessEvent(&event); });
 }
 
-bool panelHasKeyboard() { return panelGui && textInput; }
+bool panelHasKeyboard() { return typing; }
+
+void platformPanelTyping(bool on) { typing = on; }
 
 bool platformPanelStart()
 {
@@ -304,7 +284,7 @@ void platformPanelStop()
     ImGui::DestroyContext(panelGui);
     ImGui::SetCurrentContext(previous == panelGui ? nullptr : previous);
     panelGui = nullptr;
-    textInput = false;
+    typing = false;
 }
 
 PanelInput platformDrawPanel(const PanelView& view)
@@ -347,15 +327,13 @@ PanelInput platformDrawPanel(const PanelView& view)
             fits("keys (?)");
             ImGui::TextDisabled("keys (?)");
             if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", view.keys);
-            drawGotoBox(view, input);
+            drawGotoBox(view);
             const float messagesHeight = std::max(3 * ImGui::GetTextLineHeightWithSpacing(), height * 0.22f);
             drawTimeline(view, ImGui::GetContentRegionAvail().y - messagesHeight, input);
             drawMessages(view, input);
             ImGui::End();
         }
         ImGui::Render();
-        textInput = io.WantTextInput;
-        input.wantsKeyboard = textInput;
         // The renderer keeps the show's GL state: it saves what it changes and puts it back.
         int width = 0, heightPx = 0;
         SDL_GL_GetDrawableSize(showSdlWindow(), &width, &heightPx);

@@ -6,8 +6,7 @@
 SDL_Window* showSdlWindow();     // null before the window exists
 SDL_GLContext showGlContext();
 
-// Hands an event to the panel. True when the panel takes it for itself (a key typed into one of
-// its text boxes), so the show never sees it.
-bool panelTakesEvent(const SDL_Event& event);
-// True while a text box of the panel has the keyboard.
+// Hands an event to the panel (the mouse); the show gets it too.
+void panelTakeEvent(const SDL_Event& event);
+// True while the shell reads typed text for the panel (Escape then cancels the typing).
 bool panelHasKeyboard();

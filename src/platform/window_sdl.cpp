@@ -240,7 +240,7 @@ bool platformPollEvent(PlatformEvent* event)
     }
     SDL_Event in;
     while (SDL_PollEvent(&in)) {
-        if (panelTakesEvent(in)) continue;
+        panelTakeEvent(in);
         *event = PlatformEvent{};
         if (translateEvent(in, event)) return true;
     }

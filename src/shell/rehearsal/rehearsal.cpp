@@ -47,6 +47,10 @@ bool takeEvents(KeyLatches& latches)
         }
         if (!handleWindowEvent(event)) return false;
         if (event.kind != EventKeyDown) continue;
+        if (rehearsal.gotoOpen) { // typing: every key is the go-to box's
+            handleRehearsalKey(event.key, latches);
+            continue;
+        }
         if (keys[27]) return false;
         if (handleRehearsalKey(event.key, latches)) continue;
         const bool overlayWas = overlayEnabled;
@@ -161,7 +165,7 @@ int runRehearsal(int* frameCount)
         if (rehearsal.panelShown) drawPanel();
         platformSwapBuffers();
         ++*frameCount;
-        handleShowKeys(latches);
+        if (!rehearsal.gotoOpen) handleShowKeys(latches);
         if (playbackPaused()) platformSleepMs(15);
     }
     stopWaveform();

@@ -1,5 +1,6 @@
 #include "shell/rehearsal/rehearsal_keys.h"
 
+#include "platform/panel.h"
 #include "shell/rehearsal/rehearsal_grid.h"
 #include "shell/rehearsal/rehearsal_layout.h"
 #include "shell/rehearsal/rehearsal_seek.h"
@@ -79,9 +80,49 @@ static void goToBookmark(bool forward)
     say(marks.empty() ? "no bookmarks yet (M sets one)" : forward ? "no bookmark after this" : "no bookmark before this");
 }
 
+static void closeGoto()
+{
+    rehearsal.gotoOpen = false;
+    rehearsal.gotoText.clear();
+    platformPanelTyping(false);
+}
+
+// A key while the go-to box is open: it edits the text, Enter goes, Escape cancels.
+static void typeGoto(int key)
+{
+    const bool shift = keys[0x10];
+    std::string& text = rehearsal.gotoText;
+    if (key == 27) {
+        keys[27] = false; // cancels the typing, not the rehearsal
+        return closeGoto();
+    }
+    if (key == 0x0D) {
+        double seconds = 0;
+        if (parseGoto(text, rehearsal.beatSeconds, rehearsal.beatsPerBar, &seconds))
+            askSeek(seconds);
+        else
+            say("go to: cannot read \"" + text + "\" (seconds, mm:ss or bar N)");
+        return closeGoto();
+    }
+    if (key == 0x08) {
+        if (!text.empty()) text.pop_back();
+        return;
+    }
+    if (text.size() >= 24) return;
+    if (key >= '0' && key <= '9' && !shift) text += char(key);
+    else if (key >= 'A' && key <= 'Z') text += char(key - 'A' + 'a');
+    else if (key == 0xBE) text += '.';
+    else if (key == 0xBA && shift) text += ':';
+    else if (key == 0x20) text += ' ';
+}
+
 bool handleRehearsalKey(int key, KeyLatches& latches)
 {
     const bool shift = keys[0x10];
+    if (rehearsal.gotoOpen) {
+        typeGoto(key);
+        return true;
+    }
     switch (key) {
     case 0x20: togglePause(); return true;                          // Space
     case 0x25: askSeek(seekBase() - (shift ? 10 : 1)); return true; // Left
@@ -94,7 +135,11 @@ bool handleRehearsalKey(int key, KeyLatches& latches)
         return true;
     case 0x21:                                                       // Page Up
     case 0x22:                                                       // Page Down
-        if (!askSceneChange(key == 0x22)) say(key == 0x22 ? "no scene change after this" : "no scene change before this");
+        // Nowhere to go is said on standard error by the ask; the panel says it too.
+        if (!askSceneChange(key == 0x22)) {
+            rehearsal.status = key == 0x22 ? "no scene change after this" : "no scene change before this";
+            rehearsal.statusAt = RehearsalClock::now();
+        }
         return true;
     case 0x24: askSeek(0); return true;                             // Home
     case 0x09:                                                       // Tab
@@ -116,7 +161,10 @@ bool handleRehearsalKey(int key, KeyLatches& latches)
         }
         return true;
     case 'S': cycleSpeed(); return true;
-    case 'G': rehearsal.gotoOpen = true; return true;
+    case 'G':
+        rehearsal.gotoOpen = true;
+        platformPanelTyping(true);
+        return true;
     case 'M': toggleBookmark(); return true;
     case 'N': goToBookmark(!shift); return true;
     case 113: switchResolution(shift ? -1 : 1); return true;        // F2

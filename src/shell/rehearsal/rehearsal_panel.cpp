@@ -267,6 +267,7 @@ void drawPanel()
     view.loopOn = rehearsal.loopOn;
     view.pictureTip = underMouse.c_str();
     view.gotoOpen = rehearsal.gotoOpen;
+    view.gotoText = rehearsal.gotoText.c_str();
     const PanelInput input = platformDrawPanel(view);
 
     rehearsal.pictureMouseX = input.pictureMouseX;
@@ -279,15 +280,6 @@ void drawPanel()
         char said[80];
         std::snprintf(said, sizeof said, "loop %.2f s to %.2f s", rehearsal.loopA, rehearsal.loopB);
         say(said);
-    }
-    if (input.gotoCancelled) rehearsal.gotoOpen = false;
-    if (input.gotoDone) {
-        double seconds = 0;
-        rehearsal.gotoOpen = false;
-        if (parseGoto(input.gotoText, rehearsal.beatSeconds, rehearsal.beatsPerBar, &seconds))
-            askSeek(seconds);
-        else
-            say(std::string("go to: cannot read \"") + input.gotoText + "\" (seconds, mm:ss or bar N)");
     }
 }
 

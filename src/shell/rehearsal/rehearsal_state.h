@@ -65,7 +65,8 @@ struct Rehearsal {
     int slowAnchorMs = 0, slowLastMs = -1;
     RehearsalClock::time_point slowAnchor;
     std::vector<double> bookmarks;      // in time order
-    bool gotoOpen = false;              // the go-to box has the keyboard
+    bool gotoOpen = false;              // the go-to box takes the keys
+    std::string gotoText;
     // The ruler's grid: the tempo from --bpm, else from the script's scene changes.
     double bpmGiven = 0;
     double beatSeconds = 0.5;

@@ -4,6 +4,7 @@
 #include "sound/soundtrack.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,9 @@ std::vector<float> peaks; // written by the decoder until `decoded`, read-only a
 
 void startWaveform()
 {
+    // A run ended by a signal leaves through exit(): the thread is stopped before it is destroyed.
+    static const bool stopAtExit = std::atexit(stopWaveform) == 0;
+    (void)stopAtExit;
     stopWaveform();
     const std::span<const unsigned char> block = soundtrackBlock();
     if (block.empty()) return;

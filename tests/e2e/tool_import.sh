@@ -135,7 +135,7 @@ mkdir tex
 "$tool" import "$models/glTF2/BoxTextured-glTF/BoxTextured.gltf" tex/box.bla >/dev/null 2>&1 || fail "import box"
 rm tex/CesiumLogoFlat.jpg
 set +e; "$tool" scene tex/box.bla --as schwarz.bla >as.txt; code=$?; set -e
-[[ $code == 1 ]] && grep -qx "material 0 of tex/box.bla uses the diffuse texture CesiumLogoFlat.jpg, which is not in tex beside it" as.txt \
+[[ $code == 1 ]] && grep -q "^tex/box.bla: error: material 0 of tex/box.bla uses the diffuse texture CesiumLogoFlat.jpg, which is not in tex beside it" as.txt \
   || fail "texture: $(cat as.txt)"
 # The show's own scenes have what the recipes need of them.
 while read -r scene; do

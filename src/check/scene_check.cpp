@@ -247,7 +247,7 @@ int checkText(const char* data, size_t size, Out& out)
         } else if (keyword == "*GEOMOBJECT") {
             objects.push_back({line, 0, 0});
         } else if (keyword == "*MESH_NUMVERTEX" && !objects.empty()) {
-            objects.back().announcedVertices = std::atoi(p + keyword.size());
+            objects.back().announcedVertices = std::atoi(std::string(p + keyword.size(), e).c_str());
         } else if (keyword == "*MESH_VERTEX" && !objects.empty()) {
             ++objects.back().vertices;
             if (!numbersAfter(p, e, 4, true, bad))

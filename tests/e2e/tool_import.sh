@@ -29,12 +29,13 @@ ASE/MotionCaptureROM.ase|node Bip01 Kopf is named Bip01_Kopf in the scene
 EOF2
 
 # Axes: a Z-up source comes back in its own coordinates: Blender's default camera at
-# (7.4811, -6.5076, 5.3437), and an ASE file's pivots as 3ds Max wrote them.
+# (7.4811, -6.5076, 5.3437), and an ASE file's pivots as 3ds Max wrote them (the file has no
+# camera: the one import adds to frame it is left out).
 "$tool" import "$models/BLEND/BlenderDefault_276.blend" axes1.bla >/dev/null 2>&1 || fail "import .blend"
 grep -A20 CAMERAOBJECT axes1.bla | grep -q "TM_POS 7.4811	-6.5076	5.3437" || fail "Blender's camera: $(grep TM_POS axes1.bla)"
 "$tool" import "$models/ASE/ThreeCubesGreen.ASE" axes2.bla >/dev/null 2>&1 || fail "import .ASE"
 diff <(grep -o "TM_POS .*" "$models/ASE/ThreeCubesGreen.ASE" | tr -d '\r' | sed 's/-0.0000/0.0000/g') \
-  <(grep -o "TM_POS .*" axes2.bla | sed 's/-0.0000/0.0000/g') || fail "ASE pivots"
+  <(sed '/^\*CAMERAOBJECT/,/^}/d' axes2.bla | grep -o "TM_POS .*" | sed 's/-0.0000/0.0000/g') || fail "ASE pivots"
 
 # Tiling where the format has it: glTF's texture transform scales by 1.5 in two materials.
 mkdir tiling

@@ -138,6 +138,13 @@ rm tex/CesiumLogoFlat.jpg
 set +e; "$tool" scene tex/box.bla --as schwarz.bla >as.txt; code=$?; set -e
 [[ $code == 1 ]] && grep -qx "material 0 of tex/box.bla uses the diffuse texture CesiumLogoFlat.jpg, which is not in tex beside it" as.txt \
   || fail "texture: $(cat as.txt)"
+# A model of many parts: the recipe draws only the object it looks up, and import says which parts
+# will not be drawn.
+mkdir parts
+"$tool" import "$models/OBJ/spider.obj" parts/schwarz.bla --object blah=HLeib01 >parts.log 2>&1 \
+  || fail "import spider: $(cat parts.log)"
+grep -qF "check: the show draws only the objects its recipes look up in schwarz.bla; 18 objects of parts/schwarz.bla are not drawn: OK, Bein1Li," parts.log \
+  || fail "undrawn parts: $(cat parts.log)"
 # The show's own scenes have what the recipes need of them.
 while read -r scene; do
   "$tool" scene "$ROVOZA_SOURCE/tests/data/director/$scene" --as "$scene" >as.txt || fail "fixture $scene: $(cat as.txt)"

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 
 constexpr uint64_t maxTextureFileSize = 256ULL << 20;
 
@@ -152,6 +153,25 @@ static bool exists(const std::string& path)
     return s != InputStatus::OpenFailed || in.error != ENOENT;
 }
 
+// The objects of `scene` that no recipe drawing `file` looks up: those recipes draw only the
+// objects they name, so a model's other parts never appear. Empty when a recipe draws the
+// whole scene (it names no objects).
+static std::vector<std::string> undrawnObjects(const Scene& scene, const std::string& file)
+{
+    std::set<std::string> named;
+    for (const Recipe& r : recipes)
+        for (const RecipeScene& entry : r.scenes) {
+            if (!entry.fileName || file != entry.fileName) continue;
+            if (!entry.objects[0]) return {};
+            for (const char* object : entry.objects)
+                if (object) named.insert(object);
+        }
+    std::vector<std::string> undrawn;
+    for (int i = 0; i <= scene.lastObject && i < int(scene.objects.size()); ++i)
+        if (!named.count(scene.objects[size_t(i)].name)) undrawn.emplace_back(scene.objects[size_t(i)].name);
+    return undrawn;
+}
+
 // The running order's check when OUT is one of its scene files; the gaps are printed.
 static void checkImported(const std::string& out, const std::string& text)
 {
@@ -163,6 +183,14 @@ static void checkImported(const std::string& out, const std::string& text)
     checkSceneAs(*scene, out, name.c_str(), folderOf(out), problems);
     for (const std::string& p : problems) std::printf("check: %s\n", p.c_str());
     if (problems.empty()) std::printf("check: %s has what the show needs of %s\n", out.c_str(), name.c_str());
+    const std::vector<std::string> undrawn = undrawnObjects(*scene, name);
+    if (undrawn.empty()) return;
+    std::string list;
+    for (size_t i = 0; i < undrawn.size() && i < 12; ++i) list += (i ? ", " : "") + undrawn[i];
+    if (undrawn.size() > 12) list += ", ...";
+    std::printf("check: the show draws only the objects its recipes look up in %s; %zu objects of %s are not drawn: "
+                "%s (join the parts in your modeller, or name the part to show with --object)\n",
+                name.c_str(), undrawn.size(), out.c_str(), list.c_str());
 }
 
 // Exit codes: 0 written, 1 a file could not be written, 2 usage, a model assimp refuses, an

@@ -51,6 +51,12 @@ grep -qx "object Box: 12 faces, 8 vertices" part1.log || fail "import --list: $(
 grep -qx "check: myshow/schwarz.bla has what the show needs of schwarz.bla" part1.log || fail "import's check"
 grep -qx "myshow/schwarz.bla has what the show needs of schwarz.bla" part1.log || fail "scene --as"
 [[ -s myshow/mylogo.jpg && -s myshow/mylogomask.jpg ]] || fail "picture wrote no pair"
+# The README numbers the logo for the script as baked: one more than its creation lines (a
+# creation line's own number does not count, its place does).
+baked=$(grep -cE 't\.line\("\+(createobject|createmaskedobject|copyobject) ' "$ROVOZA_SOURCE/tools/bake/timing_script.cpp")
+((baked > 0)) || fail "no creation lines found in the baker's timing script"
+numbers=$(grep -oE '^(\+createmaskedobject|picdisplay|picsize) [0-9]+' timing-lines.txt | awk '{print $2}' | sort -u)
+[[ $numbers == "$((baked + 1))" ]] || fail "the README's logo is object $numbers; the baked script makes $baked before it"
 sed -E 's/^(\+createmaskedobject|picdisplay|picsize) [0-9]+ /\1 1 /' timing-lines.txt >>myshow/timing.txt
 bash -e part2.sh >part2.log 2>&1 || fail "README pack and capture: $(cat part2.log)"
 frame=myframes/frame-000000.png

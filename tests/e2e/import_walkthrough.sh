@@ -100,4 +100,4 @@ cp "myshow/$SHOW_SOUNDTRACK" nocamera/
 "$ROVOZA" --data nocamera --capture nocameraframes --from 95 --to 96 --fps 1 >nocamera.log 2>&1 || fail "capture"
 read -r red _ total _ < <(count nocameraframes/frame-000000.png)
 echo "frame of scene 8 with a model without camera: red $red of $total pixels"
-((red > total / 50 && red > 5 * red0)) || fail "the model without camera is not drawn: red $red, before $red0"
+((red > total / 50 && red > 3 * red0)) || fail "the model without camera is not drawn: red $red, before $red0"

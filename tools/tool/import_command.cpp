@@ -118,7 +118,7 @@ static bool textureJpeg(const ImportedTexture& t, const std::string& modelFolder
         }
     }
     if (!bytes.empty()) {
-        if (jpegLoadProblem(bytes.data(), bytes.size()).empty()) {
+        if (jpegLoadProblem(bytes.data(), bytes.size()).empty() && !jpegCutShort(bytes.data(), bytes.size())) {
             jpeg = std::move(bytes);
             return true;
         }

@@ -101,10 +101,14 @@ done <<EOF2
 "$cam" bad.bla --path 0=Box|no animation of the model moves Box
 "$cam" bad.bla --path 1=Cam|shape 0 is missing
 "$cam" bad.bla --path 3=Cam|a scene holds shapes 0 to 2
-"$cam" bad.bla --scale 0|usage:
+"$cam" bad.bla --scale 0|--scale 0: give a number above 0
+"$cam" bad.bla --up x|--up x: give y or z
 "$cam" bad.txt|named NAME.bla
 EOF2
 "$tool" import "$cam" cam.bla >/dev/null 2>&1 && fail "import over a different cam.bla without --force"
+set +e; "$tool" import "$cam" nofolder/x.bla >/dev/null 2>err.txt; code=$?; set -e
+[[ $code == 1 ]] && grep -qF "cannot write nofolder/x.bla: there is no folder nofolder" err.txt \
+  || fail "a missing folder: exit $code, $(cat err.txt)"
 
 # ---- scene --as: every missing object and path, one line each ----
 "$tool" import "$cam" 8.bla --object Torus01=Box --path 0=Cam.target --path 1=Cam >as.log 2>&1 || fail "import 8.bla: $(cat as.log)"

@@ -47,6 +47,7 @@ static bool splitPair(const char* text, std::string& left, std::string& right)
 
 struct ImportArgs {
     bool ok = true, list = false, force = false;
+    std::string why; // the value that does not fit, said before the usage
     const char* model = nullptr;
     const char* out = nullptr;
     ImportOptions options;
@@ -72,14 +73,18 @@ static ImportArgs parseImportArgs(int argc, char** argv)
             a.force = true;
         } else if (!std::strcmp(arg, "--scale") && hasValue) {
             a.ok = parseFloat(argv[++i], a.options.scale);
+            if (!a.ok) a.why = std::string("--scale ") + argv[i] + ": give a number above 0";
         } else if (!std::strcmp(arg, "--path-rate") && hasValue) {
             a.ok = parseFloat(argv[++i], a.options.pathRate) && a.options.pathRate <= 1000;
+            if (!a.ok) a.why = std::string("--path-rate ") + argv[i] + ": give points a second above 0, at most 1000";
         } else if (!std::strcmp(arg, "--focus") && hasValue) {
             a.ok = parseFloat(argv[++i], a.options.focus);
+            if (!a.ok) a.why = std::string("--focus ") + argv[i] + ": give a distance above 0";
         } else if (!std::strcmp(arg, "--up") && hasValue) {
             const char* up = argv[++i];
             a.options.upAxis = !std::strcmp(up, "y") ? 1 : !std::strcmp(up, "z") ? 2 : -1;
             a.ok = a.options.upAxis > 0;
+            if (!a.ok) a.why = std::string("--up ") + up + ": give y or z";
         } else if (!std::strcmp(arg, "--object") && hasValue && splitPair(argv[++i], left, right)) {
             a.options.renames.emplace_back(left, right);
         } else if (!std::strcmp(arg, "--path") && hasValue && splitPair(argv[++i], left, right)) {
@@ -199,6 +204,7 @@ int importCommand(int argc, char** argv)
 {
     ImportArgs a = parseImportArgs(argc, argv);
     if (!a.ok) {
+        if (!a.why.empty()) std::fprintf(stderr, "rovoza-tool import: %s\n", a.why.c_str());
         std::fputs(usage, stderr);
         return 2;
     }
@@ -227,6 +233,10 @@ int importCommand(int argc, char** argv)
 
     // Textures first, all converted and checked against what is in the way before anything is written.
     const std::string outFolder = folderOf(out), modelFolder = folderOf(a.model);
+    if (!exists(outFolder)) {
+        std::fprintf(stderr, "rovoza-tool import: cannot write %s: there is no folder %s\n", out.c_str(), outFolder.c_str());
+        return 1;
+    }
     std::vector<std::pair<std::string, std::vector<unsigned char>>> pictures;
     for (const ImportedTexture& t : model.textures) {
         std::vector<unsigned char> jpeg;

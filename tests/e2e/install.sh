@@ -15,7 +15,8 @@
 #   library            an outside program lists and extracts an encrypted member, built against the
 #                      installed files with pkg-config (shared) and with find_package (static and
 #                      shared); the shared library has its SONAME and exports rar.h only
-#   package            make package's CPack run: dpkg-deb --contents lists every README path
+#   package            make package's CPack run: dpkg-deb --contents lists every README path; Depends
+#                      holds the packages of the fonts the baker opens, Recommends ffmpeg
 #   lintian            no error and no warning in any of the three packages
 #   unpacked           the package unpacked with dpkg -x plays from there: a captured frame
 #   readme             the Install section names make package and apt install ./rovoza_*.deb
@@ -283,6 +284,18 @@ if (cd "$ROVOZA_BUILD" && cpack -G DEB -B "$packages") >"$work/cpack.log" 2>&1; 
   depends=$(dpkg-deb -f "$deb" Depends)
   if grep -q 'libsdl2' <<<"$depends" && grep -q 'libmpg123' <<<"$depends"; then pass package "Depends: $depends"
   else fail package "Depends not computed from the binaries: $depends"; fi
+  # Files the programs open by name (the baker's fonts) come from packages dpkg-shlibdeps cannot
+  # see: each one's package must be a dependency, or rovoza-bake fails on a fresh machine.
+  owners=$(for program in "$root/games/rovoza" "$root/bin/rovoza-tool" "$root/bin/rovoza-bake"; do
+    grep -aoE '/usr/share/fonts/[[:alnum:]/._-]+' "$program" || true
+  done | sort -u | xargs -r dpkg -S 2>&1 | sed 's/:.*//' | sort -u | tr '\n' ' ')
+  undeclared=$(for owner in $owners; do grep -qE "(^|, )$owner( |,|$)" <<<"$depends" || echo -n "$owner "; done)
+  if [[ -n $owners && -z $undeclared ]]; then pass package "the fonts the baker opens: Depends holds $owners"
+  else fail package "the fonts the baker opens come from '${owners:-no package}'; not in Depends: $undeclared"; fi
+  # A video capture runs ffmpeg; PNG frames and the show do not need it.
+  recommends=$(dpkg-deb -f "$deb" Recommends)
+  if grep -qw ffmpeg <<<"$recommends"; then pass package "Recommends: $recommends"
+  else fail package "ffmpeg (--capture OUT.mp4) not recommended: '$recommends'"; fi
 
   if lintian --fail-on error,warning "$packages"/*.deb >"$work/lintian.log" 2>&1; then
     pass lintian "no error or warning ($(grep -c . "$work/lintian.log" || true) other notes)"

@@ -11,7 +11,8 @@
 #   man                each page renders without warnings (man --warnings) with every section,
 #                      and its OPTIONS are the options --help lists (COMMANDS too for rovoza-tool)
 #   desktop            the desktop entry validates; the icons are PNGs of their folder's size
-#   completion         bash completion offers the options, the commands, and members after extract
+#   completion         bash completion offers the commands and options --help lists, each command's
+#                      options, and members after extract
 #   library            an outside program lists and extracts an encrypted member, built against the
 #                      installed files with pkg-config (shared) and with find_package (static and
 #                      shared); the shared library has its SONAME and exports rar.h only
@@ -189,8 +190,17 @@ echo words >"$work/two words.txt"
 "$root/bin/rovoza-tool" pack "$work/spaced.rar" "$work/two words.txt" >/dev/null
 # Each case: completion script|the words of the command line, the last one being completed|what
 # it offers, sorted.
+# The commands and the rovoza options offered are those --help lists.
+tool_commands=$("$root/bin/rovoza-tool" --help | sed -n 's/^  \([a-z][a-z-]*\)\( .*\)\{0,1\}$/\1/p' | sort | tr '\n' ' ')
+show_options=$("$root/games/rovoza" --help | options_in | grep '^--' | tr '\n' ' ')
 completion_cases=(
-  "rovoza-tool|rovoza-tool||--help --version extract list manifest pack scene timing unpack "
+  "rovoza-tool|rovoza-tool||--help --version $tool_commands"
+  "rovoza|rovoza|--|$show_options"
+  "rovoza-tool|rovoza-tool|import|--|--focus --force --list --object --path --path-rate --scale --up "
+  "rovoza-tool|rovoza-tool|import|--up||y z "
+  "rovoza-tool|rovoza-tool|picture|in.png|out.jpg|-|--no-mask --quality "
+  "rovoza-tool|rovoza-tool|scene|--|--as "
+  "rovoza-tool|rovoza-tool|extract|-|--password --show-password -o "
   "rovoza-tool|rovoza-tool|extract|$archive||FILE1.TXT FILE2.TXT "
   "rovoza-tool|rovoza-tool|extract|--show-password|$archive|F|FILE1.TXT FILE2.TXT "
   "rovoza-tool|rovoza-tool|extract|$work/spaced.rar|t|two\\ words.txt "

@@ -6,7 +6,7 @@
 #   install            a staged install (DESTDIR, a prefix of its own) holds every README path
 #   capture            the installed rovoza, started elsewhere without --data, captures a frame of
 #                      the show from the installed data; a moved copy still finds its own data
-#   not found          with the data gone, the message names every place looked in
+#   not found          with the data gone, the message names every place looked in and what it lacks
 #   version            rovoza, rovoza-tool and rovoza-bake --version print the package's version
 #   man                each page renders without warnings (man --warnings) with every section,
 #                      and its OPTIONS are the options --help lists (COMMANDS too for rovoza-tool)
@@ -114,9 +114,9 @@ fi
 rm "$work/moved/share/games/rovoza/demo.dat"
 rc=0
 "$work/moved/games/rovoza" --capture "$work/elsewhere/none" --to 1 >"$work/notfound.log" 2>&1 || rc=$?
-if [[ $rc == 1 ]] && grep -qF "not found in $work/moved/share/games/rovoza nor in the current directory ($work/elsewhere)" \
+if [[ $rc == 1 ]] && grep -qF "demo.dat not found in $work/moved/share/games/rovoza; demo.dat and vell-misty_orchards.mp3 not found in the current directory ($work/elsewhere)" \
   "$work/notfound.log"; then
-  pass "not found" "exit 1, both places named"
+  pass "not found" "exit 1, both places named with what each lacks"
 else
   fail "not found" "exit $rc: $(head -n 2 "$work/notfound.log")"
 fi

@@ -9,7 +9,8 @@
 #   not found          with the data gone, the message names every place looked in and what it lacks
 #   version            rovoza, rovoza-tool and rovoza-bake --version print the package's version
 #   man                each page renders without warnings (man --warnings) with every section,
-#                      and its OPTIONS are the options --help lists (COMMANDS too for rovoza-tool)
+#                      and its OPTIONS are the options --help lists (COMMANDS too for rovoza-tool);
+#                      rovoza's SYNOPSIS has the options of the README's usage lines
 #   desktop            the desktop entry validates; the icons are PNGs of their folder's size
 #   completion         bash completion offers the commands and options --help lists, each command's
 #                      options, and members after extract
@@ -149,6 +150,12 @@ for page in man6/rovoza.6 man1/rovoza-tool.1 man1/rovoza-bake.1; do
   man_options=$(section_of OPTIONS <"$work/$name.txt" | options_in)
   help_options=$(options_in <<<"$help")
   differ=$(diff <(echo "$man_options") <(echo "$help_options") | grep '^[<>]' | tr '\n' ' ' || true)
+  if [[ $name == rovoza ]]; then
+    # The SYNOPSIS holds the options of the README's usage lines.
+    synopsis_options=$(section_of SYNOPSIS <"$work/$name.txt" | options_in)
+    readme_options=$(grep -E '^    build/bin/rovoza .*\[' "$ROVOZA_SOURCE/README.md" | options_in)
+    differ+=$(diff <(echo "$synopsis_options") <(echo "$readme_options") | sed -n 's/^\([<>]\) /SYNOPSIS \1 README /p' | tr '\n' ' ' || true)
+  fi
   if [[ $name == rovoza-tool ]]; then
     man_commands=$(section_of COMMANDS <"$work/$name.txt" | sed -n 's/^       \([a-z]\+\).*/\1/p' | sort -u)
     help_commands=$(sed -n 's/^  \([a-z]\+\) .*/\1/p' <<<"$help" | sort -u)

@@ -8,10 +8,33 @@ make_rehearsal_folder 30
 cd "$WORK"
 printf '# controls\nchangescene 18 : 0\nchangescene 7 : 1.5\nchangescene 18 : 4\n+createobject 1 : title.jpg - 0\npicdisplay 1 : 0 : 30\npicsize 1 : 0 : 30 / 0.15 - 0.15\n' >rh/timing.txt
 
-# Raw RGB of the picture's 640x480 at the window's top-left corner.
+# Raw RGB of the picture (WxH, default 640x480) at the window's top-left corner.
 shot() {
-  ffmpeg -nostdin -v error -y -f x11grab -video_size 640x480 -i "$DISPLAY+0,0" -frames:v 1 \
+  ffmpeg -nostdin -v error -y -f x11grab -draw_mouse 0 -video_size "${2:-640x480}" -i "$DISPLAY+0,0" -frames:v 1 \
     -f rawvideo -pix_fmt rgb24 "$1"
+}
+# The rehearsal's picture (shot now) against a capture of the same frame from the packed folder:
+# the panel covers none of it. $1: seconds, $2: WxH.
+same_as_capture() {
+  local at=$1 size=$2
+  shot "paused-$size.rgb" "$size"
+  [[ -d cmp ]] || { mkdir cmp && "$ROVOZA_BIN/rovoza-tool" pack cmp/demo.dat rh/*.bla rh/*.jpg rh/timing.txt \
+    --password "$SHOW_PASSWORD" >/dev/null && cp rh/"$SHOW_SOUNDTRACK" cmp/; }
+  "$ROVOZA" --data cmp --capture "cap-$size" --from "$at" --to "$(awk -v t="$at" 'BEGIN { print t + 0.02 }')" \
+    --fps 30 --resolution "$size" >/dev/null 2>cap.log || fail "capture failed: $(cat cap.log)"
+  ffmpeg -nostdin -v error -y -i "cap-$size/frame-000000.png" -f rawvideo -pix_fmt rgb24 "cap-$size.rgb"
+  /usr/bin/python3 - "paused-$size.rgb" "cap-$size.rgb" "$size" <<'PY' || fail "the rehearsal's $size picture differs from a capture of the frame"
+import sys
+a, b = (open(f, 'rb').read() for f in sys.argv[1:3])
+w, h = map(int, sys.argv[3].split('x'))
+assert len(a) == len(b) == w * h * 3, (len(a), len(b))
+diff = sum(abs(x - y) for x, y in zip(a, b)) / len(a)
+big = sum(1 for x, y in zip(a, b) if abs(x - y) > 8)
+off = [i // 3 for i, (x, y) in enumerate(zip(a, b)) if abs(x - y) > 8]
+where = f", rows {min(off) // w}-{max(off) // w}, columns {min(p % w for p in off)}-{max(p % w for p in off)}" if off else ""
+print(f"{sys.argv[3]} picture vs capture: mean difference {diff:.3f} levels, {big} values off by more than 8{where}")
+sys.exit(0 if diff < 0.5 and big < 100 else 1)
+PY
 }
 reports=0
 # Presses keys and checks the report of the jump they make: "rehearse: T s scene N".
@@ -58,21 +81,7 @@ press "$win" Next
 wait_line '^rehearse: no scene change after' >/dev/null
 
 # The panel covers nothing: the paused picture equals a capture of the same frame.
-shot paused.rgb
-mkdir cmp && "$ROVOZA_BIN/rovoza-tool" pack cmp/demo.dat rh/*.bla rh/*.jpg rh/timing.txt --password "$SHOW_PASSWORD" >/dev/null
-cp rh/"$SHOW_SOUNDTRACK" cmp/
-"$ROVOZA" --data cmp --capture cap --from 12.5 --to 12.52 --fps 30 --resolution 640x480 >/dev/null 2>cap.log ||
-  fail "capture failed: $(cat cap.log)"
-ffmpeg -nostdin -v error -y -i cap/frame-000000.png -f rawvideo -pix_fmt rgb24 cap.rgb
-/usr/bin/python3 - paused.rgb cap.rgb <<'PY' || fail "the rehearsal's picture differs from the capture of the frame"
-import sys
-a, b = (open(f, 'rb').read() for f in sys.argv[1:3])
-assert len(a) == len(b) == 640 * 480 * 3, (len(a), len(b))
-diff = sum(abs(x - y) for x, y in zip(a, b)) / len(a)
-big = sum(1 for x, y in zip(a, b) if abs(x - y) > 8)
-print(f"picture vs capture: mean difference {diff:.3f} levels, {big} values off by more than 8")
-sys.exit(0 if diff < 0.5 and big < 100 else 1)
-PY
+same_as_capture 12.5 640x480
 
 # A loop from A to B replays with the music; at half speed one round takes twice the wall time.
 jump "8.00 s scene 18" g 8 Return
@@ -100,6 +109,12 @@ wait_line '^rehearse: picture 800x600' >/dev/null
 sleep 1
 geometry=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}')
 [[ $geometry == 800x900 ]] || fail "after F2 the window is $geometry, not 800x900"
+press "$win" space
+wait_line '^rehearse: paused at' 2 >/dev/null
+reports=$(grep -cE '^rehearse: [0-9.]+ s scene' rh.log)
+jump "12.50 s scene 18" g 1 2 period 5 Return
+sleep 0.5
+same_as_capture 12.5 800x600
 press "$win" Escape
 rc=0; wait $pid || rc=$?
 [[ $rc == 0 ]] || fail "Escape ended the rehearsal with $rc"

@@ -46,7 +46,6 @@ void placePicture()
 {
     int width = 0, height = 0;
     platformWindowSize(&width, &height);
-    resizeView(rehearsal.pictureWidth, rehearsal.pictureHeight);
     // GL counts rows from the bottom: the picture's top edge is the window's.
     glViewport(0, std::max(height - rehearsal.pictureHeight, 0), rehearsal.pictureWidth, rehearsal.pictureHeight);
 }
@@ -63,6 +62,10 @@ void switchResolution(int direction)
     index = (index + int(std::size(sizes))) % int(std::size(sizes));
     screenWidth = sizes[index].width;
     screenHeight = sizes[index].height;
+    // The GL state a new window starts with, at the new size: the show is then rebuilt from its
+    // start as a capture of this size would draw it.
+    resizeView(screenWidth, screenHeight);
+    initGlState();
     layOutWindow();
     forgetCheckpoints();
     rehearsal.nextFrame = -1; // the next frame rebuilds the moment at the new size

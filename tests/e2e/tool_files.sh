@@ -143,6 +143,17 @@ expect 1 "bake-link/members is a symbolic link"      users-folder "$bake" bake-l
 [[ $(cd users-folder && find . -printf '%p %y %s\n' | sort && sha256sum notes.txt timing.txt) == "$users_before" ]] ||
   fail "rovoza-bake changed the folder its members link points to"
 [[ $(ls -A bake-link) == members ]] || fail "rovoza-bake wrote beside a refused members link: $(ls -A bake-link)"
+# A demo.dat or soundtrack the record does not show as the last bake's (the user's own archive
+# packed there, or one changed since) is refused before the bake and kept byte for byte.
+mkdir bake-own
+cp orig.rar bake-own/demo.dat
+expect 1 "bake-own/demo.dat is not the file the last bake wrote there" bake-own/demo.dat "$bake" bake-own
+printf '%s  demo.dat\n' "$(sha256sum < orig.rar | cut -d' ' -f1)" > bake-own/baked.sha256
+printf 'my mix\n' > bake-own/vell-misty_orchards.mp3
+expect 1 "bake-own/vell-misty_orchards.mp3 is not the file the last bake wrote there" bake-own/vell-misty_orchards.mp3 "$bake" bake-own
+printf '%s  vell-misty_orchards.mp3\n' "$(printf 'as baked\n' | sha256sum | cut -d' ' -f1)" >> bake-own/baked.sha256
+expect 1 "bake-own/vell-misty_orchards.mp3 is not the file the last bake wrote there" bake-own/vell-misty_orchards.mp3 "$bake" bake-own
+cmp -s orig.rar bake-own/demo.dat || fail "rovoza-bake changed a demo.dat of the user's"
 
 # Write protection, as a user who is not root (root may write anything): a read-only archive in a
 # writable folder, and a writable archive in a read-only folder, are both kept.

@@ -109,6 +109,7 @@ expect 2 "cannot write full: No space left"           full        "$tool" extrac
 expect 2 "cannot write emptydir: Is a directory"      emptydir    "$tool" extract old.rar a.txt -o emptydir
 expect 2 "cannot write keep.txt: File too large"      keep.txt    "${small_disk[@]}" "$tool" extract big.rar big.bin -o keep.txt
 expect 2 "cannot write standard output: No space"     .           "${full_stdout[@]}" "$tool" extract old.rar a.txt
+expect 2 "cannot write standard output: No space"     .           "${full_stdout[@]}" "$tool" extract big.rar big.bin
 expect 2 "cannot write standard output: No space"     .           "${full_stdout[@]}" "$tool" list old.rar
 expect 2 "cannot read /dev/zero: not a regular file"  .           "$tool" list /dev/zero
 expect 2 "cannot read sub: Is a directory"            .           "$tool" extract sub a.txt

@@ -144,8 +144,9 @@ int runArchiveExtract(int argc, char** argv)
     }
     // Written only once the bytes are known good, so a failure leaves no file behind.
     if (!a.output) {
-        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-        return reportStdout() ? 0 : 2;
+        if (writeStdout(bytes.data(), bytes.size(), why)) return 0;
+        std::fprintf(stderr, "rovoza-tool: cannot write standard output: %s\n", why.c_str());
+        return 2;
     }
     if (!writeOutput(a.output, bytes.data(), bytes.size(), why)) {
         std::fprintf(stderr, "rovoza-tool: cannot write %s: %s\n", a.output, why.c_str());

@@ -238,38 +238,41 @@ int runArchivePack(int argc, char** argv)
         const char* slash = std::strrchr(path, '/');
         members[i].name = slash ? slash + 1 : path;
         if (const char* problem = nameProblem(members[i].name)) {
-            std::fprintf(stderr, "rovoza-tool: cannot pack %s: %s\n", path, problem);
+            std::fprintf(stderr, "rovoza-tool: cannot pack %s: %s\n", shownName(path).c_str(), problem);
             return 2;
         }
         auto [it, fresh] = seen.emplace(members[i].name, path);
         if (!fresh) {
-            std::fprintf(stderr, "rovoza-tool: %s and %s would both be stored as %s\n", it->second, path,
-                         members[i].name.c_str());
+            std::fprintf(stderr, "rovoza-tool: %s and %s would both be stored as %s\n", shownName(it->second).c_str(),
+                         shownName(path).c_str(), shownName(members[i].name).c_str());
             return 2;
         }
     }
 
-    // Then sizes, before anything is read: every member below 4 GiB (the format's limit) and the
-    // whole archive within what the reader opens, so that list and extract can read it back.
+    // Then sizes, before anything is read: every member and the whole archive within what the
+    // show reads (and so within the format's 4 GiB and what list and extract read back), which
+    // also bounds the memory packing takes.
+    static_assert(memberSizeLimit < (uint64_t(1) << 32) - 15, "a member's packed size fits the header's 32 bits");
+    const uint64_t archiveLimit = std::min<uint64_t>(rarArchiveSizeLimit, archiveSizeLimit);
     uint64_t total = 7 + 13 + 7; // marker, main header, end block
     for (size_t i = 0; i < count; i++) {
         const char* path = a.positional[i + 1];
         InputFile in;
         if (openInput(path, in) != InputStatus::Ok) {
-            std::fprintf(stderr, "rovoza-tool: cannot read %s: %s\n", path, in.why.c_str());
+            std::fprintf(stderr, "rovoza-tool: cannot read %s: %s\n", shownName(path).c_str(), in.why.c_str());
             return 2;
         }
         closeInput(in);
-        if (in.size >= (uint64_t(1) << 32) - (encrypt ? 15 : 0)) {
-            std::fprintf(stderr, "rovoza-tool: cannot pack %s: %llu bytes, 4 GiB or more\n", path,
-                         (unsigned long long)in.size);
+        if (in.size > memberSizeLimit) {
+            std::fprintf(stderr, "rovoza-tool: cannot pack %s: %s\n", shownName(path).c_str(),
+                         tooLargeText(in.size, memberSizeLimit).c_str());
             return 2;
         }
         total += 32 + members[i].name.size() + (encrypt ? (in.size + 15) & ~uint64_t(15) : in.size);
     }
-    if (total > rarArchiveSizeLimit) {
-        std::fprintf(stderr, "rovoza-tool: cannot pack these files: the archive would be %llu bytes, more than %llu\n",
-                     (unsigned long long)total, (unsigned long long)rarArchiveSizeLimit);
+    if (total > archiveLimit) {
+        std::fprintf(stderr, "rovoza-tool: cannot pack these files: the archive would be %s\n",
+                     tooLargeText(total, archiveLimit).c_str());
         return 2;
     }
 
@@ -277,8 +280,8 @@ int runArchivePack(int argc, char** argv)
     for (size_t i = 0; i < count; i++) {
         const char* path = a.positional[i + 1];
         InputFile in;
-        if (readInput(path, (uint64_t(1) << 32) - 1, contents[i], in) != InputStatus::Ok) {
-            std::fprintf(stderr, "rovoza-tool: cannot read %s: %s\n", path, in.why.c_str());
+        if (readInput(path, memberSizeLimit, contents[i], in) != InputStatus::Ok) {
+            std::fprintf(stderr, "rovoza-tool: cannot read %s: %s\n", shownName(path).c_str(), in.why.c_str());
             return 2;
         }
         if (packPictureRefused(path, members[i].name, contents[i])) return 2;

@@ -183,7 +183,9 @@ expect none        "cannot make t/x: No such file or directory"          "$tool"
 expect none        "a.txt: wrong password or damaged data"               "$tool" unpack enc.rar t --password wrong
 expect empty       "a.txt: wrong password or damaged data"               "$tool" unpack enc.rar t --password wrong
 expect empty       "a.txt: member is encrypted and no password was given" "$tool" unpack enc.rar t
-expect none        "b.bin: wrong password or damaged data (CRC mismatch)" "$tool" unpack damaged.rar t
+grep -qF "given (" err && fail "the reason is said twice: $(cat err)"
+# A member without a password whose bytes are damaged: no password to blame.
+expect none        "b.bin: damaged data (CRC mismatch)"                  "$tool" unpack damaged.rar t
 expect empty       "cannot write t/big.bin: File too large"              "${small_disk[@]}" "$tool" unpack big.rar t
 expect none        "cannot write t/big.bin: File too large"              "${small_disk[@]}" "$tool" unpack big.rar t
 expect empty       "cannot write t/big.bin: File too large"              "${size_limit[@]}" "$tool" unpack big.rar t
@@ -193,7 +195,7 @@ expect leftover    "t/.a.txt.Ab12Cd is left from an unpack that did not finish (
                    "$tool" unpack good.rar t
 # A member path longer than PATH_MAX, then a member whose data is damaged: the clean-up reaches
 # every folder and temporary file below DIR however long their paths are.
-expect none        "last.txt: wrong password or damaged data"            "$tool" unpack deep.rar t
+expect none        "last.txt: damaged data"                              "$tool" unpack deep.rar t
 expect none        "cannot read nothing.rar: No such file"               "$tool" unpack nothing.rar t
 expect none        "usage: rovoza-tool unpack"                           "$tool" unpack good.rar
 expect none        "usage: rovoza-tool unpack"                           "$tool" unpack good.rar t --bogus

@@ -103,6 +103,15 @@ static size_t terminalCommandAt(const std::string& name, size_t i)
 
 static std::string shownName(const std::string& name);
 
+// Why a member could not be read: bad data in a member that has no password is damage alone, and
+// the library's detail is added only when the status does not say it already.
+static std::string failureText(RarStatus st, bool encrypted, const std::string& detail)
+{
+    std::string text = st == RarStatus::BadData && !encrypted ? "damaged data" : rarStatusText(st);
+    if (!detail.empty() && text.find(detail) == std::string::npos) text += " (" + detail + ")";
+    return text;
+}
+
 int runArchiveList(int argc, char** argv)
 {
     ArchiveArgs a = parseArchiveArgs(argc, argv, false);
@@ -132,14 +141,15 @@ int runArchiveExtract(int argc, char** argv)
     if (!openArchive(archive, a.positional[0])) return 2;
     int index = rarFindMember(archive, a.positional[1]);
     if (index < 0) {
-        std::fprintf(stderr, "rovoza-tool: %s: no such member\n", a.positional[1]);
+        std::fprintf(stderr, "rovoza-tool: %s: no such member\n", shownName(a.positional[1]).c_str());
         return 2;
     }
     std::vector<unsigned char> bytes;
     std::string why;
     RarStatus st = rarExtract(archive, size_t(index), a.password, bytes, &why);
     if (st != RarStatus::Ok) {
-        std::fprintf(stderr, "rovoza-tool: %s: %s (%s)\n", a.positional[1], rarStatusText(st), why.c_str());
+        std::fprintf(stderr, "rovoza-tool: %s: %s\n", shownName(a.positional[1]).c_str(),
+                     failureText(st, archive.members[size_t(index)].encrypted, why).c_str());
         return 2;
     }
     // Written only once the bytes are known good, so a failure leaves no file behind.
@@ -690,7 +700,8 @@ static bool decodeUnpackEntries(const RarArchive& archive, const char* password,
         if (status != RarStatus::Ok) {
             std::vector<unsigned char> again; // once more, for the reason
             rarExtract(archive, index, password, again, &why);
-            std::fprintf(stderr, "rovoza-tool: %s: %s (%s)\n", e.path.c_str(), rarStatusText(status), why.c_str());
+            std::fprintf(stderr, "rovoza-tool: %s: %s\n", e.path.c_str(),
+                         failureText(status, archive.members[index].encrypted, why).c_str());
             return ok = false;
         }
         int dirFd = openMemberFolder(folders, e.folder, true, why);

@@ -301,6 +301,8 @@ fi
 mkdir many
 for i in $(seq 40); do head -c 1000000 /dev/urandom > "many/m$i.bin"; done
 "$tool" pack many.rar many/* --password x
+# SIGTERM as a user's kill sends it; SIGUSR1 and SIGALRM, which end a process all the same.
+for sig in TERM:143 USR1:138 ALRM:142; do
 rm -rf t
 "$tool" unpack many.rar t --password x > /dev/null 2> err &
 pid=$!
@@ -314,18 +316,19 @@ for _ in $(seq 2000); do
   sleep 0.005
 done
 if ((caught)); then
-  kill -TERM "$pid"
+  kill -"${sig%:*}" "$pid"
   kill -CONT "$pid"
   set +e
   wait "$pid"
   rc=$?
   set -e
-  [[ $rc -eq 143 ]] || fail "SIGTERM: exit status $rc"
-  [[ ! -e t ]] || fail "SIGTERM left $(find t | head -5)"
+  [[ $rc -eq ${sig#*:} ]] || fail "SIG${sig%:*}: exit status $rc"
+  [[ ! -e t ]] || fail "SIG${sig%:*} left $(find t | head -5)"
 else
   wait "$pid" || true
-  echo "note: unpack ended before its first temporary file was seen; signal case not run"
+  echo "note: unpack ended before its first temporary file was seen; SIG${sig%:*} case not run"
 fi
+done
 
 # Stops an unpack of ARCHIVE into t as soon as a temporary file matching GLOB shows; sets pid to
 # its process, or to "" when it ended first.

@@ -417,9 +417,11 @@ static void removeMadeAndDie(int sig)
     std::raise(sig);
 }
 
-static const int cleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+static const int cleanupSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE,
+                                     SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
 
-// Interrupting signals remove what is unfinished, then end the process as they would have; a
+// Signals that end the process (all but SIGKILL, which cannot be caught, and SIGXFSZ, ignored so
+// that the write fails instead) remove what is unfinished, then end the process as they would have; a
 // signal that is ignored (nohup) stays ignored.
 static void catchCleanupSignals()
 {

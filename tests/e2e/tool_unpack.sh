@@ -172,6 +172,7 @@ expect() {
 
 #      setup        message                                              command
 expect clash       "rovoza-tool: t/a.txt exists (use --force to replace it)" "$tool" unpack good.rar t
+grep -qF "nothing was unpacked" err || fail "a refused target does not end with 'nothing was unpacked'"
 expect link_file   "t/a.txt is a symbolic link; it is not replaced"      "$tool" unpack good.rar t --force
 expect link_folder "cannot unpack sub/deep.txt: t/sub is a symbolic link" "$tool" unpack sub.rar t
 expect file_folder "cannot unpack sub/deep.txt: t/sub is not a folder"   "$tool" unpack sub.rar t --force
@@ -236,6 +237,7 @@ done <<< "$unsafe" | $craft -
 row=0
 while IFS='|' read -r specs message; do
   expect empty "$message" "$tool" unpack "unsafe-$((row += 1)).rar" t --force
+  grep -qF "nothing was unpacked" err || fail "$specs: the refusal does not end with 'nothing was unpacked'"
   [[ ! -e evil.txt && ! -e /rovoza-unpack-absolute.txt ]] || fail "$specs: a file landed outside DIR"
 done <<< "$unsafe"
 

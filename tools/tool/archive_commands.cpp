@@ -782,7 +782,11 @@ int runArchiveUnpack(int argc, char** argv)
 
     // 1. Look.
     std::vector<UnpackEntry> entries;
-    if (!checkUnpackNames(archive, entries)) return 2;
+    auto refused = [] {
+        std::fprintf(stderr, "rovoza-tool: nothing was unpacked\n");
+        return 2;
+    };
+    if (!checkUnpackNames(archive, entries)) return refused();
     FolderTable folders;
     int parentFd = -1;
     std::string dirName;
@@ -795,8 +799,8 @@ int runArchiveUnpack(int argc, char** argv)
             if (fd >= 0) close(fd);
         }
     } closeRoot{folders.rootFd}, closeParent{parentFd};
-    if (dirExists && !checkUnpackTargets(folders.rootFd, shownDir, entries, a.force)) return 2;
-    if (dirExists && a.force && !removeLeftovers(folders.rootFd, shownDir, entries)) return 2;
+    if (dirExists && !checkUnpackTargets(folders.rootFd, shownDir, entries, a.force)) return refused();
+    if (dirExists && a.force && !removeLeftovers(folders.rootFd, shownDir, entries)) return refused();
 
     // 2. Decode into temporary files. Room for DIR, every file and every folder on the way.
     madeRoom = 1;

@@ -22,6 +22,7 @@
 std::string archivePassword = defaultArchivePassword;
 
 std::string memberSourceDirectory;
+bool memberLogQuiet = false;
 
 static std::string memberDirectory; // empty until first use
 static bool cleanupRegistered = false;
@@ -354,16 +355,16 @@ void writeMemberFile(const char* fileName, const unsigned char* block, unsigned 
     std::string path = memberPath(fileName);
     FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
     if (f && block) {
-        std::printf("  o writing %u bytes to '%s'...", size, fileName);
+        if (!memberLogQuiet) std::printf("  o writing %u bytes to '%s'...", size, fileName);
         bool ok = std::fwrite(block, 1, size, f) == size;
         ok = std::fclose(f) == 0 && ok;
         if (ok) {
-            std::printf("OK.\n\n");
+            if (!memberLogQuiet) std::printf("OK.\n\n");
             return;
         }
         // A short write is not reported as success: the partial file goes.
         std::remove(path.c_str());
-        std::printf("\n");
+        if (!memberLogQuiet) std::printf("\n");
         f = nullptr;
     }
     std::printf("  o Error creating binary output file!\n\n");

@@ -29,6 +29,9 @@ extern std::string archivePassword;        // password of the archive's members;
 // archive, as rehearsals use) is copied from there instead of being decoded from demo.dat; the
 // others still come from the archive.
 extern std::string memberSourceDirectory;
+// Leaves out the "o writing" line of each member written (the rehearsal and --batch runs, unless
+// --verbose). Failures are printed all the same.
+extern bool memberLogQuiet;
 
 // Reads one member of a RAR archive. On success returns 1, *block is a malloc'ed copy of the
 // member's bytes (release with free) and *size its length. On failure (no archive, not a regular

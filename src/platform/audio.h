@@ -35,6 +35,8 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
+#include <vector>
 
 enum AudioError {
     AudioOk = 0,
@@ -111,3 +113,9 @@ void audioAdvanceOfflineClock();
 // Measurement seam for the clock benchmark: the heard position as of the last device callback,
 // with no interpolation (device back end; the offline back end returns audioStreamTimeMs).
 int audioStreamCallbackTimeMs(AudioStream stream);
+
+// The loudness of an MP3 block over time, for drawing its waveform: the peak level (0..1) of each
+// 1/perSecond of a second. Decodes with a decoder of its own, so any thread may call it; gives
+// up (false) when `stop` becomes true or the block cannot be decoded.
+bool audioDecodePeaks(const unsigned char* data, size_t size, int perSecond, std::vector<float>& peaks,
+                      const std::atomic<bool>& stop);

@@ -69,31 +69,9 @@ int platformRunStartDialog(int* width, int* height);
 // EventKeysLost.
 int platformShowMessageBox(const char* caption, const char* text, bool yesNo);
 
-// The rehearsal panel: a Dear ImGui window drawn over the show's frame, before the swap.
-// platformPanelStart needs the show's window and context; from then on platformPollEvent also
-// hands the mouse to the panel. Times are seconds of the show.
-struct PanelBlock {   // one scene on the strip
-    float start = 0, end = 0;
-    int number = 0;
-};
-struct PanelBar {     // one display event of a picture object
-    int row = 0;      // the object's number
-    float start = 0, end = 0;
-};
-struct PanelView {
-    const char* const* lines = nullptr;    // text at the top
-    int lineCount = 0;
-    const PanelBlock* blocks = nullptr;
-    int blockCount = 0;
-    const PanelBar* bars = nullptr;
-    int barCount = 0;
-    int rowCount = 0;                      // rows of bars (objects 0 .. rowCount-1)
-    float length = 0;                      // seconds the strip spans
-    float playhead = 0;
-    const char* const* messages = nullptr; // problems of the last reload, shown in red
-    int messageCount = 0;
-};
-bool platformPanelStart();
-void platformPanelStop();
-// Draws the panel; returns the time clicked on the strip, or -1.
-float platformDrawPanel(const PanelView& view);
+// The drawable size of the show's window in pixels.
+void platformWindowSize(int* width, int* height);
+// Asks for a new client size of the show's window (a window manager may give another).
+void platformSetWindowSize(int width, int height);
+// The size of the desktop the window opens on (0 x 0 when unknown).
+void platformDesktopSize(int* width, int* height);

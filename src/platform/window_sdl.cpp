@@ -1,5 +1,6 @@
 #include "platform/window.h"
 #include "platform/sdl_shutdown.h"
+#include "platform/window_internal.h"
 
 #include <SDL2/SDL.h>
 #include <imgui.h>
@@ -20,8 +21,6 @@ static bool offscreenVideo = false;
 static bool quitRequested = false;
 // Set when a modal window closes: it had the keyboard, so key-ups meant for the show were lost.
 static bool keysLost = false;
-// The rehearsal panel's ImGui context on the show's window; null when there is no panel.
-static ImGuiContext* panelGui = nullptr;
 
 // [SECTION] video and display modes
 void platformUseOffscreenVideo()
@@ -241,12 +240,7 @@ bool platformPollEvent(PlatformEvent* event)
     }
     SDL_Event in;
     while (SDL_PollEvent(&in)) {
-        if (panelGui) {
-            ImGuiContext* previous = ImGui::GetCurrentContext();
-            ImGui::SetCurrentContext(panelGui);
-            ImGui_ImplSDL2_ProcessEvent(&in);
-            ImGui::SetCurrentContext(previous);
-        }
+        panelTakeEvent(in);
         *event = PlatformEvent{};
         if (translateEvent(in, event)) return true;
     }
@@ -265,7 +259,7 @@ bool platformStopPending(bool escapeEnds)
     if (!escapeEnds) return false;
     const int keys = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
     for (int i = 0; i < keys; ++i)
-        if (events[i].key.keysym.sym == SDLK_ESCAPE) return true;
+        if (events[i].key.keysym.sym == SDLK_ESCAPE && !panelHasKeyboard()) return true;
     return false;
 }
 
@@ -413,97 +407,27 @@ int platformShowMessageBox(const char* caption, const char* text, bool yesNo)
     return runModalWindow(caption, 360, height, messageBoxFrame, &box);
 }
 
-// [SECTION] rehearsal panel
-bool platformPanelStart()
+// [SECTION] window size
+void platformWindowSize(int* width, int* height)
 {
-    if (!window || !context || panelGui) return panelGui != nullptr;
-    panelGui = ImGui::CreateContext();
-    ImGui::SetCurrentContext(panelGui);
-    ImGui::GetIO().IniFilename = nullptr;
-    ImGui::StyleColorsDark();
-    ImGui_ImplSDL2_InitForOpenGL(window, context);
-    ImGui_ImplOpenGL2_Init();
-    return true;
+    *width = *height = 0;
+    if (window) SDL_GL_GetDrawableSize(window, width, height);
 }
 
-void platformPanelStop()
+void platformSetWindowSize(int width, int height)
 {
-    if (!panelGui) return;
-    ImGui::SetCurrentContext(panelGui);
-    ImGui_ImplOpenGL2_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext(panelGui);
-    panelGui = nullptr;
+    if (window) SDL_SetWindowSize(window, width, height);
 }
 
-// The strip: scene blocks on top, one row of bars per picture object below, the playhead
-// across both. Returns the time under a click, or -1.
-static float drawStrip(const PanelView& view)
+void platformDesktopSize(int* width, int* height)
 {
-    const float rowHeight = 6, blockHeight = 18;
-    const float width = std::max(ImGui::GetContentRegionAvail().x, 50.0f);
-    const int rows = std::clamp(view.rowCount, 0, 64);
-    const float height = blockHeight + 4 + rowHeight * float(rows) + 2;
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    ImGui::InvisibleButton("strip", ImVec2(width, height));
-    const float length = view.length > 0 ? view.length : 1;
-    auto xOf = [&](float t) { return origin.x + width * std::clamp(t / length, 0.0f, 1.0f); };
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->AddRectFilled(origin, ImVec2(origin.x + width, origin.y + height), IM_COL32(30, 30, 36, 220));
-    for (int i = 0; i < view.blockCount; ++i) {
-        const PanelBlock& b = view.blocks[i];
-        const ImVec2 a(xOf(b.start), origin.y), c(xOf(b.end), origin.y + blockHeight);
-        const ImU32 fill = (i % 2) ? IM_COL32(70, 90, 140, 255) : IM_COL32(90, 120, 80, 255);
-        draw->AddRectFilled(a, c, fill);
-        draw->AddRect(a, c, IM_COL32(10, 10, 10, 255));
-        char label[16];
-        std::snprintf(label, sizeof label, "%d", b.number);
-        if (c.x - a.x > ImGui::CalcTextSize(label).x + 2)
-            draw->AddText(ImVec2(a.x + 2, a.y + 2), IM_COL32(255, 255, 255, 255), label);
+    SDL_DisplayMode mode;
+    *width = *height = 0;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        *width = mode.w;
+        *height = mode.h;
     }
-    for (int i = 0; i < view.barCount; ++i) {
-        const PanelBar& bar = view.bars[i];
-        if (bar.row < 0 || bar.row >= rows) continue;
-        const float y = origin.y + blockHeight + 4 + rowHeight * float(bar.row);
-        draw->AddRectFilled(ImVec2(xOf(bar.start), y), ImVec2(std::max(xOf(bar.end), xOf(bar.start) + 1), y + rowHeight - 1),
-                            IM_COL32(230, 180, 60, 255));
-    }
-    const float x = xOf(view.playhead);
-    draw->AddLine(ImVec2(x, origin.y), ImVec2(x, origin.y + height), IM_COL32(255, 60, 60, 255), 2);
-    if (ImGui::IsItemClicked(ImGuiMouseButton_Left))
-        return std::clamp((ImGui::GetIO().MousePos.x - origin.x) / width, 0.0f, 1.0f) * length;
-    return -1;
 }
 
-float platformDrawPanel(const PanelView& view)
-{
-    if (!panelGui) return -1;
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(panelGui);
-    ImGuiIO& io = ImGui::GetIO();
-    ImGui_ImplOpenGL2_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, io.DisplaySize.y), ImGuiCond_Always, ImVec2(0, 1));
-    ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x, 0));
-    ImGui::SetNextWindowBgAlpha(0.75f);
-    ImGui::Begin("rehearsal", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing);
-    for (int i = 0; i < view.lineCount; ++i) ImGui::TextUnformatted(view.lines[i]);
-    const float clicked = drawStrip(view);
-    for (int i = 0; i < view.messageCount; ++i)
-        ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "%s", view.messages[i]);
-    ImGui::End();
-    ImGui::Render();
-    // The renderer keeps the show's GL state: it saves what it changes and puts it back.
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window, &width, &height);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glViewport(0, 0, width, height);
-    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    ImGui::SetCurrentContext(previous);
-    return clicked;
-}
+SDL_Window* showSdlWindow() { return window; }
+SDL_GLContext showGlContext() { return context; }

@@ -13,6 +13,8 @@
 #include "shell/capture.h"
 #include "shell/data_dir.h"
 #include "shell/options.h"
+#include "shell/rehearsal/rehearsal_layout.h"
+#include "shell/rehearsal/rehearsal_state.h"
 #include "shell/rehearsal/rehearsal.h"
 #include "shell/show.h"
 #include "shell/show_window.h"
@@ -135,7 +137,8 @@ static void tearDownShow()
 static int startShow(const ShowOptions& options)
 {
     const bool capturing = !options.capture.empty();
-    bool dialogWanted = !options.batch && !capturing && options.width == 0;
+    const bool rehearsing = !options.rehearse.empty();
+    bool dialogWanted = !options.batch && !capturing && !rehearsing && options.width == 0;
     if (options.width > 0) {
         screenWidth = options.width;
         screenHeight = options.height;
@@ -150,6 +153,11 @@ static int startShow(const ShowOptions& options)
         dialogWanted = false;
     }
     if (dialogWanted && runStartDialog() == 0) exitProcess(0);
+    if (rehearsing && options.width == 0) {
+        int desktopWidth = 0, desktopHeight = 0;
+        platformDesktopSize(&desktopWidth, &desktopHeight);
+        chooseRehearsalSize(desktopWidth, desktopHeight, &screenWidth, &screenHeight);
+    }
 
     const bool wantFullscreen = !options.windowed && !capturing;
     if (!createWindow("rovoza2", screenWidth, screenHeight, colourBits, wantFullscreen)) return 0;
@@ -217,14 +225,12 @@ int runDemo(int argc, char** argv)
         // read before demo.dat, and the music is never closed, so that every moment stays in reach.
         options.dataDir = options.rehearse;
         options.windowed = true;
-        if (options.width == 0) {
-            options.width = 1024;
-            options.height = 768;
-        }
+        rehearsal.bpmGiven = options.bpm;
         memberSourceDirectory.assign(1, '.'); // the working directory, which is the folder now
         keepSoundtrackOpen(true);
     }
     if (options.batch) setBatchMode(true);
+    memberLogQuiet = (options.batch || !options.rehearse.empty()) && !options.verbose;
     // A box repeated for every bad script line or every frame would hold the show up for good.
     setMessageRepeatLimit(true);
     setMessageBoxShower(platformShowMessageBox);

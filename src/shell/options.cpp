@@ -1,4 +1,5 @@
 #include "shell/options.h"
+#include "shell/rehearsal/rehearsal_keys.h"
 
 #include "assets/archive.h"
 #include "shell/supersample.h"
@@ -11,7 +12,7 @@
 
 const char* showUsage()
 {
-    return "usage: rovoza [options]\n"
+    static const std::string usage = std::string("usage: rovoza [options]\n"
            "  --data DIR          directory holding demo.dat and the soundtrack; without it:\n"
            "                      $ROVOZA_DATA, else the installed ../share/games/rovoza beside the\n"
            "                      program, else the current directory\n"
@@ -20,8 +21,12 @@ const char* showUsage()
            "  --password PW       archive password (or ROVOZA_ARCHIVE_PASSWORD)\n"
            "  --batch             no dialog; message boxes go to standard error\n"
            "  --rehearse DIR      rehearse the members in DIR (unpacked files before demo.dat) in a\n"
-           "                      1024x768 window: Space pause, Left/Right 1 s (Shift 10 s), Page Up/Down\n"
-           "                      scene changes, Home start, Tab panel; edited files reload live\n"
+           "                      window with a panel below the picture (1024x768, or smaller to fit\n"
+           "                      the desktop); edited files reload live (keys below)\n"
+           "  --bpm N             the rehearsal's tempo for its bars and beats (default: from the\n"
+           "                      script's scene changes)\n"
+           "  --verbose           print each archive member read (quiet by default when rehearsing\n"
+           "                      or with --batch)\n"
            "  --capture OUT       render off-screen with the offline clock into OUT\n"
            "                      (a directory of frame-NNNNNN.png, or a .mp4 file via ffmpeg)\n"
            "  --fps N             capture frame rate (default 30)\n"
@@ -30,7 +35,9 @@ const char* showUsage()
            "  --supersample N     draw a capture at N (1 to 4) times its size and scale it down\n"
            "  --quit-after N      end after N frames (for measuring start-up)\n"
            "  --help, --version\n"
-           "keys: Escape quits, C overlay on/off, R next scene change, 1 statistics at exit\n";
+           "keys: Escape quits, C overlay on/off, R next scene change, 1 statistics at exit\n"
+           "rehearsal keys:\n") + rehearsalKeys;
+    return usage.c_str();
 }
 
 // A finite decimal number and nothing after it ("nan" and "inf" are not numbers here).
@@ -117,6 +124,15 @@ bool parseShowOptions(int argc, char** argv, ShowOptions* options, std::string* 
                 return false;
             }
             options->quitAfterFrames = int(frames);
+        } else if (!std::strcmp(arg, "--bpm")) {
+            double bpm = 0;
+            if (!value(&v) || !parseNumber(v, &bpm) || bpm < 20 || bpm > 400) {
+                *error = "--bpm wants beats per minute from 20 to 400";
+                return false;
+            }
+            options->bpm = bpm;
+        } else if (!std::strcmp(arg, "--verbose")) {
+            options->verbose = true;
         } else if (!std::strcmp(arg, "--seed")) {
             double seed = 0;
             if (!value(&v) || !parseNumber(v, &seed) || seed < 0 || seed > 4294967295.0 || seed != std::floor(seed)) {

@@ -17,6 +17,8 @@ struct ShowOptions {
     bool seedGiven = false;       // --seed N: the random seed of a capture (default captureSeed)
     unsigned seed = 0;
     int supersample = 1;          // --supersample N: a capture drawn at N times its size, scaled down
+    double bpm = 0;               // --bpm N: the rehearsal's tempo (0: from the scene changes)
+    bool verbose = false;         // --verbose: print each archive member read
     bool help = false, version = false;
 };
 

@@ -102,6 +102,8 @@ bool soundtrackEnded(AudioStream stream)
     return true;
 }
 
+std::span<const unsigned char> soundtrackBlock() { return soundtrackBytes; }
+
 int streamTimeMs()
 {
     if (replayTimeMs >= 0)

@@ -29,6 +29,7 @@
 #include "platform/audio.h"
 
 #include <atomic>
+#include <span>
 
 extern std::atomic<int> soundtrackChannel; // channel of the music, −1 when starting it failed
 extern AudioStream soundtrackStream;        // the music's stream, 0 before it was opened
@@ -44,6 +45,10 @@ bool startSoundtrack();
 
 // End-of-stream callback: plays the soundtrack again from its beginning.
 bool soundtrackEnded(AudioStream stream);
+
+// The soundtrack's MP3 block as read at the start (empty before startSoundtrack). It never
+// changes afterwards, so other threads may read it.
+std::span<const unsigned char> soundtrackBlock();
 
 // Playing position in milliseconds (held after the close).
 int streamTimeMs();

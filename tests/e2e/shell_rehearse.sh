@@ -2,7 +2,7 @@
 # the scene they land in, a title moved by editing timing.txt while the show runs, a pause that
 # holds the frame, and a broken script line reported while the last good script plays on.
 source "$(dirname "$0")/lib/common.bash"
-start_xvfb 1024x768
+start_xvfb 1280x1100
 make_rehearsal_folder 30
 cd "$WORK"
 script() { # $1: the title's place "X / Y"
@@ -10,7 +10,7 @@ script() { # $1: the title's place "X / Y"
 }
 script "-0.3 / -0.1" >rh/timing.txt
 
-# Raw RGB of the whole screen (the window sits at its top-left corner).
+# Raw RGB of the picture (the window sits at the screen's top-left corner, the picture at its top).
 shot() {
   ffmpeg -nostdin -v error -y -f x11grab -video_size 1024x768 -i "$DISPLAY+0,0" -frames:v 1 \
     -f rawvideo -pix_fmt rgb24 "$1"
@@ -26,13 +26,14 @@ jump() {
   [[ $line == "rehearse: $want" ]] || fail "after $*: '$line', wanted 'rehearse: $want'"
 }
 
-"$ROVOZA" --rehearse rh --batch >rh.out 2>rh.log &
+"$ROVOZA" --rehearse rh --batch --resolution 1024x768 >rh.out 2>rh.log &
 pid=$!
 win=$(wait_window rovoza2)
 reports=1
 wait_line '^rehearse: [0-9.]+ s scene' 1 >/dev/null
 geometry=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {print $2}')
-[[ $geometry == 1024x768 ]] || fail "the rehearsal window is $geometry, not 1024x768"
+# The panel lies below the picture: the window is the picture and 300 rows more.
+[[ $geometry == 1024x1068 ]] || fail "the rehearsal window is $geometry, not 1024x1068"
 
 press "$win" Tab space
 wait_line '^rehearse: paused at' >/dev/null

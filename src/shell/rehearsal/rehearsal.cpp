@@ -2,13 +2,18 @@
 
 #include "director/checkpoints.h"
 #include "director/rebuild.h"
+#include "platform/panel.h"
 #include "platform/window.h"
+#include "shell/rehearsal/rehearsal_grid.h"
 #include "shell/rehearsal/rehearsal_keys.h"
+#include "shell/rehearsal/rehearsal_layout.h"
 #include "shell/rehearsal/rehearsal_messages.h"
 #include "shell/rehearsal/rehearsal_panel.h"
 #include "shell/rehearsal/rehearsal_reload.h"
 #include "shell/rehearsal/rehearsal_seek.h"
+#include "shell/rehearsal/rehearsal_speed.h"
 #include "shell/rehearsal/rehearsal_state.h"
+#include "shell/rehearsal/rehearsal_waveform.h"
 #include "shell/show.h"
 #include "shell/show_window.h"
 #include "sound/soundtrack.h"
@@ -35,8 +40,17 @@ bool takeEvents(KeyLatches& latches)
 {
     PlatformEvent event;
     while (platformPollEvent(&event)) {
+        if (event.kind == EventResized) {
+            // The picture keeps its size at the top left; the panel takes what is left.
+            placePicture();
+            continue;
+        }
         if (!handleWindowEvent(event)) return false;
         if (event.kind != EventKeyDown) continue;
+        if (rehearsal.gotoOpen) { // typing: every key is the go-to box's
+            handleRehearsalKey(event.key, latches);
+            continue;
+        }
         if (keys[27]) return false;
         if (handleRehearsalKey(event.key, latches)) continue;
         const bool overlayWas = overlayEnabled;
@@ -57,6 +71,7 @@ bool drawGridFrame(long long k)
         rehearsal.nextFrame = k;
         rehearsal.heldValid = false;
         rehearsal.pictureExact = true;
+        restartFrameCount(); // the rebuild's time is not a frame's
     } else if (rehearsal.heldValid) {
         drawHeldFrame(); // the show's last picture, without the panel drawn over it
     }
@@ -93,6 +108,20 @@ bool drawShow(bool* stop)
     return true;
 }
 
+// When playing crosses the loop's end, back to its start (with the music). A jump past the end
+// is not a crossing: the person went there.
+void keepLoop()
+{
+    static double before = -1;
+    const double now = musicTime();
+    const bool crossed = before >= 0 && before < rehearsal.loopB && now >= rehearsal.loopB && now - before < 0.5;
+    before = now;
+    if (!rehearsal.loopOn || playbackPaused() || rehearsal.seekTarget >= 0 || !crossed) return;
+    std::fprintf(stderr, "rehearse: loop back to %.2f s\n", rehearsal.loopA);
+    askSeek(rehearsal.loopA);
+    before = -1;
+}
+
 } // namespace
 
 int runRehearsal(int* frameCount)
@@ -103,15 +132,21 @@ int runRehearsal(int* frameCount)
     rehearsal.lastPoll = rehearsal.fpsStart = RehearsalClock::now();
     rehearsal.nextFrame = -1; // the first frame rebuilds from frame 0's checkpoint
     forgetCheckpoints();
+    layOutWindow();
     platformPanelStart();
+    startWaveform();
+    updateGrid();
     KeyLatches latches;
     for (;;) {
         if (!takeEvents(latches)) break;
+        tickSlowClock();
+        keepLoop();
         if (!makeWaitingSeek() && stopWanted()) break;
         if (std::chrono::duration<double, std::milli>(RehearsalClock::now() - rehearsal.lastPoll).count() >=
             pollIntervalMs) {
             const bool reloaded = reloadChangedFiles();
             rehearsal.lastPoll = RehearsalClock::now();
+            if (reloaded) updateGrid();
             // The music is held while the state catches up with the edit, so the edit shows at
             // the moment it was made.
             if (reloaded && !rebuildHere() && stopWanted()) break;
@@ -130,9 +165,10 @@ int runRehearsal(int* frameCount)
         if (rehearsal.panelShown) drawPanel();
         platformSwapBuffers();
         ++*frameCount;
-        handleShowKeys(latches);
-        if (soundtrackPaused()) platformSleepMs(15);
+        if (!rehearsal.gotoOpen) handleShowKeys(latches);
+        if (playbackPaused()) platformSleepMs(15);
     }
+    stopWaveform();
     platformPanelStop();
     stopRequested = nullptr;
     releaseRehearsalMessages();

@@ -1,7 +1,14 @@
 #include "shell/rehearsal/rehearsal_panel.h"
 
 #include "director/rebuild.h"
-#include "platform/window.h"
+#include "director/running_order.h"
+#include "platform/panel.h"
+#include "shell/rehearsal/rehearsal_grid.h"
+#include "shell/rehearsal/rehearsal_keys.h"
+#include "shell/rehearsal/rehearsal_script_index.h"
+#include "shell/rehearsal/rehearsal_speed.h"
+#include "shell/rehearsal/rehearsal_waveform.h"
+#include "state/show_files.h"
 #include "shell/rehearsal/rehearsal_seek.h"
 #include "shell/rehearsal/rehearsal_state.h"
 #include "sound/soundtrack.h"
@@ -9,6 +16,9 @@
 #include "timing/timeline.h"
 
 #include <GL/gl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -65,72 +75,219 @@ void drawHeldFrame()
     glPopAttrib();
 }
 
+namespace {
+
+// Pieces of the view that live as long as the strings the view points at.
+struct PanelText {
+    std::vector<std::string> titles, tips, labels, markerTips;
+    ScriptIndex index;
+    FileStamp indexedStamp;
+    bool indexed = false;
+};
+PanelText text;
+
+// The script's index, read again when timing.txt changed.
+void refreshScriptIndex()
+{
+    auto it = rehearsal.files.find("timing.txt");
+    const FileStamp stamp = it != rehearsal.files.end() ? it->second : FileStamp{};
+    if (text.indexed && stamp == text.indexedStamp) return;
+    text.indexed = true;
+    text.indexedStamp = stamp;
+    std::string script;
+    // Only a regular file, never waiting on a pipe, and no more than the show reads.
+    const int fd = it != rehearsal.files.end() ? open(timingScriptFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    struct stat info {};
+    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) <= memberSizeLimit) {
+        script.resize(size_t(info.st_size));
+        const ssize_t got = read(fd, script.data(), script.size());
+        script.resize(got > 0 ? size_t(got) : 0);
+    }
+    if (fd >= 0) close(fd);
+    text.index = indexScript(script);
+}
+
+std::string pictureOf(int object)
+{
+    if (object >= 0 && object < int(text.index.objectPictures.size())) return text.index.objectPictures[size_t(object)];
+    return "";
+}
+
 // Scene blocks from the script's scene changes, in time order, up to the show's length.
-static std::vector<PanelBlock> sceneBlocks(double length)
+std::vector<PanelBlock> sceneBlocks(double length)
 {
     std::vector<std::pair<float, int>> changes;
     for (const TimelineEvent& e : storedEvents(timelineAtStart))
         if (e.kind == EventKind::sceneChange) changes.push_back({e.start, e.value});
     std::stable_sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<PanelBlock> blocks;
+    text.titles.clear();
+    text.titles.reserve(changes.size());
     for (size_t i = 0; i < changes.size(); ++i) {
         PanelBlock block;
         block.start = changes[i].first;
         block.end = i + 1 < changes.size() ? changes[i + 1].first : float(length);
         block.number = changes[i].second;
+        const Recipe* recipe = findRecipe(block.number);
+        text.titles.push_back(recipe && recipe->title ? recipe->title : "(no such scene)");
         if (block.end > block.start) blocks.push_back(block);
     }
+    for (size_t i = 0, j = 0; i < changes.size(); ++i)
+        if (j < blocks.size() && blocks[j].start == changes[i].first && blocks[j].number == changes[i].second)
+            blocks[j++].title = text.titles[i].c_str();
     return blocks;
 }
+
+// The picture objects whose display is open now and whose tiles lie under the mouse.
+std::string objectsUnderMouse(double now)
+{
+    if (rehearsal.pictureMouseX < 0 || rehearsal.pictureWidth <= 0 || rehearsal.pictureHeight <= 0) return "";
+    // The overlay draws at depth -1 under a 45 degree perspective.
+    const double halfHeight = std::tan(22.5 * 3.14159265358979 / 180);
+    const double aspect = double(rehearsal.pictureWidth) / rehearsal.pictureHeight;
+    const double ex = (rehearsal.pictureMouseX / rehearsal.pictureWidth * 2 - 1) * halfHeight * aspect;
+    const double ey = (1 - rehearsal.pictureMouseY / rehearsal.pictureHeight * 2) * halfHeight;
+    std::string names;
+    std::vector<bool> listed(timeline.objects.size());
+    for (const TimelineEvent& ev : storedEvents(timelineAtStart)) {
+        if (ev.kind != EventKind::display || !(ev.start <= now && now < ev.end)) continue;
+        if (ev.picture < 0 || size_t(ev.picture) >= timeline.objects.size() || listed[size_t(ev.picture)]) continue;
+        const PictureObject& o = timeline.objects[size_t(ev.picture)];
+        const double s = o.size;
+        if (ex < o.x - s || ex > o.x + s * (2 * o.tilesX - 1) || ey < o.y - s || ey > o.y + s * (2 * o.tilesY - 1)) continue;
+        listed[size_t(ev.picture)] = true;
+        char line[200];
+        const int at = displayLine(text.index, ev.picture, ev.start);
+        std::snprintf(line, sizeof line, "object %d: %s (timing.txt:%d)", ev.picture, pictureOf(ev.picture).c_str(), at);
+        if (!names.empty()) names += '\n';
+        names += line;
+    }
+    return names;
+}
+
+} // namespace
 
 void drawPanel()
 {
     const double length = showLength();
     const double now = musicTime();
-    char time[128], frame[64], scene[64], state[64], clock[48];
+    refreshScriptIndex();
+    char clock[48], time[128], scene[128], frame[96], extra[160];
     formatClock(clock, sizeof clock, now);
-    std::snprintf(time, sizeof time, "%s%s", clock, soundtrackPaused() ? "  paused" : "");
-    std::snprintf(scene, sizeof scene, "scene %d", sceneNumber);
-    if (soundtrackPaused())
-        std::snprintf(frame, sizeof frame, "paused");
+    std::snprintf(time, sizeof time, "%s  %s", clock, barAndBeat(now).c_str());
+    const Recipe* recipe = findRecipe(sceneNumber);
+    std::snprintf(scene, sizeof scene, "scene %d: %s", sceneNumber, recipe && recipe->title ? recipe->title : "-");
+    const char* speed = rehearsal.speed == 1 ? "" : rehearsal.speed == 0.5 ? "  1/2x (music muted)" : "  1/4x (music muted)";
+    if (playbackPaused())
+        std::snprintf(frame, sizeof frame, "paused%s", speed);
+    else if (rehearsal.fps > 0)
+        std::snprintf(frame, sizeof frame, "%.1f fps (%.1f ms)%s", rehearsal.fps, 1000 / rehearsal.fps, speed);
     else
-        std::snprintf(frame, sizeof frame, "%.1f fps  %.1f ms per frame", rehearsal.fps, rehearsal.frameMs);
-    std::snprintf(state, sizeof state, "overlay %s", overlayEnabled ? "on" : "off (C)");
-    const char* lines[] = {time, scene, frame, state};
+        std::snprintf(frame, sizeof frame, "fps: measuring%s", speed);
+    std::string more;
+    if (rehearsal.loopOn) {
+        char loop[64];
+        std::snprintf(loop, sizeof loop, "loop %.2f-%.2f s  ", rehearsal.loopA, rehearsal.loopB);
+        more += loop;
+    }
+    if (!overlayEnabled) more += "overlay off (C)  ";
+    char size[32];
+    std::snprintf(size, sizeof size, "%dx%d", screenWidth, screenHeight);
+    more += size;
+    if (!rehearsal.status.empty() &&
+        std::chrono::duration<double>(RehearsalClock::now() - rehearsal.statusAt).count() < 4)
+        more += "   " + rehearsal.status;
+    std::snprintf(extra, sizeof extra, "%s", more.c_str());
+    const char* lines[] = {time, scene, frame, extra};
 
     const std::vector<PanelBlock> blocks = sceneBlocks(length);
     std::vector<PanelBar> bars;
     int rows = 0;
+    text.tips.clear();
     for (const TimelineEvent& ev : storedEvents(timelineAtStart)) {
         if (ev.kind != EventKind::display) continue;
-        bars.push_back(PanelBar{ev.picture, ev.start, ev.end});
         rows = std::max(rows, ev.picture + 1);
+        char tip[256];
+        std::snprintf(tip, sizeof tip, "object %d: %s\n%.2f s to %.2f s, timing.txt:%d", ev.picture, pictureOf(ev.picture).c_str(),
+                      double(ev.start), double(ev.end), displayLine(text.index, ev.picture, ev.start));
+        text.tips.push_back(tip);
     }
-    std::vector<const char*> messages;
-    for (const Problem& m : rehearsal.messages) messages.push_back(m.text.c_str());
+    size_t tipIndex = 0;
+    for (const TimelineEvent& ev : storedEvents(timelineAtStart))
+        if (ev.kind == EventKind::display) bars.push_back(PanelBar{ev.picture, ev.start, ev.end, text.tips[tipIndex++].c_str()});
+    rows = std::min(rows, 256);
+    text.labels.clear();
+    for (int i = 0; i < rows; ++i) text.labels.push_back(std::to_string(i) + " " + pictureOf(i));
+    std::vector<const char*> labels;
+    for (const std::string& l : text.labels) labels.push_back(l.c_str());
+
+    std::vector<PanelMessage> messages;
+    std::vector<PanelMarker> markers;
+    for (const Problem& m : rehearsal.messages) {
+        messages.push_back(PanelMessage{m.text.c_str(), float(m.seconds)});
+        if (m.seconds >= 0) markers.push_back(PanelMarker{float(m.seconds), true, m.text.c_str()});
+    }
+    text.markerTips.clear();
+    text.markerTips.reserve(rehearsal.bookmarks.size());
+    for (double b : rehearsal.bookmarks) {
+        char tip[64];
+        std::snprintf(tip, sizeof tip, "bookmark %.2f s (M at the playhead removes it)", b);
+        text.markerTips.push_back(tip);
+    }
+    for (size_t i = 0; i < rehearsal.bookmarks.size(); ++i)
+        markers.push_back(PanelMarker{float(rehearsal.bookmarks[i]), false, text.markerTips[i].c_str()});
+    const std::string underMouse = objectsUnderMouse(now);
+    const std::span<const float> peaks = waveformPeaks();
 
     PanelView view;
+    view.pictureWidth = rehearsal.pictureWidth;
+    view.pictureHeight = rehearsal.pictureHeight;
     view.lines = lines;
     view.lineCount = 4;
+    view.keys = rehearsalKeys;
     view.blocks = blocks.data();
     view.blockCount = int(blocks.size());
     view.bars = bars.data();
     view.barCount = int(bars.size());
+    view.rowLabels = labels.data();
     view.rowCount = rows;
-    view.length = float(length);
-    view.playhead = float(now);
+    view.markers = markers.data();
+    view.markerCount = int(markers.size());
     view.messages = messages.data();
     view.messageCount = int(messages.size());
-    const float clicked = platformDrawPanel(view);
-    if (clicked >= 0) askSeek(clicked);
+    view.length = float(length);
+    view.playhead = float(now);
+    view.beatSeconds = float(rehearsal.beatSeconds);
+    view.beatsPerBar = rehearsal.beatsPerBar;
+    view.peaks = peaks.data();
+    view.peakCount = int(peaks.size());
+    view.peaksPerSecond = float(waveformPeaksPerSecond);
+    view.loopA = float(rehearsal.loopA);
+    view.loopB = float(rehearsal.loopB);
+    view.loopOn = rehearsal.loopOn;
+    view.pictureTip = underMouse.c_str();
+    view.gotoOpen = rehearsal.gotoOpen;
+    view.gotoText = rehearsal.gotoText.c_str();
+    const PanelInput input = platformDrawPanel(view);
+
+    rehearsal.pictureMouseX = input.pictureMouseX;
+    rehearsal.pictureMouseY = input.pictureMouseY;
+    if (input.seekTo >= 0) askSeek(input.seekTo);
+    if (input.regionTo > input.regionFrom && input.regionFrom >= 0) {
+        rehearsal.loopA = input.regionFrom;
+        rehearsal.loopB = input.regionTo;
+        rehearsal.loopOn = true;
+        char said[80];
+        std::snprintf(said, sizeof said, "loop %.2f s to %.2f s", rehearsal.loopA, rehearsal.loopB);
+        say(said);
+    }
 }
 
 void countDrawnFrame()
 {
-    static RehearsalClock::time_point last = RehearsalClock::now();
     const RehearsalClock::time_point now = RehearsalClock::now();
-    rehearsal.frameMs = std::chrono::duration<double, std::milli>(now - last).count();
-    last = now;
+    rehearsal.frameMs = std::chrono::duration<double, std::milli>(now - rehearsal.lastDrawn).count();
+    rehearsal.lastDrawn = now;
     ++rehearsal.fpsFrames;
     const double seconds = std::chrono::duration<double>(now - rehearsal.fpsStart).count();
     if (seconds >= 1) {
@@ -138,4 +295,11 @@ void countDrawnFrame()
         rehearsal.fpsFrames = 0;
         rehearsal.fpsStart = now;
     }
+}
+
+void restartFrameCount()
+{
+    rehearsal.fpsStart = rehearsal.lastDrawn = RehearsalClock::now();
+    rehearsal.fpsFrames = 0;
+    rehearsal.fps = 0;
 }

@@ -52,6 +52,32 @@ struct Rehearsal {
     RehearsalClock::time_point fpsStart;
     int fpsFrames = 0;
     double fps = 0, frameMs = 0;
+
+    // Where the show's picture lies in the window: its own size at the top left, the panel below.
+    int pictureWidth = 0, pictureHeight = 0;
+    // The loop: from A to B, played again and again with the music while loopOn.
+    double loopA = -1, loopB = -1;
+    bool loopOn = false;
+    // Playback speed. Below 1 the music is muted (held) and the rehearsal moves its position on
+    // by the wall clock times the speed.
+    double speed = 1;
+    bool slowHeld = false;              // paused at a slow speed
+    int slowAnchorMs = 0, slowLastMs = -1;
+    RehearsalClock::time_point slowAnchor;
+    std::vector<double> bookmarks;      // in time order
+    bool gotoOpen = false;              // the go-to box takes the keys
+    std::string gotoText;
+    // The ruler's grid: the tempo from --bpm, else from the script's scene changes.
+    double bpmGiven = 0;
+    double beatSeconds = 0.5;
+    int beatsPerBar = 4;
+    // What the person was last told (shown a few seconds in the panel).
+    std::string status;
+    RehearsalClock::time_point statusAt;
+    // The last drawn frame's clock, for the frame time.
+    RehearsalClock::time_point lastDrawn;
+    // The mouse over the picture (picture pixels; negative: elsewhere).
+    float pictureMouseX = -1, pictureMouseY = -1;
 };
 
 extern Rehearsal rehearsal;

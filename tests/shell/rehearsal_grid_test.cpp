@@ -1,0 +1,65 @@
+#include "shell/rehearsal/rehearsal_grid.h"
+#include "shell/rehearsal/rehearsal_script_index.h"
+#include "shell/rehearsal/rehearsal_state.h"
+
+#include <gtest/gtest.h>
+
+TEST(RehearsalGrid, TempoPutsTheSceneChangesOnBarLines)
+{
+    // The show's own changes (120 BPM, 2 s bars) and a script at 128 BPM (1.875 s bars).
+    EXPECT_DOUBLE_EQ(tempoFromSceneChanges({0, 24, 40, 56, 72, 88, 104, 120, 152, 168, 192, 222}), 120);
+    EXPECT_DOUBLE_EQ(tempoFromSceneChanges({0, 7.5, 15, 30, 41.25, 60}), 128);
+    EXPECT_DOUBLE_EQ(tempoFromSceneChanges({}), 120);
+    EXPECT_DOUBLE_EQ(tempoFromSceneChanges({0}), 120);
+}
+
+TEST(RehearsalGrid, StepsLandOnTheNextLineAndNeverStick)
+{
+    rehearsal.beatSeconds = 0.5;
+    rehearsal.beatsPerBar = 4;
+    const struct {
+        double from;
+        int beats, direction;
+        double want;
+    } cases[] = {
+        {5.0, 1, 1, 5.5}, {5.2, 1, 1, 5.5}, {5.4999999, 1, 1, 6.0}, {5.5, 1, -1, 5.0}, {5.2, 1, -1, 5.0},
+        {5.0, 4, 1, 6.0}, {6.0, 4, 1, 8.0}, {6.0, 4, -1, 4.0}, {0.2, 4, -1, 0.0}, {0.0, 1, -1, 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(gridStep(c.from, c.beats, c.direction), c.want) << c.from << " " << c.beats << " " << c.direction;
+    EXPECT_EQ(barAndBeat(6.5), "bar 4 beat 2");
+    EXPECT_EQ(barAndBeat(0), "bar 1 beat 1");
+}
+
+TEST(RehearsalGrid, GoToReadsSecondsMinutesAndBars)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        double seconds;
+    } cases[] = {
+        {"95.5", true, 95.5}, {" 1:35.5 ", true, 95.5}, {"bar 48", true, 94}, {"B48", true, 94}, {"bar1", true, 0},
+        {"0:12.5", true, 12.5}, {"", false, 0}, {"xy", false, 0}, {"-3", false, 0}, {"1:75", false, 0},
+        {"bar 0", false, 0}, {"bar 2.5", false, 0}, {"nan", false, 0}, {"inf", false, 0}, {"1.2.3", false, 0},
+        {"1e999", false, 0}, {":5", false, 0},
+    };
+    for (const auto& c : cases) {
+        double seconds = -1;
+        EXPECT_EQ(parseGoto(c.text, 0.5, 4, &seconds), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(seconds, c.seconds) << c.text;
+        }
+    }
+}
+
+TEST(RehearsalScriptIndex, NamesObjectsByCreationOrderAndFindsDisplayLines)
+{
+    const ScriptIndex index = indexScript("# a script\n+createmaskedobject 1 : m.jpg / a.jpg\n"
+                                          "  +createobject 7 : b.jpg - 0\npicdisplay 2 : 6 : 16\npicdisplay 1 : 6.5 : 2\n");
+    ASSERT_EQ(index.objectPictures.size(), 3u);
+    EXPECT_EQ(index.objectPictures[1], "m.jpg / a.jpg");
+    EXPECT_EQ(index.objectPictures[2], "b.jpg - 0");
+    EXPECT_EQ(displayLine(index, 2, 6), 4);
+    EXPECT_EQ(displayLine(index, 1, 6.5f), 5);
+    EXPECT_EQ(displayLine(index, 1, 6), 0);
+}

@@ -42,6 +42,15 @@ static std::string placeName(const std::string& dir)
     return error ? "the current directory" : "the current directory (" + cwd + ")";
 }
 
+// What dir lacks of the show's data: "demo.dat", the soundtrack's name, or both joined by "and".
+static std::string missingShowData(const std::string& dir)
+{
+    const bool archive = isRegularFile(dir + "/" + archiveFileName);
+    const bool soundtrack = isRegularFile(dir + "/" + soundtrackFileName);
+    if (!archive && !soundtrack) return std::string(archiveFileName) + " and " + soundtrackFileName;
+    return archive ? soundtrackFileName : archiveFileName;
+}
+
 bool findDataDir(const std::vector<std::string>& candidates, std::string* dir, std::string* why)
 {
     for (const std::string& candidate : candidates)
@@ -50,9 +59,17 @@ bool findDataDir(const std::vector<std::string>& candidates, std::string* dir, s
             return true;
         }
     *dir = candidates.empty() ? "." : candidates.back();
-    *why = std::string(archiveFileName) + " and " + soundtrackFileName + " not found in ";
-    for (size_t i = 0; i < candidates.size(); ++i)
-        *why += (i == 0 ? "" : i + 1 == candidates.size() ? " nor in " : ", ") + placeName(candidates[i]);
+    // Places lacking the same files share one clause: "X not found in A nor in B; Y not found in C".
+    why->clear();
+    for (size_t first = 0; first < candidates.size();) {
+        const std::string missing = missingShowData(candidates[first]);
+        size_t end = first + 1;
+        while (end < candidates.size() && missingShowData(candidates[end]) == missing) ++end;
+        *why += (first == 0 ? "" : "; ") + missing + " not found in ";
+        for (size_t i = first; i < end; ++i)
+            *why += (i == first ? "" : i + 1 == end ? " nor in " : ", ") + placeName(candidates[i]);
+        first = end;
+    }
     return false;
 }
 

@@ -22,7 +22,7 @@ std::vector<std::string> dataDirCandidates(const std::string& dataOption, const 
 bool holdsShowData(const std::string& dir);
 // The first candidate that holds the show's data. When none does: false, *dir is the last
 // candidate (where the show then starts and reports what is missing) and *why names every place
-// looked in.
+// looked in with the files it lacks.
 bool findDataDir(const std::vector<std::string>& candidates, std::string* dir, std::string* why);
 // The folder of the running program (from /proc/self/exe); empty when it cannot be read.
 std::string runningProgramDir();

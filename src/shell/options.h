@@ -16,9 +16,9 @@ struct ShowOptions {
     int quitAfterFrames = 0;      // --quit-after N: end after N drawn frames (measuring start-up)
     bool seedGiven = false;       // --seed N: the random seed of a capture (default captureSeed)
     unsigned seed = 0;
-    int supersample = 1;
+    int supersample = 1;          // --supersample N: a capture drawn at N times its size, scaled down
     double bpm = 0;               // --bpm N: the rehearsal's tempo (0: from the scene changes)
-    bool verbose = false;         // --verbose: print each archive member read          // --supersample N: a capture drawn at N times its size, scaled down
+    bool verbose = false;         // --verbose: print each archive member read
     bool help = false, version = false;
 };
 

@@ -51,6 +51,12 @@ grep -qx "object Box: 12 faces, 8 vertices" part1.log || fail "import --list: $(
 grep -qx "check: myshow/schwarz.bla has what the show needs of schwarz.bla" part1.log || fail "import's check"
 grep -qx "myshow/schwarz.bla has what the show needs of schwarz.bla" part1.log || fail "scene --as"
 [[ -s myshow/mylogo.jpg && -s myshow/mylogomask.jpg ]] || fail "picture wrote no pair"
+# The README numbers the logo for the script as baked: one more than its creation lines (a
+# creation line's own number does not count, its place does).
+baked=$(grep -cE 't\.line\("\+(createobject|createmaskedobject|copyobject) ' "$ROVOZA_SOURCE/tools/bake/timing_script.cpp")
+((baked > 0)) || fail "no creation lines found in the baker's timing script"
+numbers=$(grep -oE '^(\+createmaskedobject|picdisplay|picsize) [0-9]+' timing-lines.txt | awk '{print $2}' | sort -u)
+[[ $numbers == "$((baked + 1))" ]] || fail "the README's logo is object $numbers; the baked script makes $baked before it"
 sed -E 's/^(\+createmaskedobject|picdisplay|picsize) [0-9]+ /\1 1 /' timing-lines.txt >>myshow/timing.txt
 bash -e part2.sh >part2.log 2>&1 || fail "README pack and capture: $(cat part2.log)"
 frame=myframes/frame-000000.png
@@ -73,3 +79,25 @@ echo "frame of scene 8 at 95 s: red $red of $total pixels (fixture: $red0), logo
 ((mean > 10)) || fail "the frame is black"
 ((red > total / 50 && red > 5 * red0)) || fail "the imported model is not drawn: red $red, before $red0"
 ((blue > blue0 + 200)) || fail "the logo is not drawn: blue $blue, before $blue0"
+
+# A model without a camera (most files a modeller saves): the scene gets one that frames the
+# model, so the recipe, which views its scene through the scene's camera, still shows it.
+/usr/bin/python3 - mymodel.gltf nocamera.gltf <<'PY'
+import json, sys
+model = json.load(open(sys.argv[1]))
+model["nodes"] = [n for n in model["nodes"] if "camera" not in n]
+model["scenes"][0]["nodes"] = [0]
+for key in ("cameras", "animations"):
+    model.pop(key, None)
+json.dump(model, open(sys.argv[2], "w"))
+PY
+"$ROVOZA_BIN/rovoza-tool" import nocamera.gltf myshow/schwarz.bla --object blah=Box --force >nocamera.log 2>&1 \
+  || fail "import without camera: $(cat nocamera.log)"
+grep -q "1 cameras" nocamera.log || fail "no camera written: $(cat nocamera.log)"
+mkdir nocamera
+cp "myshow/$SHOW_SOUNDTRACK" nocamera/
+"$ROVOZA_BIN/rovoza-tool" pack nocamera/demo.dat myshow/*.bla myshow/*.jpg myshow/timing.txt --show-password >/dev/null
+"$ROVOZA" --data nocamera --capture nocameraframes --from 95 --to 96 --fps 1 >nocamera.log 2>&1 || fail "capture"
+read -r red _ total _ < <(count nocameraframes/frame-000000.png)
+echo "frame of scene 8 with a model without camera: red $red of $total pixels"
+((red > total / 50 && red > 3 * red0)) || fail "the model without camera is not drawn: red $red, before $red0"

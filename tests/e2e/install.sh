@@ -6,16 +6,19 @@
 #   install            a staged install (DESTDIR, a prefix of its own) holds every README path
 #   capture            the installed rovoza, started elsewhere without --data, captures a frame of
 #                      the show from the installed data; a moved copy still finds its own data
-#   not found          with the data gone, the message names every place looked in
+#   not found          with the data gone, the message names every place looked in and what it lacks
 #   version            rovoza, rovoza-tool and rovoza-bake --version print the package's version
 #   man                each page renders without warnings (man --warnings) with every section,
-#                      and its OPTIONS are the options --help lists (COMMANDS too for rovoza-tool)
+#                      and its OPTIONS are the options --help lists (COMMANDS too for rovoza-tool);
+#                      rovoza's SYNOPSIS has the options of the README's usage lines
 #   desktop            the desktop entry validates; the icons are PNGs of their folder's size
-#   completion         bash completion offers the options, the commands, and members after extract
+#   completion         bash completion offers the commands and options --help lists, each command's
+#                      options, and members after extract
 #   library            an outside program lists and extracts an encrypted member, built against the
 #                      installed files with pkg-config (shared) and with find_package (static and
 #                      shared); the shared library has its SONAME and exports rar.h only
-#   package            make package's CPack run: dpkg-deb --contents lists every README path
+#   package            make package's CPack run: dpkg-deb --contents lists every README path; Depends
+#                      holds the packages of the fonts the baker opens, Recommends ffmpeg
 #   lintian            no error and no warning in any of the three packages
 #   unpacked           the package unpacked with dpkg -x plays from there: a captured frame
 #   readme             the Install section names make package and apt install ./rovoza_*.deb
@@ -112,9 +115,9 @@ fi
 rm "$work/moved/share/games/rovoza/demo.dat"
 rc=0
 "$work/moved/games/rovoza" --capture "$work/elsewhere/none" --to 1 >"$work/notfound.log" 2>&1 || rc=$?
-if [[ $rc == 1 ]] && grep -qF "not found in $work/moved/share/games/rovoza nor in the current directory ($work/elsewhere)" \
+if [[ $rc == 1 ]] && grep -qF "demo.dat not found in $work/moved/share/games/rovoza; demo.dat and vell-misty_orchards.mp3 not found in the current directory ($work/elsewhere)" \
   "$work/notfound.log"; then
-  pass "not found" "exit 1, both places named"
+  pass "not found" "exit 1, both places named with what each lacks"
 else
   fail "not found" "exit $rc: $(head -n 2 "$work/notfound.log")"
 fi
@@ -147,6 +150,12 @@ for page in man6/rovoza.6 man1/rovoza-tool.1 man1/rovoza-bake.1; do
   man_options=$(section_of OPTIONS <"$work/$name.txt" | options_in)
   help_options=$(options_in <<<"$help")
   differ=$(diff <(echo "$man_options") <(echo "$help_options") | grep '^[<>]' | tr '\n' ' ' || true)
+  if [[ $name == rovoza ]]; then
+    # The SYNOPSIS holds the options of the README's usage lines.
+    synopsis_options=$(section_of SYNOPSIS <"$work/$name.txt" | options_in)
+    readme_options=$(grep -E '^    build/bin/rovoza .*\[' "$ROVOZA_SOURCE/README.md" | options_in)
+    differ+=$(diff <(echo "$synopsis_options") <(echo "$readme_options") | sed -n 's/^\([<>]\) /SYNOPSIS \1 README /p' | tr '\n' ' ' || true)
+  fi
   if [[ $name == rovoza-tool ]]; then
     man_commands=$(section_of COMMANDS <"$work/$name.txt" | sed -n 's/^       \([a-z]\+\).*/\1/p' | sort -u)
     help_commands=$(sed -n 's/^  \([a-z]\+\) .*/\1/p' <<<"$help" | sort -u)
@@ -188,8 +197,17 @@ echo words >"$work/two words.txt"
 "$root/bin/rovoza-tool" pack "$work/spaced.rar" "$work/two words.txt" >/dev/null
 # Each case: completion script|the words of the command line, the last one being completed|what
 # it offers, sorted.
+# The commands and the rovoza options offered are those --help lists.
+tool_commands=$("$root/bin/rovoza-tool" --help | sed -n 's/^  \([a-z][a-z-]*\)\( .*\)\{0,1\}$/\1/p' | sort | tr '\n' ' ')
+show_options=$("$root/games/rovoza" --help | options_in | grep '^--' | tr '\n' ' ')
 completion_cases=(
-  "rovoza-tool|rovoza-tool||--help --version check extract list manifest pack scene timing unpack "
+  "rovoza-tool|rovoza-tool||--help --version $tool_commands"
+  "rovoza|rovoza|--|$show_options"
+  "rovoza-tool|rovoza-tool|import|--|--focus --force --list --object --path --path-rate --scale --up "
+  "rovoza-tool|rovoza-tool|import|--up||y z "
+  "rovoza-tool|rovoza-tool|picture|in.png|out.jpg|-|--no-mask --quality "
+  "rovoza-tool|rovoza-tool|scene|--|--as "
+  "rovoza-tool|rovoza-tool|extract|-|--password --show-password -o "
   "rovoza-tool|rovoza-tool|extract|$archive||FILE1.TXT FILE2.TXT "
   "rovoza-tool|rovoza-tool|extract|--show-password|$archive|F|FILE1.TXT FILE2.TXT "
   "rovoza-tool|rovoza-tool|extract|$work/spaced.rar|t|two\\ words.txt "
@@ -283,6 +301,18 @@ if (cd "$ROVOZA_BUILD" && cpack -G DEB -B "$packages") >"$work/cpack.log" 2>&1; 
   depends=$(dpkg-deb -f "$deb" Depends)
   if grep -q 'libsdl2' <<<"$depends" && grep -q 'libmpg123' <<<"$depends"; then pass package "Depends: $depends"
   else fail package "Depends not computed from the binaries: $depends"; fi
+  # Files the programs open by name (the baker's fonts) come from packages dpkg-shlibdeps cannot
+  # see: each one's package must be a dependency, or rovoza-bake fails on a fresh machine.
+  owners=$(for program in "$root/games/rovoza" "$root/bin/rovoza-tool" "$root/bin/rovoza-bake"; do
+    grep -aoE '/usr/share/fonts/[[:alnum:]/._-]+' "$program" || true
+  done | sort -u | xargs -r dpkg -S 2>&1 | sed 's/:.*//' | sort -u | tr '\n' ' ')
+  undeclared=$(for owner in $owners; do grep -qE "(^|, )$owner( |,|$)" <<<"$depends" || echo -n "$owner "; done)
+  if [[ -n $owners && -z $undeclared ]]; then pass package "the fonts the baker opens: Depends holds $owners"
+  else fail package "the fonts the baker opens come from '${owners:-no package}'; not in Depends: $undeclared"; fi
+  # A video capture runs ffmpeg; PNG frames and the show do not need it.
+  recommends=$(dpkg-deb -f "$deb" Recommends)
+  if grep -qw ffmpeg <<<"$recommends"; then pass package "Recommends: $recommends"
+  else fail package "ffmpeg (--capture OUT.mp4) not recommended: '$recommends'"; fi
 
   if lintian --fail-on error,warning "$packages"/*.deb >"$work/lintian.log" 2>&1; then
     pass lintian "no error or warning ($(grep -c . "$work/lintian.log" || true) other notes)"

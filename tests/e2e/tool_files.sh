@@ -32,6 +32,8 @@ printf 'x' > $'csi\xc2\x9b31m'                # U+009B, a C1 control (CSI)
 printf 'x' > $'bidi\xe2\x80\xaetxt.exe'         # U+202E, a right-to-left override
 truncate -s 70M big-timing.txt # 70 MB, more than the show reads a member (64 MiB)
 truncate -s 70M big-scene.bla
+for i in 1 2 3 4 5; do truncate -s 60M "part$i"; done
+printf 'x' > $'esc\x1b[2J'
 # /dev/full is reached through a link, so that a tool that removes its target after a failed
 # write removes the link, never the device.
 [[ -c /dev/full ]] || { echo "FAIL: /dev/full is missing" >&2; exit 1; }
@@ -94,7 +96,13 @@ expect 2 "a control character in the name"            old.rar     "$tool" pack o
 expect 2 "not valid UTF-8"                            old.rar     "$tool" pack old.rar $'latin\xe9.txt'
 expect 2 "not valid UTF-8"                            old.rar     "$tool" pack old.rar $'overlong\xc0\xaf'
 expect 2 "not valid UTF-8"                            old.rar     "$tool" pack old.rar $'surrogate\xed\xa0\x80'
-expect 2 "5368709120 bytes, 4 GiB or more"            old.rar     "$tool" pack old.rar sparse.bin
+expect 2 "too large (5368709120 bytes, at most 64 MiB)" old.rar  "$tool" pack old.rar sparse.bin
+# The show's limits: a member over 64 MiB, an archive over 256 MiB (five members of 60 MiB).
+expect 2 "cannot pack big-timing.txt: too large (73400320 bytes, at most 64 MiB)" old.rar "$tool" pack old.rar big-timing.txt
+expect 2 "the archive would be too large (314573012 bytes, at most 256 MiB)" old.rar "$tool" pack old.rar part1 part2 part3 part4 part5
+# A refused name is shown escaped, as list shows it: no escape sequence reaches the terminal.
+expect 2 'cannot pack esc\x1b[2J: a control character'   old.rar     "$tool" pack old.rar $'esc\x1b[2J'
+expect 2 'cannot pack bidi\xe2\x80\xaetxt.exe: a bidirectional' old.rar "$tool" pack old.rar $'bidi\xe2\x80\xaetxt.exe'
 expect 2 "cannot read /dev/zero: not a regular file"  old.rar     "$tool" pack old.rar /dev/zero
 expect 2 "cannot read fifo: not a regular file"       old.rar     "$tool" pack old.rar fifo
 expect 2 "cannot read sub: Is a directory"            old.rar     "$tool" pack old.rar sub
@@ -109,6 +117,7 @@ expect 2 "cannot write full: No space left"           full        "$tool" extrac
 expect 2 "cannot write emptydir: Is a directory"      emptydir    "$tool" extract old.rar a.txt -o emptydir
 expect 2 "cannot write keep.txt: File too large"      keep.txt    "${small_disk[@]}" "$tool" extract big.rar big.bin -o keep.txt
 expect 2 "cannot write standard output: No space"     .           "${full_stdout[@]}" "$tool" extract old.rar a.txt
+expect 2 "cannot write standard output: No space"     .           "${full_stdout[@]}" "$tool" extract big.rar big.bin
 expect 2 "cannot write standard output: No space"     .           "${full_stdout[@]}" "$tool" list old.rar
 expect 2 "cannot read /dev/zero: not a regular file"  .           "$tool" list /dev/zero
 expect 2 "cannot read sub: Is a directory"            .           "$tool" extract sub a.txt
@@ -143,6 +152,17 @@ expect 1 "bake-link/members is a symbolic link"      users-folder "$bake" bake-l
 [[ $(cd users-folder && find . -printf '%p %y %s\n' | sort && sha256sum notes.txt timing.txt) == "$users_before" ]] ||
   fail "rovoza-bake changed the folder its members link points to"
 [[ $(ls -A bake-link) == members ]] || fail "rovoza-bake wrote beside a refused members link: $(ls -A bake-link)"
+# A demo.dat or soundtrack the record does not show as the last bake's (the user's own archive
+# packed there, or one changed since) is refused before the bake and kept byte for byte.
+mkdir bake-own
+cp orig.rar bake-own/demo.dat
+expect 1 "bake-own/demo.dat is not the file the last bake wrote there" bake-own/demo.dat "$bake" bake-own
+printf '%s  demo.dat\n' "$(sha256sum < orig.rar | cut -d' ' -f1)" > bake-own/baked.sha256
+printf 'my mix\n' > bake-own/vell-misty_orchards.mp3
+expect 1 "bake-own/vell-misty_orchards.mp3 is not the file the last bake wrote there" bake-own/vell-misty_orchards.mp3 "$bake" bake-own
+printf '%s  vell-misty_orchards.mp3\n' "$(printf 'as baked\n' | sha256sum | cut -d' ' -f1)" >> bake-own/baked.sha256
+expect 1 "bake-own/vell-misty_orchards.mp3 is not the file the last bake wrote there" bake-own/vell-misty_orchards.mp3 "$bake" bake-own
+cmp -s orig.rar bake-own/demo.dat || fail "rovoza-bake changed a demo.dat of the user's"
 
 # Write protection, as a user who is not root (root may write anything): a read-only archive in a
 # writable folder, and a writable archive in a read-only folder, are both kept.

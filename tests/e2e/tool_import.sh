@@ -29,12 +29,13 @@ ASE/MotionCaptureROM.ase|node Bip01 Kopf is named Bip01_Kopf in the scene
 EOF2
 
 # Axes: a Z-up source comes back in its own coordinates: Blender's default camera at
-# (7.4811, -6.5076, 5.3437), and an ASE file's pivots as 3ds Max wrote them.
+# (7.4811, -6.5076, 5.3437), and an ASE file's pivots as 3ds Max wrote them (the file has no
+# camera: the one import adds to frame it is left out).
 "$tool" import "$models/BLEND/BlenderDefault_276.blend" axes1.bla >/dev/null 2>&1 || fail "import .blend"
 grep -A20 CAMERAOBJECT axes1.bla | grep -q "TM_POS 7.4811	-6.5076	5.3437" || fail "Blender's camera: $(grep TM_POS axes1.bla)"
 "$tool" import "$models/ASE/ThreeCubesGreen.ASE" axes2.bla >/dev/null 2>&1 || fail "import .ASE"
 diff <(grep -o "TM_POS .*" "$models/ASE/ThreeCubesGreen.ASE" | tr -d '\r' | sed 's/-0.0000/0.0000/g') \
-  <(grep -o "TM_POS .*" axes2.bla | sed 's/-0.0000/0.0000/g') || fail "ASE pivots"
+  <(sed '/^\*CAMERAOBJECT/,/^}/d' axes2.bla | grep -o "TM_POS .*" | sed 's/-0.0000/0.0000/g') || fail "ASE pivots"
 
 # Tiling where the format has it: glTF's texture transform scales by 1.5 in two materials.
 mkdir tiling
@@ -100,10 +101,14 @@ done <<EOF2
 "$cam" bad.bla --path 0=Box|no animation of the model moves Box
 "$cam" bad.bla --path 1=Cam|shape 0 is missing
 "$cam" bad.bla --path 3=Cam|a scene holds shapes 0 to 2
-"$cam" bad.bla --scale 0|usage:
+"$cam" bad.bla --scale 0|--scale 0: give a number above 0
+"$cam" bad.bla --up x|--up x: give y or z
 "$cam" bad.txt|named NAME.bla
 EOF2
 "$tool" import "$cam" cam.bla >/dev/null 2>&1 && fail "import over a different cam.bla without --force"
+set +e; "$tool" import "$cam" nofolder/x.bla >/dev/null 2>err.txt; code=$?; set -e
+[[ $code == 1 ]] && grep -qF "cannot write nofolder/x.bla: there is no folder nofolder" err.txt \
+  || fail "a missing folder: exit $code, $(cat err.txt)"
 
 # ---- scene --as: every missing object and path, one line each ----
 "$tool" import "$cam" 8.bla --object Torus01=Box --path 0=Cam.target --path 1=Cam >as.log 2>&1 || fail "import 8.bla: $(cat as.log)"
@@ -137,6 +142,13 @@ rm tex/CesiumLogoFlat.jpg
 set +e; "$tool" scene tex/box.bla --as schwarz.bla >as.txt; code=$?; set -e
 [[ $code == 1 ]] && grep -q "^tex/box.bla: error: material 0 of tex/box.bla uses the diffuse texture CesiumLogoFlat.jpg, which is not in tex beside it" as.txt \
   || fail "texture: $(cat as.txt)"
+# A model of many parts: the recipe draws only the object it looks up, and import says which parts
+# will not be drawn.
+mkdir parts
+"$tool" import "$models/OBJ/spider.obj" parts/schwarz.bla --object blah=HLeib01 >parts.log 2>&1 \
+  || fail "import spider: $(cat parts.log)"
+grep -qF "check: the show draws only the objects its recipes look up in schwarz.bla; 18 objects of parts/schwarz.bla are not drawn: OK, Bein1Li," parts.log \
+  || fail "undrawn parts: $(cat parts.log)"
 # The show's own scenes have what the recipes need of them.
 while read -r scene; do
   "$tool" scene "$ROVOZA_SOURCE/tests/data/director/$scene" --as "$scene" >as.txt || fail "fixture $scene: $(cat as.txt)"

@@ -49,6 +49,9 @@ grep -q "^huge.png: 17000x40 scaled to 16384x38, the most the show loads" pic.tx
 # ---- Refused inputs: exit 2, a reason, nothing written ----
 printf 'hello\n' >text.png
 head -c 60 logo.png >truncated.png
+head -c "$(($(stat -c %s logo.png) / 2))" logo.png >halfpng.png
+ff -f lavfi -i "testsrc=s=320x240" -frames:v 1 whole.jpg
+head -c "$(($(stat -c %s whole.jpg) / 2))" whole.jpg >halfjpeg.jpg
 mkdir folder.png
 while IFS='|' read -r args message; do
   set +e; eval "\"$tool\" picture $args" >/dev/null 2>err.txt; code=$?; set -e
@@ -57,6 +60,8 @@ while IFS='|' read -r args message; do
 done <<'EOF2'
 text.png out/bad.jpg|not a PNG, TGA, BMP, GIF or JPEG picture
 truncated.png out/bad.jpg|cannot convert truncated.png
+halfpng.png out/bad.jpg|halfpng.png: the file is cut short
+halfjpeg.jpg out/bad.jpg|halfjpeg.jpg: the file is cut short
 folder.png out/bad.jpg|cannot read folder.png
 missing.png out/bad.jpg|cannot read missing.png
 logo.png out/bad.png|the show's pictures are named NAME.jpg
@@ -74,6 +79,10 @@ for member in member.jpg notjpeg.jpg; do
   grep -qF "rovoza-tool picture $member $member --no-mask" err.txt || fail "pack's message: $(cat err.txt)"
 done
 grep -q "not a JPEG file" err.txt || fail "the PNG's reason: $(cat err.txt)"
+# A baseline JPEG cut short would load with its lower part grey: refused, with what to do.
+set +e; "$tool" pack out/refused.dat halfjpeg.jpg 2>err.txt; code=$?; set -e
+[[ $code == 2 && ! -e out/refused.dat ]] || fail "pack took a JPEG cut short (exit $code)"
+grep -qF "cannot pack halfjpeg.jpg: the JPEG is cut short" err.txt || fail "pack's message: $(cat err.txt)"
 "$tool" picture member.jpg member.jpg --no-mask >/dev/null && "$tool" pack out/ok.dat member.jpg >/dev/null \
   || fail "the converted picture is refused"
 echo "ok   picture"

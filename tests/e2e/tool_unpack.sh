@@ -172,6 +172,7 @@ expect() {
 
 #      setup        message                                              command
 expect clash       "rovoza-tool: t/a.txt exists (use --force to replace it)" "$tool" unpack good.rar t
+grep -qF "nothing was unpacked" err || fail "a refused target does not end with 'nothing was unpacked'"
 expect link_file   "t/a.txt is a symbolic link; it is not replaced"      "$tool" unpack good.rar t --force
 expect link_folder "cannot unpack sub/deep.txt: t/sub is a symbolic link" "$tool" unpack sub.rar t
 expect file_folder "cannot unpack sub/deep.txt: t/sub is not a folder"   "$tool" unpack sub.rar t --force
@@ -183,7 +184,9 @@ expect none        "cannot make t/x: No such file or directory"          "$tool"
 expect none        "a.txt: wrong password or damaged data"               "$tool" unpack enc.rar t --password wrong
 expect empty       "a.txt: wrong password or damaged data"               "$tool" unpack enc.rar t --password wrong
 expect empty       "a.txt: member is encrypted and no password was given" "$tool" unpack enc.rar t
-expect none        "b.bin: wrong password or damaged data (CRC mismatch)" "$tool" unpack damaged.rar t
+grep -qF "given (" err && fail "the reason is said twice: $(cat err)"
+# A member without a password whose bytes are damaged: no password to blame.
+expect none        "b.bin: damaged data (CRC mismatch)"                  "$tool" unpack damaged.rar t
 expect empty       "cannot write t/big.bin: File too large"              "${small_disk[@]}" "$tool" unpack big.rar t
 expect none        "cannot write t/big.bin: File too large"              "${small_disk[@]}" "$tool" unpack big.rar t
 expect empty       "cannot write t/big.bin: File too large"              "${size_limit[@]}" "$tool" unpack big.rar t
@@ -193,7 +196,7 @@ expect leftover    "t/.a.txt.Ab12Cd is left from an unpack that did not finish (
                    "$tool" unpack good.rar t
 # A member path longer than PATH_MAX, then a member whose data is damaged: the clean-up reaches
 # every folder and temporary file below DIR however long their paths are.
-expect none        "last.txt: wrong password or damaged data"            "$tool" unpack deep.rar t
+expect none        "last.txt: damaged data"                              "$tool" unpack deep.rar t
 expect none        "cannot read nothing.rar: No such file"               "$tool" unpack nothing.rar t
 expect none        "usage: rovoza-tool unpack"                           "$tool" unpack good.rar
 expect none        "usage: rovoza-tool unpack"                           "$tool" unpack good.rar t --bogus
@@ -234,6 +237,7 @@ done <<< "$unsafe" | $craft -
 row=0
 while IFS='|' read -r specs message; do
   expect empty "$message" "$tool" unpack "unsafe-$((row += 1)).rar" t --force
+  grep -qF "nothing was unpacked" err || fail "$specs: the refusal does not end with 'nothing was unpacked'"
   [[ ! -e evil.txt && ! -e /rovoza-unpack-absolute.txt ]] || fail "$specs: a file landed outside DIR"
 done <<< "$unsafe"
 
@@ -299,6 +303,8 @@ fi
 mkdir many
 for i in $(seq 40); do head -c 1000000 /dev/urandom > "many/m$i.bin"; done
 "$tool" pack many.rar many/* --password x
+# SIGTERM as a user's kill sends it; SIGUSR1 and SIGALRM, which end a process all the same.
+for sig in TERM:143 USR1:138 ALRM:142; do
 rm -rf t
 "$tool" unpack many.rar t --password x > /dev/null 2> err &
 pid=$!
@@ -312,18 +318,19 @@ for _ in $(seq 2000); do
   sleep 0.005
 done
 if ((caught)); then
-  kill -TERM "$pid"
+  kill -"${sig%:*}" "$pid"
   kill -CONT "$pid"
   set +e
   wait "$pid"
   rc=$?
   set -e
-  [[ $rc -eq 143 ]] || fail "SIGTERM: exit status $rc"
-  [[ ! -e t ]] || fail "SIGTERM left $(find t | head -5)"
+  [[ $rc -eq ${sig#*:} ]] || fail "SIG${sig%:*}: exit status $rc"
+  [[ ! -e t ]] || fail "SIG${sig%:*} left $(find t | head -5)"
 else
   wait "$pid" || true
-  echo "note: unpack ended before its first temporary file was seen; signal case not run"
+  echo "note: unpack ended before its first temporary file was seen; SIG${sig%:*} case not run"
 fi
+done
 
 # Stops an unpack of ARCHIVE into t as soon as a temporary file matching GLOB shows; sets pid to
 # its process, or to "" when it ended first.

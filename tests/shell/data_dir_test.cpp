@@ -67,8 +67,8 @@ TEST(DataDir, TakesTheFirstPlaceHoldingBothFiles)
     Tree::fill(tree.installed, true, false); // the soundtrack missing: not the show's data
     EXPECT_FALSE(findDataDir(places, &dir, &why));
     EXPECT_EQ(dir, ".");
-    EXPECT_NE(why.find(std::string(archiveFileName) + " and " + soundtrackFileName + " not found in " +
-                       tree.installed.string() + " nor in the current directory"),
+    EXPECT_NE(why.find(std::string(soundtrackFileName) + " not found in " + tree.installed.string() + "; " +
+                       archiveFileName + " and " + soundtrackFileName + " not found in the current directory"),
               std::string::npos)
         << why;
 
@@ -85,6 +85,36 @@ TEST(DataDir, TakesTheFirstPlaceHoldingBothFiles)
     Tree::fill(tree.chosen);
     EXPECT_TRUE(findDataDir(dataDirCandidates("", tree.chosen.c_str(), tree.program.string()), &dir, &why));
     EXPECT_EQ(dir, tree.chosen.string());
+}
+
+TEST(DataDir, NotFoundNamesWhatEachPlaceLacks)
+{
+    Tree tree;
+    const std::string archive = archiveFileName, music = soundtrackFileName, both = archive + " and " + music;
+    const std::string a = tree.installed.string(), b = tree.chosen.string();
+    const struct {
+        bool archiveInA, musicInA, archiveInB, musicInB;
+        std::string why;
+    } cases[] = {
+        {false, false, false, false, both + " not found in " + a + " nor in " + b},
+        {true, false, false, false, music + " not found in " + a + "; " + both + " not found in " + b},
+        {true, false, true, false, music + " not found in " + a + " nor in " + b},
+        {false, true, true, false, archive + " not found in " + a + "; " + music + " not found in " + b},
+    };
+    for (const auto& c : cases) {
+        for (const fs::path& dir : {tree.installed, tree.chosen})
+            for (const char* name : {archiveFileName, soundtrackFileName}) fs::remove(dir / name);
+        Tree::fill(tree.installed, c.archiveInA, c.musicInA);
+        Tree::fill(tree.chosen, c.archiveInB, c.musicInB);
+        std::string dir, why;
+        EXPECT_FALSE(findDataDir({a, b}, &dir, &why));
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(dir, b);
+    }
+    // One place, one file missing: only that file is named.
+    std::string dir, why;
+    EXPECT_FALSE(findDataDir({b}, &dir, &why));
+    EXPECT_EQ(why, music + " not found in " + b);
 }
 
 TEST(DataDir, DirectoriesInPlaceOfTheFilesDoNotCount)

@@ -124,6 +124,35 @@ bool checkTarget(const BakeOutput& out, int dirFd, const std::string& below, con
     return false;
 }
 
+// demo.dat or the soundtrack, when there: replaced only when the record shows the last bake wrote
+// it as it is now. Anything else there (the user's own archive, one changed since, a folder left
+// from before the record) is refused before the bake, so that nothing of the user's is lost.
+bool checkOwnOutput(const BakeOutput& out, const std::string& name)
+{
+    struct stat st;
+    if (fstatat(out.dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true; // checkTarget: the rest
+    auto recorded = out.recorded.find(name);
+    if (recorded != out.recorded.end() && fileSha256(out.dirFd, name) == recorded->second) return true;
+    std::fprintf(stderr,
+                 "rovoza-bake: %s is not the file the last bake wrote there (%s does not show it); move it away "
+                 "to bake into %s (nothing was baked)\n",
+                 shown(out, name).c_str(), bakeRecordFileName, out.dir.c_str());
+    return false;
+}
+
+// The record as it stands: this bake's files over `base`.
+bool writeRecord(BakeOutput& out, std::map<std::string, std::string> base)
+{
+    for (const auto& [below, hex] : out.written) base[below] = hex;
+    std::string text;
+    for (const auto& [below, hex] : base) text += hex + "  " + below + "\n";
+    std::string why;
+    bool ok = writeAt(out.dirFd, bakeRecordFileName, std::vector<unsigned char>(text.begin(), text.end()), true, why);
+    if (!ok)
+        std::fprintf(stderr, "rovoza-bake: cannot write %s: %s\n", shown(out, bakeRecordFileName).c_str(), why.c_str());
+    return ok;
+}
+
 } // namespace
 
 std::string sha256Hex(const unsigned char* data, size_t size)
@@ -157,6 +186,14 @@ bool openBakeOutput(const std::string& dir, BakeOutput& out)
         std::fprintf(stderr, "rovoza-bake: cannot open %s: %s\n", dir.c_str(), std::strerror(errno));
         return false;
     }
+    // The files the bake replaces, before anything is made.
+    if (!checkTarget(out, out.dirFd, archiveFileName, archiveFileName) ||
+        !checkTarget(out, out.dirFd, soundtrackFileName, soundtrackFileName) ||
+        !checkTarget(out, out.dirFd, bakeRecordFileName, bakeRecordFileName) || !readRecord(out) ||
+        !checkOwnOutput(out, archiveFileName) || !checkOwnOutput(out, soundtrackFileName)) {
+        closeBakeOutput(out);
+        return false;
+    }
     if (mkdirat(out.dirFd, bakeMembersFolder, 0755) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "rovoza-bake: cannot make %s: %s\n", shown(out, bakeMembersFolder).c_str(),
                      std::strerror(errno));
@@ -179,11 +216,7 @@ bool openBakeOutput(const std::string& dir, BakeOutput& out)
         closeBakeOutput(out);
         return false;
     }
-    bool ok = checkTarget(out, out.dirFd, archiveFileName, archiveFileName) &&
-              checkTarget(out, out.dirFd, soundtrackFileName, soundtrackFileName) &&
-              checkTarget(out, out.dirFd, bakeRecordFileName, bakeRecordFileName) && readRecord(out);
-    if (!ok) closeBakeOutput(out);
-    return ok;
+    return true;
 }
 
 bool writeBakeMembers(BakeOutput& out, const std::vector<Member>& members)
@@ -250,18 +283,18 @@ bool writeBakeFile(BakeOutput& out, const std::string& name, const std::vector<u
         return false;
     }
     out.written.emplace_back(name, sha256Hex(bytes.data(), bytes.size()));
-    return true;
+    // Recorded at once: a bake killed before its end must find this file its own next time.
+    return writeRecord(out, out.recorded);
 }
 
 bool finishBakeOutput(BakeOutput& out)
 {
-    std::map<std::string, std::string> sorted(out.written.begin(), out.written.end());
-    std::string text;
-    for (const auto& [below, hex] : sorted) text += hex + "  " + below + "\n";
-    std::string why;
-    bool ok = writeAt(out.dirFd, bakeRecordFileName, std::vector<unsigned char>(text.begin(), text.end()), true, why);
-    if (!ok)
-        std::fprintf(stderr, "rovoza-bake: cannot write %s: %s\n", shown(out, bakeRecordFileName).c_str(), why.c_str());
+    // demo.dat and the soundtrack of an earlier bake stay recorded when this one did not get to
+    // write them (openBakeOutput found them as recorded).
+    std::map<std::string, std::string> base;
+    for (const char* name : {archiveFileName, soundtrackFileName})
+        if (auto it = out.recorded.find(name); it != out.recorded.end()) base.insert(*it);
+    bool ok = writeRecord(out, base);
     if (out.kept)
         std::fprintf(stderr, "rovoza-bake: %d file%s in %s kept as the user left %s (see above)\n", out.kept,
                      out.kept == 1 ? "" : "s", shown(out, bakeMembersFolder).c_str(), out.kept == 1 ? "it" : "them");

@@ -6,8 +6,10 @@
 // (no longer baked) or replaced (baked anew) only when its SHA-256 is the one the record gives
 // for it; a file that differs (the user changed it), that the record does not name (the user's
 // own), or that is not a regular file stays as it is, and is reported when it stands in a baked
-// member's place. demo.dat and the soundtrack are the bake's named outputs and are replaced,
-// never through a link. Every file is written relative to the folder's descriptor, beside its
+// member's place. demo.dat and the soundtrack are replaced, never through a link, and only
+// when the record shows them as the last bake wrote them: anything else there is refused before
+// the bake. The record is written again after each of them, so a bake killed in between finds
+// them its own. Every file is written relative to the folder's descriptor, beside its
 // target and then renamed; a symbolic link in place of members/ (or of any file the bake writes)
 // is refused, so nothing outside OUTDIR is touched. OUTDIR itself may be a link to a folder.
 //

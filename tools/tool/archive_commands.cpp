@@ -103,6 +103,15 @@ static size_t terminalCommandAt(const std::string& name, size_t i)
 
 static std::string shownName(const std::string& name);
 
+// Why a member could not be read: bad data in a member that has no password is damage alone, and
+// the library's detail is added only when the status does not say it already.
+static std::string failureText(RarStatus st, bool encrypted, const std::string& detail)
+{
+    std::string text = st == RarStatus::BadData && !encrypted ? "damaged data" : rarStatusText(st);
+    if (!detail.empty() && text.find(detail) == std::string::npos) text += " (" + detail + ")";
+    return text;
+}
+
 int runArchiveList(int argc, char** argv)
 {
     ArchiveArgs a = parseArchiveArgs(argc, argv, false);
@@ -132,20 +141,22 @@ int runArchiveExtract(int argc, char** argv)
     if (!openArchive(archive, a.positional[0])) return 2;
     int index = rarFindMember(archive, a.positional[1]);
     if (index < 0) {
-        std::fprintf(stderr, "rovoza-tool: %s: no such member\n", a.positional[1]);
+        std::fprintf(stderr, "rovoza-tool: %s: no such member\n", shownName(a.positional[1]).c_str());
         return 2;
     }
     std::vector<unsigned char> bytes;
     std::string why;
     RarStatus st = rarExtract(archive, size_t(index), a.password, bytes, &why);
     if (st != RarStatus::Ok) {
-        std::fprintf(stderr, "rovoza-tool: %s: %s (%s)\n", a.positional[1], rarStatusText(st), why.c_str());
+        std::fprintf(stderr, "rovoza-tool: %s: %s\n", shownName(a.positional[1]).c_str(),
+                     failureText(st, archive.members[size_t(index)].encrypted, why).c_str());
         return 2;
     }
     // Written only once the bytes are known good, so a failure leaves no file behind.
     if (!a.output) {
-        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-        return reportStdout() ? 0 : 2;
+        if (writeStdout(bytes.data(), bytes.size(), why)) return 0;
+        std::fprintf(stderr, "rovoza-tool: cannot write standard output: %s\n", why.c_str());
+        return 2;
     }
     if (!writeOutput(a.output, bytes.data(), bytes.size(), why)) {
         std::fprintf(stderr, "rovoza-tool: cannot write %s: %s\n", a.output, why.c_str());
@@ -250,38 +261,41 @@ int runArchivePack(int argc, char** argv)
         const char* slash = std::strrchr(path, '/');
         members[i].name = slash ? slash + 1 : path;
         if (const char* problem = nameProblem(members[i].name)) {
-            std::fprintf(stderr, "rovoza-tool: cannot pack %s: %s\n", path, problem);
+            std::fprintf(stderr, "rovoza-tool: cannot pack %s: %s\n", shownName(path).c_str(), problem);
             return 2;
         }
         auto [it, fresh] = seen.emplace(members[i].name, path);
         if (!fresh) {
-            std::fprintf(stderr, "rovoza-tool: %s and %s would both be stored as %s\n", it->second, path,
-                         members[i].name.c_str());
+            std::fprintf(stderr, "rovoza-tool: %s and %s would both be stored as %s\n", shownName(it->second).c_str(),
+                         shownName(path).c_str(), shownName(members[i].name).c_str());
             return 2;
         }
     }
 
-    // Then sizes, before anything is read: every member below 4 GiB (the format's limit) and the
-    // whole archive within what the reader opens, so that list and extract can read it back.
+    // Then sizes, before anything is read: every member and the whole archive within what the
+    // show reads (and so within the format's 4 GiB and what list and extract read back), which
+    // also bounds the memory packing takes.
+    static_assert(memberSizeLimit < (uint64_t(1) << 32) - 15, "a member's packed size fits the header's 32 bits");
+    const uint64_t archiveLimit = std::min<uint64_t>(rarArchiveSizeLimit, archiveSizeLimit);
     uint64_t total = 7 + 13 + 7; // marker, main header, end block
     for (size_t i = 0; i < count; i++) {
         const char* path = a.positional[i + 1];
         InputFile in;
         if (openInput(path, in) != InputStatus::Ok) {
-            std::fprintf(stderr, "rovoza-tool: cannot read %s: %s\n", path, in.why.c_str());
+            std::fprintf(stderr, "rovoza-tool: cannot read %s: %s\n", shownName(path).c_str(), in.why.c_str());
             return 2;
         }
         closeInput(in);
-        if (in.size >= (uint64_t(1) << 32) - (encrypt ? 15 : 0)) {
-            std::fprintf(stderr, "rovoza-tool: cannot pack %s: %llu bytes, 4 GiB or more\n", path,
-                         (unsigned long long)in.size);
+        if (in.size > memberSizeLimit) {
+            std::fprintf(stderr, "rovoza-tool: cannot pack %s: %s\n", shownName(path).c_str(),
+                         tooLargeText(in.size, memberSizeLimit).c_str());
             return 2;
         }
         total += 32 + members[i].name.size() + (encrypt ? (in.size + 15) & ~uint64_t(15) : in.size);
     }
-    if (total > rarArchiveSizeLimit) {
-        std::fprintf(stderr, "rovoza-tool: cannot pack these files: the archive would be %llu bytes, more than %llu\n",
-                     (unsigned long long)total, (unsigned long long)rarArchiveSizeLimit);
+    if (total > archiveLimit) {
+        std::fprintf(stderr, "rovoza-tool: cannot pack these files: the archive would be %s\n",
+                     tooLargeText(total, archiveLimit).c_str());
         return 2;
     }
 
@@ -289,8 +303,8 @@ int runArchivePack(int argc, char** argv)
     for (size_t i = 0; i < count; i++) {
         const char* path = a.positional[i + 1];
         InputFile in;
-        if (readInput(path, (uint64_t(1) << 32) - 1, contents[i], in) != InputStatus::Ok) {
-            std::fprintf(stderr, "rovoza-tool: cannot read %s: %s\n", path, in.why.c_str());
+        if (readInput(path, memberSizeLimit, contents[i], in) != InputStatus::Ok) {
+            std::fprintf(stderr, "rovoza-tool: cannot read %s: %s\n", shownName(path).c_str(), in.why.c_str());
             return 2;
         }
         if (packPictureRefused(path, members[i].name, contents[i])) return 2;
@@ -419,9 +433,11 @@ static void removeMadeAndDie(int sig)
     std::raise(sig);
 }
 
-static const int cleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+static const int cleanupSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE,
+                                     SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
 
-// Interrupting signals remove what is unfinished, then end the process as they would have; a
+// Signals that end the process (all but SIGKILL, which cannot be caught, and SIGXFSZ, ignored so
+// that the write fails instead) remove what is unfinished, then end the process as they would have; a
 // signal that is ignored (nohup) stays ignored.
 static void catchCleanupSignals()
 {
@@ -702,7 +718,8 @@ static bool decodeUnpackEntries(const RarArchive& archive, const char* password,
         if (status != RarStatus::Ok) {
             std::vector<unsigned char> again; // once more, for the reason
             rarExtract(archive, index, password, again, &why);
-            std::fprintf(stderr, "rovoza-tool: %s: %s (%s)\n", e.path.c_str(), rarStatusText(status), why.c_str());
+            std::fprintf(stderr, "rovoza-tool: %s: %s\n", e.path.c_str(),
+                         failureText(status, archive.members[index].encrypted, why).c_str());
             return ok = false;
         }
         int dirFd = openMemberFolder(folders, e.folder, true, why);
@@ -781,7 +798,11 @@ int runArchiveUnpack(int argc, char** argv)
 
     // 1. Look.
     std::vector<UnpackEntry> entries;
-    if (!checkUnpackNames(archive, entries)) return 2;
+    auto refused = [] {
+        std::fprintf(stderr, "rovoza-tool: nothing was unpacked\n");
+        return 2;
+    };
+    if (!checkUnpackNames(archive, entries)) return refused();
     FolderTable folders;
     int parentFd = -1;
     std::string dirName;
@@ -794,8 +815,8 @@ int runArchiveUnpack(int argc, char** argv)
             if (fd >= 0) close(fd);
         }
     } closeRoot{folders.rootFd}, closeParent{parentFd};
-    if (dirExists && !checkUnpackTargets(folders.rootFd, shownDir, entries, a.force)) return 2;
-    if (dirExists && a.force && !removeLeftovers(folders.rootFd, shownDir, entries)) return 2;
+    if (dirExists && !checkUnpackTargets(folders.rootFd, shownDir, entries, a.force)) return refused();
+    if (dirExists && a.force && !removeLeftovers(folders.rootFd, shownDir, entries)) return refused();
 
     // 2. Decode into temporary files. Room for DIR, every file and every folder on the way.
     madeRoom = 1;

@@ -219,10 +219,15 @@ bool writeOutput(const char* path, const unsigned char* data, size_t size, std::
 
 bool writeStdout(const std::string& text, std::string& why)
 {
+    return writeStdout(reinterpret_cast<const unsigned char*>(text.data()), text.size(), why);
+}
+
+bool writeStdout(const unsigned char* data, size_t size, std::string& why)
+{
     // The reason is taken where the write fails: once the stream has flushed part of the text,
     // a later fflush only reports that an error happened.
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+    if (size && std::fwrite(data, 1, size, stdout) != size) {
         why = errno ? errnoText(errno) : "write error";
         return false;
     }

@@ -82,5 +82,6 @@ bool commitTemporaryAt(int dirFd, const std::string& temp, const std::string& na
 
 // Writes text to standard output and flushes it; false with the reason when any of it was lost.
 bool writeStdout(const std::string& text, std::string& why);
+bool writeStdout(const unsigned char* data, size_t size, std::string& why);
 // Flushes standard output; false (with the reason) when anything written to it was lost.
 bool flushStdout(std::string& why);

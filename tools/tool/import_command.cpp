@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 
 constexpr uint64_t maxTextureFileSize = 256ULL << 20;
 
@@ -46,6 +47,7 @@ static bool splitPair(const char* text, std::string& left, std::string& right)
 
 struct ImportArgs {
     bool ok = true, list = false, force = false;
+    std::string why; // the value that does not fit, said before the usage
     const char* model = nullptr;
     const char* out = nullptr;
     ImportOptions options;
@@ -71,14 +73,18 @@ static ImportArgs parseImportArgs(int argc, char** argv)
             a.force = true;
         } else if (!std::strcmp(arg, "--scale") && hasValue) {
             a.ok = parseFloat(argv[++i], a.options.scale);
+            if (!a.ok) a.why = std::string("--scale ") + argv[i] + ": give a number above 0";
         } else if (!std::strcmp(arg, "--path-rate") && hasValue) {
             a.ok = parseFloat(argv[++i], a.options.pathRate) && a.options.pathRate <= 1000;
+            if (!a.ok) a.why = std::string("--path-rate ") + argv[i] + ": give points a second above 0, at most 1000";
         } else if (!std::strcmp(arg, "--focus") && hasValue) {
             a.ok = parseFloat(argv[++i], a.options.focus);
+            if (!a.ok) a.why = std::string("--focus ") + argv[i] + ": give a distance above 0";
         } else if (!std::strcmp(arg, "--up") && hasValue) {
             const char* up = argv[++i];
             a.options.upAxis = !std::strcmp(up, "y") ? 1 : !std::strcmp(up, "z") ? 2 : -1;
             a.ok = a.options.upAxis > 0;
+            if (!a.ok) a.why = std::string("--up ") + up + ": give y or z";
         } else if (!std::strcmp(arg, "--object") && hasValue && splitPair(argv[++i], left, right)) {
             a.options.renames.emplace_back(left, right);
         } else if (!std::strcmp(arg, "--path") && hasValue && splitPair(argv[++i], left, right)) {
@@ -117,7 +123,7 @@ static bool textureJpeg(const ImportedTexture& t, const std::string& modelFolder
         }
     }
     if (!bytes.empty()) {
-        if (jpegLoadProblem(bytes.data(), bytes.size()).empty()) {
+        if (jpegLoadProblem(bytes.data(), bytes.size()).empty() && !jpegCutShort(bytes.data(), bytes.size())) {
             jpeg = std::move(bytes);
             return true;
         }
@@ -152,6 +158,25 @@ static bool exists(const std::string& path)
     return s != InputStatus::OpenFailed || in.error != ENOENT;
 }
 
+// The objects of `scene` that no recipe drawing `file` looks up: those recipes draw only the
+// objects they name, so a model's other parts never appear. Empty when a recipe draws the
+// whole scene (it names no objects).
+static std::vector<std::string> undrawnObjects(const Scene& scene, const std::string& file)
+{
+    std::set<std::string> named;
+    for (const Recipe& r : recipes)
+        for (const RecipeScene& entry : r.scenes) {
+            if (!entry.fileName || file != entry.fileName) continue;
+            if (!entry.objects[0]) return {};
+            for (const char* object : entry.objects)
+                if (object) named.insert(object);
+        }
+    std::vector<std::string> undrawn;
+    for (int i = 0; i <= scene.lastObject && i < int(scene.objects.size()); ++i)
+        if (!named.count(scene.objects[size_t(i)].name)) undrawn.emplace_back(scene.objects[size_t(i)].name);
+    return undrawn;
+}
+
 // The running order's check when OUT is one of its scene files; the gaps are printed.
 static void checkImported(const std::string& out, const std::string& text)
 {
@@ -163,6 +188,14 @@ static void checkImported(const std::string& out, const std::string& text)
     checkSceneAs(*scene, out, name.c_str(), folderOf(out), problems);
     for (const std::string& p : problems) std::printf("check: %s\n", p.c_str());
     if (problems.empty()) std::printf("check: %s has what the show needs of %s\n", out.c_str(), name.c_str());
+    const std::vector<std::string> undrawn = undrawnObjects(*scene, name);
+    if (undrawn.empty()) return;
+    std::string list;
+    for (size_t i = 0; i < undrawn.size() && i < 12; ++i) list += (i ? ", " : "") + undrawn[i];
+    if (undrawn.size() > 12) list += ", ...";
+    std::printf("check: the show draws only the objects its recipes look up in %s; %zu objects of %s are not drawn: "
+                "%s (join the parts in your modeller, or name the part to show with --object)\n",
+                name.c_str(), undrawn.size(), out.c_str(), list.c_str());
 }
 
 // Exit codes: 0 written, 1 a file could not be written, 2 usage, a model assimp refuses, an
@@ -171,6 +204,7 @@ int importCommand(int argc, char** argv)
 {
     ImportArgs a = parseImportArgs(argc, argv);
     if (!a.ok) {
+        if (!a.why.empty()) std::fprintf(stderr, "rovoza-tool import: %s\n", a.why.c_str());
         std::fputs(usage, stderr);
         return 2;
     }
@@ -199,6 +233,10 @@ int importCommand(int argc, char** argv)
 
     // Textures first, all converted and checked against what is in the way before anything is written.
     const std::string outFolder = folderOf(out), modelFolder = folderOf(a.model);
+    if (!exists(outFolder)) {
+        std::fprintf(stderr, "rovoza-tool import: cannot write %s: there is no folder %s\n", out.c_str(), outFolder.c_str());
+        return 1;
+    }
     std::vector<std::pair<std::string, std::vector<unsigned char>>> pictures;
     for (const ImportedTexture& t : model.textures) {
         std::vector<unsigned char> jpeg;

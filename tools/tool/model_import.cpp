@@ -313,6 +313,28 @@ struct Converter {
         }
     }
 
+    // A model without a camera still needs one: the recipes view their scene through it, and the
+    // reader's stand-in sits at the origin, inside most models. This one looks at the centre of
+    // the objects' bounds from the front and a little above, as the baked seed pod's does, far
+    // enough away for the whole model to fit the view.
+    void framingCamera()
+    {
+        if (!out.scene.cameras.empty() || out.scene.objects.empty()) return;
+        V3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+        for (const AseObject& o : out.scene.objects)
+            for (const V3& v : o.mesh.vertices) {
+                const V3 p = o.pivot + v;
+                low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+                high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+            }
+        if (low.x > high.x) return;
+        const V3 centre = (low + high) * 0.5f;
+        const float radius = std::max(length(high - low) * 0.5f, 1e-6f);
+        const V3 eye = centre + normalised(V3{0.1f, 0.167f, 1.0f}) * (4.0f * radius);
+        out.scene.cameras.push_back({"Camera", eye, centre});
+        warn("the model has no camera; the scene gets one looking at the model's centre from the front");
+    }
+
     // NODE or NODE.target sampled at pathRate points a second over its animation.
     bool path(int index, const std::string& spec, std::string& error)
     {
@@ -442,6 +464,7 @@ bool importModel(const std::string& path, const ImportOptions& options, ModelImp
     if (scene->mRootNode) c.nodes(scene->mRootNode);
     c.lights();
     c.cameras();
+    c.framingCamera();
     if (!scene->mRootNode) return true;
     return c.renames(error) && c.paths(error);
 }

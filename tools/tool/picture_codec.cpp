@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <stb_image.h>
 #include <stb_image_resize.h>
 #include <turbojpeg.h>
@@ -31,6 +32,7 @@ struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf back;
     char message[JMSG_LENGTH_MAX];
+    bool cutShort; // the data ended before the picture did (libjpeg fills the rest grey)
 };
 void jpegErrorExit(j_common_ptr info)
 {
@@ -38,7 +40,12 @@ void jpegErrorExit(j_common_ptr info)
     (*info->err->format_message)(info, e->message);
     std::longjmp(e->back, 1);
 }
-void jpegSilent(j_common_ptr, int) {}
+// Warnings are not printed; the one that matters, a file that ends early, is noted.
+void jpegWarning(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegError*>(info->err)->cutShort = true;
+}
+const char* const cutShortReason = "the file is cut short: it ends before the picture does";
 
 // The header of a JPEG through libjpeg; false with the reason when it does not read.
 struct JpegHeader {
@@ -54,7 +61,7 @@ bool decodeJpeg(const unsigned char* data, size_t size, RgbaPicture* out, JpegHe
     JpegError error{};
     info.err = jpeg_std_error(&error.mgr);
     error.mgr.error_exit = jpegErrorExit;
-    error.mgr.emit_message = jpegSilent; // warnings (a truncated file) still deliver the picture
+    error.mgr.emit_message = jpegWarning;
     std::vector<unsigned char> row;
     if (setjmp(error.back)) {
         why = error.message;
@@ -111,6 +118,10 @@ bool decodeJpeg(const unsigned char* data, size_t size, RgbaPicture* out, JpegHe
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    if (error.cutShort) {
+        why = cutShortReason;
+        return false;
+    }
     return true;
 }
 
@@ -165,7 +176,9 @@ bool decodePicture(const unsigned char* data, size_t size, const std::string& na
     }
     unsigned char* pixels = stbi_load_from_memory(data, int(size), &w, &h, &n, 4);
     if (!pixels) {
-        why = stbi_failure_reason();
+        // stb_image's reasons are single words; the one a person meets most is a file cut short.
+        const std::string reason = stbi_failure_reason();
+        why = reason == "outofdata" ? std::string(cutShortReason) : "it does not decode (" + reason + ")";
         return false;
     }
     out.width = w;
@@ -230,4 +243,12 @@ std::string jpegLoadProblem(const unsigned char* data, size_t size)
         (long long)header.width * header.height > maxPicturePixels)
         return std::to_string(header.width) + "x" + std::to_string(header.height) + " pixels is more than the show loads";
     return "";
+}
+
+bool jpegCutShort(const unsigned char* data, size_t size)
+{
+    RgbaPicture picture;
+    JpegHeader header;
+    std::string why;
+    return isJpeg(data, size) && !decodeJpeg(data, size, &picture, header, why) && why == cutShortReason;
 }

@@ -36,3 +36,5 @@ void premultiplyAlpha(RgbaPicture& picture);
 // What keeps a JPEG from loading in the show (not a JPEG, not baseline, not grey or YCbCr, too
 // large), or "" when it loads.
 std::string jpegLoadProblem(const unsigned char* data, size_t size);
+// True when the JPEG's data ends before its picture does (the rest would come out grey).
+bool jpegCutShort(const unsigned char* data, size_t size);

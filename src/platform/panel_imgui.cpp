@@ -241,7 +241,14 @@ void drawMessages(const PanelView& view, PanelInput& input)
         ImGui::PushStyleColor(ImGuiCol_Text, warning ? ImVec4(1, 0.85f, 0.4f, 1) : ImVec4(1, 0.45f, 0.45f, 1));
         if (ImGui::Selectable(m.text) && m.time >= 0) input.seekTo = m.time;
         ImGui::PopStyleColor();
-        if (m.time >= 0 && ImGui::IsItemHovered()) ImGui::SetTooltip("click: go to %.2f s", double(m.time));
+        if (ImGui::IsItemHovered()) {
+            ImGui::BeginTooltip();
+            ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40);
+            ImGui::TextUnformatted(m.text);
+            if (m.time >= 0) ImGui::Text("click: go to %.2f s", double(m.time));
+            ImGui::PopTextWrapPos();
+            ImGui::EndTooltip();
+        }
         ImGui::PopID();
     }
     ImGui::EndChild();

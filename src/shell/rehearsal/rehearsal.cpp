@@ -132,6 +132,7 @@ int runRehearsal(int* frameCount)
     rehearsal.lastPoll = rehearsal.fpsStart = RehearsalClock::now();
     rehearsal.nextFrame = -1; // the first frame rebuilds from frame 0's checkpoint
     forgetCheckpoints();
+    checkWholeFolder(); // every problem of the folder, in the panel from the first frame
     layOutWindow();
     platformPanelStart();
     startWaveform();

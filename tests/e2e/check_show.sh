@@ -121,6 +121,14 @@ set -e
 [[ $rc -eq 2 ]] || fail "pack of a show without its timing script: exit code $rc"
 grep -q "timing.txt: error: not among the files given.*timing script not found" "$WORK/pack.err" || fail "pack does not name timing.txt: $(cat "$WORK/pack.err")"
 grep -q "licht.jpg: error: not among the files given" "$WORK/pack.err" || fail "pack does not name licht.jpg: $(cat "$WORK/pack.err")"
+# Under another name, a set with its timing script is still a whole show: refused without licht.jpg.
+set +e
+"$tool" pack "$WORK/bad/mine.dat" "$good"/*.bla "$good/timing.txt" $(ls "$good"/*.jpg | grep -v '/licht\.jpg$') \
+  --show-password 2>"$WORK/pack.err"
+rc=$?
+set -e
+[[ $rc -eq 2 && ! -e $WORK/bad/mine.dat ]] || fail "pack of a show into mine.dat without licht.jpg: exit code $rc"
+grep -q "licht.jpg: error: not among the files given" "$WORK/pack.err" || fail "pack into mine.dat does not name licht.jpg: $(cat "$WORK/pack.err")"
 mkdir -p "$WORK/data"
 "$tool" pack "$WORK/data/demo.dat" "$good"/*.bla "$good"/*.jpg "$good/timing.txt" --show-password ||
   fail "pack refuses the good folder"

@@ -21,9 +21,9 @@ int checkCommand(int argc, char** argv);      // check_command.cpp
 bool packPictureRefused(const char* path, const std::string& memberName, const std::vector<unsigned char>& bytes);
 
 // True (with the findings and the summary on standard error) when the files, member name to
-// path, are a show (the archive is named demo.dat: the whole show) or a part of one (they hold its
-// timing script or a scene file: only what is there is checked) and the show's check finds errors
-// in them. pack_check.cpp
+// path, are a show (the archive is named demo.dat, or they hold its timing script: the whole show)
+// or a part of one (they hold a scene file: only what is there is checked) and the show's check
+// finds errors in them. pack_check.cpp
 bool packCheckRefused(const char* archivePath, const std::map<std::string, std::string>& members, const char* password);
 
 // Runs read(path) in a child process under a memory bound and a time limit; false (with the

@@ -1,7 +1,7 @@
-// pack's check of a show: an archive named like the show's (demo.dat) must hold the whole show;
-// one of another name that holds the timing script or a scene file is a part of a show, whose
-// members are checked as the show would read them, none counting as missing. Either is refused on
-// errors.
+// pack's check of a show: an archive named like the show's (demo.dat), or one of any name that
+// holds the timing script, must hold the whole show; one of another name that holds only scene
+// files is a part of a show, whose members are checked as the show would read them, none counting
+// as missing. Either is refused on errors.
 #include "commands.h"
 
 #include "check/show_check.h"
@@ -14,9 +14,9 @@
 bool packCheckRefused(const char* archivePath, const std::map<std::string, std::string>& members, const char* password)
 {
     const char* slash = std::strrchr(archivePath, '/');
-    const bool whole = !std::strcmp(slash ? slash + 1 : archivePath, archiveFileName);
+    const bool whole = !std::strcmp(slash ? slash + 1 : archivePath, archiveFileName) || members.count(timingScriptFileName);
     bool part = false;
-    for (const auto& [name, path] : members) part = part || name == timingScriptFileName || findSceneFile(name.c_str());
+    for (const auto& [name, path] : members) part = part || findSceneFile(name.c_str());
     if (!whole && !part) return false;
     ShowFiles files;
     files.partial = !whole;

@@ -205,7 +205,13 @@ struct Checker {
     int objectLines = 0;     // lines with "+" in column 1: the size of the show's object table
     std::map<int, double> firstDisplay; // picture number -> first picdisplay start
     std::map<int, float> largestSize;   // picture number -> largest picsize value
-    std::set<int> moved;                // pictures with move, jitter or rotation ramps
+    // How far a picture's moves and jitter take it from its position: x and y reach
+    // [low, high] around it (a box over every move the script gives it, whenever it runs).
+    struct Reach {
+        double xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
+    };
+    std::map<int, Reach> reach;
+    std::set<int> turned; // pictures with rotation ramps: where they reach is not followed
     double lastEvent = 0;
 
     void add(int line, FindingLevel level, const std::string& text, double seconds = -1)
@@ -351,10 +357,23 @@ void checkMeanings(Checker& c, TimingFacts* facts)
         if (f == Form::display && v.start < c.firstDisplay[v.index]) c.firstDisplay[v.index] = v.start;
         if (!std::strcmp(l.keyword->text, "picsize"))
             c.largestSize[v.index] = std::max({c.largestSize.count(v.index) ? c.largestSize[v.index] : 0.3f, v.from, v.to});
-        if (f == Form::ramp && std::strcmp(l.keyword->text, "picsize") && std::strcmp(l.keyword->text, "picalpha") &&
-            std::strcmp(l.keyword->text, "picblur"))
-            c.moved.insert(v.index);
-        if (f == Form::jitter) c.moved.insert(v.index);
+        if (!std::strcmp(l.keyword->text, "picrota")) c.turned.insert(v.index);
+        // picmovex moves left as its value grows, picmovey up; a jitter jumps 0 or 1/divisor.
+        Checker::Reach& r = c.reach[v.index];
+        const double delta = double(v.to) - double(v.from);
+        if (!std::strcmp(l.keyword->text, "picmovex")) {
+            r.xLow = std::min(r.xLow, -delta);
+            r.xHigh = std::max(r.xHigh, -delta);
+        } else if (!std::strcmp(l.keyword->text, "picmovey")) {
+            r.yLow = std::min(r.yLow, delta);
+            r.yHigh = std::max(r.yHigh, delta);
+        } else if (f == Form::jitter && v.to != 0) {
+            const double jump = 1.0 / double(v.to);
+            r.xLow = std::min(r.xLow, jump);
+            r.xHigh = std::max(r.xHigh, jump);
+            r.yLow = std::min(r.yLow, jump);
+            r.yHigh = std::max(r.yHigh, jump);
+        }
     }
     c.createdObjects = std::min(creation - 1, c.objectLines);
     const double end = c.context.showSeconds > 0 ? c.context.showSeconds : c.lastEvent;
@@ -471,22 +490,30 @@ void checkMeanings(Checker& c, TimingFacts* facts)
     }
 
     // Positions that put a picture wholly off screen, at its largest size, on the widest screen
-    // the show is drawn on (16:9): pictures lie at depth 1 under a 45 degree view.
+    // the show is drawn on (16:9), wherever its moves and jitter take it: pictures lie at depth 1
+    // under a 45 degree view. A turning picture is not judged.
     const double halfHeight = std::tan(22.5 * M_PI / 180.0), halfWidth = halfHeight * 16.0 / 9.0;
     for (const Line& l : c.lines) {
         if (l.keyword->form != Form::position) continue;
         const Values& v = l.values;
-        if (v.index < 1 || v.index > c.createdObjects || c.moved.count(v.index)) continue;
+        if (v.index < 1 || v.index > c.createdObjects || c.turned.count(v.index)) continue;
         const double size = c.largestSize.count(v.index) ? c.largestSize[v.index] : 0.3;
         const PictureSize ps = sizes.count(v.index) ? sizes[v.index] : PictureSize{};
         const int tilesX = std::max(1, ps.width / pictureTileSide), tilesY = std::max(1, ps.height / pictureTileSide);
-        const double left = v.posX - size, right = v.posX + (2 * tilesX - 1) * size;
-        const double bottom = v.posY - size, top = v.posY + (2 * tilesY - 1) * size;
+        const Checker::Reach r = c.reach.count(v.index) ? c.reach[v.index] : Checker::Reach{};
+        const double left = v.posX + r.xLow - size, right = v.posX + r.xHigh + (2 * tilesX - 1) * size;
+        const double bottom = v.posY + r.yLow - size, top = v.posY + r.yHigh + (2 * tilesY - 1) * size;
+        const bool moves = r.xLow != 0 || r.xHigh != 0 || r.yLow != 0 || r.yHigh != 0;
         if (left > halfWidth || right < -halfWidth || bottom > halfHeight || top < -halfHeight)
             c.add(l.number, FindingLevel::warning,
-                  formatText("picture %d at %g / %g lies wholly off screen (the screen reaches x %.2f to %.2f and y "
+                  formatText("picture %d at %g / %g lies wholly off screen%s (the screen reaches x %.2f to %.2f and y "
                              "%.2f to %.2f at 16:9); it is never seen",
-                             v.index, double(v.posX), double(v.posY), -halfWidth, halfWidth, -halfHeight, halfHeight),
+                             v.index, double(v.posX), double(v.posY),
+                             moves ? formatText(", and its moves keep it there (x %+.2f to %+.2f, y %+.2f to %+.2f)",
+                                                r.xLow, r.xHigh, r.yLow, r.yHigh)
+                                         .c_str()
+                                   : "",
+                             -halfWidth, halfWidth, -halfHeight, halfHeight),
                   displayOf(v.index));
     }
 }
@@ -496,7 +523,7 @@ void checkMeanings(Checker& c, TimingFacts* facts)
 void checkTimingScript(const std::string& shown, const char* text, size_t size, const TimingContext& context,
                        Findings& out, TimingFacts* facts)
 {
-    Checker c{shown, context, out, {}, 0, 0, {}, {}, {}, 0};
+    Checker c{shown, context, out, {}, 0, 0, {}, {}, {}, {}, 0};
     const size_t firstFinding = out.size();
     readLines(c, text, size);
     checkMeanings(c, facts);

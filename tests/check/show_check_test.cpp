@@ -89,6 +89,31 @@ TEST(ShowCheck, CreationLinesAreNumberedAsTheShowNumbersThem)
     EXPECT_NE(found[1].text.find("mode 9 does not exist"), std::string::npos) << found[1].text;
 }
 
+// A picture off screen is judged wherever its moves and jitter take it (the good script's
+// picture 1 is 256 x 256 at size 0.3; the screen reaches x -0.74 to 0.74 at 16:9).
+TEST(ShowCheck, OffScreenIsJudgedOverThePicturesMoves)
+{
+    const std::string create = "+createobject 1 : a.jpg - 0\npicdisplay 1 : 2 : 5\n";
+    const struct {
+        const char* lines;
+        bool offScreen;
+    } rows[] = {
+        {"+picpos 1 : -3.3 / 0.21\npicmovex 1 : 2 : 5 / 0 - 0.04\n", true},   // moves a little, stays off
+        {"+picpos 1 : -3.3 / 0.21\npicmovex 1 : 2 : 5 / 0 - -3\n", false},    // moves right onto the screen
+        {"+picpos 1 : 3 / 0.1\npicmovex 1 : 2 : 5 / 0 - 3\n", false},         // moves left onto the screen
+        {"+picpos 1 : 0 / 3\npicmovey 1 : 2 : 5 / 0 - -3\n", false},          // moves down onto the screen
+        {"+picpos 1 : 0 / 3\npicmovey 1 : 2 : 5 / 0 - 3\n", true},            // moves further up
+        {"+picpos 1 : -1.5 / 0\npicwackel 1 : 2 : 5 / 0.1 : 1\n", false},     // jitter jumps 1 to the right
+        {"+picpos 1 : -1.5 / 0\npicwackel 1 : 2 : 5 / 0.1 : 100\n", true},    // jitter of 0.01
+    };
+    for (const auto& row : rows) {
+        const Findings found = checkScript(create + row.lines);
+        int offScreen = 0;
+        for (const Finding& f : found) offScreen += f.text.find("off screen") != std::string::npos;
+        EXPECT_EQ(offScreen, row.offScreen ? 1 : 0) << row.lines;
+    }
+}
+
 // A line of more than 99 characters: the show reads the rest as a line of its own. Its finding
 // is on its own line, and the lines after it keep their numbers.
 TEST(ShowCheck, LongLinesKeepTheirLineNumbers)

@@ -49,6 +49,7 @@ rows=(
   "creation number|sed -i 's/createmaskedobject 2/createmaskedobject 5/' timing.txt|2|timing.txt:5|makes picture 2, not 5"
   "inserted creation|sed -i '4i +createobject 1 : title.jpg - 0' timing.txt|2|timing.txt:5|makes picture 2, not 1"
   "off screen|sed -i 's/-0.3 \\/ 0.1/3 \\/ 0.1/' timing.txt|0|timing.txt:6|wholly off screen"
+  "moving off screen|sed -i 's/-0.3 \\/ 0.1/-3.3 \\/ 0.21/' timing.txt && echo 'picmovex 1 : 2 : 5 / 0 - 0.04' >> timing.txt|0|timing.txt:6|its moves keep it there"
   "indented comment|sed -i 's/^# a small show/   # a small show/' timing.txt|0|timing.txt:1|only in the first column"
   "long comment|sed -i \"1s/\$/ \$(printf '%0120d' 0)/\" timing.txt|0|timing.txt:1|reads lines 99 characters at a time"
   "long line|sed -i \"9s/\$/ \$(printf '%0120d' 0)/\" timing.txt|2|timing.txt:9|takes the rest"

@@ -60,6 +60,20 @@ Finding missingMember(const ShowFiles& files, const std::string& name, const std
             (why.empty() ? "not found in " + files.description : why) + ": " + effect, seconds};
 }
 
+// A script picture's findings (from `from` on) say which picture of the script uses it and the
+// creation line that loads it, and carry the time of its first display: the picture file stays
+// the file named, as it is what to mend, and the line is written in the text as FILE:LINE.
+void nameScriptUse(const ShowFiles& files, const TimingFacts::ScriptPicture& p, Findings& findings, size_t from)
+{
+    for (size_t i = from; i < findings.size(); ++i) {
+        Finding& f = findings[i];
+        if (f.file != shown(files, p.name)) continue;
+        f.seconds = p.seconds;
+        f.text += formatText(" (picture %d, loaded by %s:%d, ", p.object, shown(files, timingScriptFileName).c_str(), p.line);
+        f.text += p.seconds >= 0 ? formatText("first shown at %.2f s)", p.seconds) : std::string("never shown)");
+    }
+}
+
 struct ScriptResult {
     bool read = false;
     TimingFacts facts;
@@ -102,10 +116,7 @@ void checkScript(ShowFiles& files, const std::string& text, double seconds, Find
     Findings pictures;
     const TimingContext context = pictureContext(files, result, seconds, &pictures);
     checkTimingScript(shown(files, timingScriptFileName), text.data(), text.size(), context, out, &result.facts);
-    // A picture's findings carry the time of its first display.
-    for (Finding& f : pictures)
-        for (const TimingFacts::ScriptPicture& p : result.facts.pictures)
-            if (f.file == shown(files, p.name)) f.seconds = p.seconds;
+    for (const TimingFacts::ScriptPicture& p : result.facts.pictures) nameScriptUse(files, p, pictures, 0);
     out.insert(out.end(), pictures.begin(), pictures.end());
     result.read = true;
 }
@@ -300,7 +311,9 @@ void checkShowPicture(ShowFiles& files, const std::string& name, const std::vect
     const TimingFacts facts = scriptFacts(files);
     for (const TimingFacts::ScriptPicture& p : facts.pictures)
         if (p.name == name) {
+            const size_t from = out.size();
             checkPicture(shown(files, name), bytes.data(), bytes.size(), PictureUse::script, p.seconds, out);
+            nameScriptUse(files, p, out, from);
             return;
         }
     checkPicture(shown(files, name), bytes.data(), bytes.size(), PictureUse::texture, -1, out);

@@ -464,7 +464,7 @@ void checkMeanings(Checker& c, TimingFacts* facts)
             const std::string names[2] = {v.fileA, f == Form::createMasked ? v.fileB : ""};
             for (const std::string& name : names) {
                 if (name.empty()) continue;
-                if (facts && seenPictures.insert(name).second) facts->pictures.push_back({name, l.number, seconds});
+                if (facts && seenPictures.insert(name).second) facts->pictures.push_back({name, l.number, seconds, made});
                 PictureSize size;
                 if (!c.context.picture) continue;
                 if (!c.context.picture(name, size)) {

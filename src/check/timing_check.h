@@ -28,6 +28,7 @@ struct TimingFacts {
         std::string name;
         int line = 0;        // its creation line
         double seconds = -1; // first display of its object
+        int object = 0;      // the picture number its creation line makes
     };
     std::vector<ScriptPicture> pictures;           // in creation order, each name once
     std::vector<std::pair<int, double>> sceneStarts; // scene number and start time, in script order

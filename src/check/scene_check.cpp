@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 
@@ -36,22 +37,65 @@ bool hasObject(const Scene& scene, const char* name)
     return false;
 }
 
+// Where the things of a scene file are, by line: what its findings point at.
+struct SceneLines {
+    struct Object {
+        int line = 0;      // its "*GEOMOBJECT" line
+        int faceCount = 0; // its "*MESH_NUMFACES" line
+        int announcedVertices = 0, vertices = 0;
+    };
+    std::vector<Object> objects; // in the order of the file, as the reader numbers them
+    std::vector<int> shapes;     // "*SHAPEOBJECT" lines
+    std::map<int, int> diffuse, reflection; // material number -> its "*BITMAP" line
+    int cameras = 0;
+};
+
+int lineOf(const std::vector<int>& lines, int index)
+{
+    return index >= 0 && index < int(lines.size()) ? lines[size_t(index)] : 0;
+}
+
+int lineOf(const std::map<int, int>& lines, int material)
+{
+    const auto it = lines.find(material);
+    return it == lines.end() ? 0 : it->second;
+}
+
 struct Out {
     const std::string& shown;
     const SceneCheckContext& context;
     Findings& findings;
-    void add(FindingLevel level, const std::string& text, int line = 0)
+    const SceneLines* lines = nullptr; // null when the text is not at hand
+    void add(FindingLevel level, const std::string& text, int line = 0, double seconds = -2)
     {
-        findings.push_back({shown, line, level, text, context.seconds});
+        findings.push_back({shown, line, level, text, seconds == -2 ? context.seconds : seconds});
     }
 };
+
+// "scene 9 (at 104.0 s)", by the running order's scene number and the timing script's first
+// change to it; `seconds` is that start (the scene file's first use when the script has none).
+std::string sceneWhen(const Recipe& recipe, const Out& out, double& seconds)
+{
+    seconds = out.context.seconds;
+    if (!out.context.sceneStarts) return formatText("scene %d", recipe.number);
+    double first = -1;
+    for (const auto& [number, start] : *out.context.sceneStarts)
+        if (number == recipe.number && (first < 0 || start < first)) first = start;
+    if (first < 0) return formatText("scene %d (which the timing script never changes to)", recipe.number);
+    seconds = first;
+    return formatText("scene %d (at %.1f s)", recipe.number, first);
+}
 
 void checkObjects(const Scene& scene, const Recipe& recipe, const RecipeScene& entry, Out& out)
 {
     for (const char* name : entry.objects) {
         if (!name || hasObject(scene, name)) continue;
-        out.add(FindingLevel::error, formatText("recipe %d looks up object %s, which %s lacks; %s", recipe.number, name,
-                                                out.shown.c_str(), objectNames(scene).c_str()));
+        double seconds = -1;
+        const std::string when = sceneWhen(recipe, out, seconds);
+        out.add(FindingLevel::error,
+                formatText("%s looks up object \"%s\", which this file does not have; %s", when.c_str(), name,
+                           objectNames(scene).c_str()),
+                0, seconds);
     }
 }
 
@@ -59,17 +103,21 @@ void checkPaths(const Scene& scene, const Recipe& recipe, const RecipeScene& ent
 {
     const int have = scene.lastShape + 1;
     for (int i = 0; i < entry.paths; ++i) {
+        double seconds = -1;
+        const std::string when = sceneWhen(recipe, out, seconds);
         if (i >= have) {
             out.add(FindingLevel::error,
-                    formatText("recipe %d moves the camera along shape %d, which %s lacks; it has %d shape%s (import a "
-                               "camera path with --path %d=NODE)",
-                               recipe.number, i, out.shown.c_str(), have, have == 1 ? "" : "s", i));
+                    formatText("%s moves the camera along shape %d, which this file does not have; it has %d shape%s "
+                               "(import a camera path with --path %d=NODE)",
+                               when.c_str(), i, have, have == 1 ? "" : "s", i),
+                    0, seconds);
         } else if (storedVertexCount(scene.shapes[size_t(i)]) < 2) {
             const int n = storedVertexCount(scene.shapes[size_t(i)]);
             out.add(FindingLevel::error,
-                    formatText("recipe %d moves the camera along shape %d of %s, which has %d point%s; a path needs 2 "
+                    formatText("%s moves the camera along this shape (shape %d), which has %d point%s; a path needs 2 "
                                "or more",
-                               recipe.number, i, out.shown.c_str(), n, n == 1 ? "" : "s"));
+                               when.c_str(), i, n, n == 1 ? "" : "s"),
+                    out.lines ? lineOf(out.lines->shapes, i) : 0, seconds);
         }
     }
 }
@@ -80,21 +128,22 @@ bool endsWithJpg(const char* name)
     return n > 4 && !std::strcmp(name + n - 4, ".jpg");
 }
 
-void checkTexture(int material, const char* what, const char* name, Out& out)
+void checkTexture(int material, const char* what, const char* name, int line, Out& out)
 {
     if (!*name) {
-        out.add(FindingLevel::error,
-                formatText("material %d of %s has a %s map without a file name", material, out.shown.c_str(), what));
+        out.add(FindingLevel::error, formatText("material %d has a %s map without a file name", material, what), line);
     } else if (!endsWithJpg(name) || std::strchr(name, '/') || std::strchr(name, '\\')) {
         out.add(FindingLevel::error,
-                formatText("material %d of %s uses the %s texture %s; the show loads only archive members named "
+                formatText("material %d uses the %s texture %s; the show loads only archive members named "
                            "NAME.jpg (rovoza-tool picture converts one)",
-                           material, out.shown.c_str(), what, name));
+                           material, what, name),
+                line);
     } else if (out.context.textureExists && !out.context.textureExists(name)) {
         out.add(FindingLevel::error,
-                formatText("material %d of %s uses the %s texture %s, which is not in %s: the material is drawn "
+                formatText("material %d uses the %s texture %s, which is not in %s: the material is drawn "
                            "without it; put %s there",
-                           material, out.shown.c_str(), what, name, out.context.textureSource.c_str(), name));
+                           material, what, name, out.context.textureSource.c_str(), name),
+                line);
     }
 }
 
@@ -106,13 +155,14 @@ void checkTextures(const Scene& scene, Out& out)
         if (!m.textured) continue;
         ++slots;
         if (m.reflective && !*m.bitmap) continue; // a reflection map alone: no diffuse file
-        checkTexture(i, "diffuse", m.bitmap, out);
-        if (m.reflective) checkTexture(i, "reflection", m.reflectionBitmap, out);
+        checkTexture(i, "diffuse", m.bitmap, out.lines ? lineOf(out.lines->diffuse, i) : 0, out);
+        if (m.reflective)
+            checkTexture(i, "reflection", m.reflectionBitmap, out.lines ? lineOf(out.lines->reflection, i) : 0, out);
     }
     if (slots > firstFixedSlot)
-        out.add(FindingLevel::error, formatText("%s has %d textured materials; all scenes of the show together have "
+        out.add(FindingLevel::error, formatText("has %d textured materials; all scenes of the show together have "
                                                 "room for %d",
-                                                out.shown.c_str(), slots, firstFixedSlot));
+                                                slots, firstFixedSlot));
 }
 
 void widen(float box[2][3], const Point3& p)
@@ -152,10 +202,10 @@ void checkRange(const Scene& scene, const SceneFile& file, Out& out)
     const float diagonal = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (diagonal > file.farPlane)
         out.add(FindingLevel::warning,
-                formatText("%s spans %.1f units once the show has scaled it (its largest mesh coordinate becomes 1); "
-                           "the recipes draw %s with the far plane at %g, so whatever lies farther from the camera is "
-                           "cut off: bring pivots, paths and cameras closer to the meshes",
-                           out.shown.c_str(), double(diagonal), file.fileName, double(file.farPlane)));
+                formatText("the scene spans %.1f units once the show has scaled it (its largest mesh coordinate "
+                           "becomes 1); the recipes draw %s with the far plane at %g, so whatever lies farther from "
+                           "the camera is cut off: bring pivots, paths and cameras closer to the meshes",
+                           double(diagonal), file.fileName, double(file.farPlane)));
 }
 
 // ---- The text, line by line: what the reader passes over without a word.
@@ -188,13 +238,8 @@ bool numbersAfter(const char* p, const char* end, int count, bool integersFirst,
     return true;
 }
 
-struct ObjectText {
-    int line = 0;
-    int announcedVertices = 0, vertices = 0;
-};
-
-// Returns how many cameras the file holds.
-int checkText(const char* data, size_t size, Out& out)
+// Finds what the reader passes over and notes where the file's things are in `lines`.
+void checkText(const char* data, size_t size, Out& out, SceneLines& lines)
 {
     // A file that is no text: NUL bytes or many control bytes at its start.
     size_t controls = 0;
@@ -205,12 +250,13 @@ int checkText(const char* data, size_t size, Out& out)
     }
     if (controls > sample / 20 + 1) {
         out.add(FindingLevel::error, "is not a text file: a scene file is ASE text, as rovoza-tool import writes it");
-        return 0;
+        return;
     }
-    int cameras = 0;
     int depth = 0, line = 0;
     std::vector<int> opened; // the lines of the braces still open
-    std::vector<ObjectText> objects;
+    std::vector<SceneLines::Object>& objects = lines.objects;
+    int material = -1;
+    bool reflectionMap = false; // a "*BITMAP" belongs to the file's most recent map
     int reported = 0;
     const int reportLimit = 20; // a damaged file is not listed line by line
     auto report = [&](FindingLevel level, const std::string& text, int at) {
@@ -243,9 +289,19 @@ int checkText(const char* data, size_t size, Out& out)
         const std::string keyword = wordAt(p, e);
         std::string bad;
         if (keyword == "*CAMERAOBJECT") {
-            ++cameras;
+            ++lines.cameras;
         } else if (keyword == "*GEOMOBJECT") {
-            objects.push_back({line, 0, 0});
+            objects.push_back({line, 0, 0, 0});
+        } else if (keyword == "*SHAPEOBJECT") {
+            lines.shapes.push_back(line);
+        } else if (keyword == "*MATERIAL") {
+            material = std::atoi(std::string(p + keyword.size(), e).c_str());
+        } else if (keyword == "*MAP_DIFFUSE" || keyword == "*MAP_REFLECT") {
+            reflectionMap = keyword == "*MAP_REFLECT";
+        } else if (keyword == "*BITMAP" && material >= 0) {
+            (reflectionMap ? lines.reflection : lines.diffuse)[material] = line;
+        } else if (keyword == "*MESH_NUMFACES" && !objects.empty()) {
+            objects.back().faceCount = line;
         } else if (keyword == "*MESH_NUMVERTEX" && !objects.empty()) {
             objects.back().announcedVertices = std::atoi(std::string(p + keyword.size(), e).c_str());
         } else if (keyword == "*MESH_VERTEX" && !objects.empty()) {
@@ -281,40 +337,55 @@ int checkText(const char* data, size_t size, Out& out)
                            "cut short or a \"}\" is missing",
                            depth),
                 opened.front());
-    for (const ObjectText& o : objects)
+    for (const SceneLines::Object& o : objects)
         if (o.vertices < o.announcedVertices)
             out.add(FindingLevel::error,
                     formatText("this object announces %d vertices, but %d are in the file (cut short?)",
                                o.announcedVertices, o.vertices),
                     o.line);
-    return cameras;
 }
 
-// Faces the reader kept against those announced, per object.
+// Faces the reader kept against those announced, per object, on the line announcing them.
 void checkFacesRead(const Scene& scene, Out& out)
 {
     for (int i = 0; i <= scene.lastObject && i < int(scene.objects.size()); ++i) {
         const SceneObject& o = scene.objects[size_t(i)];
+        int line = 0;
+        if (out.lines && i < int(out.lines->objects.size()))
+            line = out.lines->objects[size_t(i)].faceCount ? out.lines->objects[size_t(i)].faceCount
+                                                            : out.lines->objects[size_t(i)].line;
         if (o.facesAdded < o.faceLimit && o.faceLimit > 0)
             out.add(FindingLevel::error,
-                    formatText("object %s announces %d faces, but %d were read (the file cut short, or faces naming "
-                               "vertices it lacks)",
-                               o.name, o.faceLimit, o.facesAdded));
+                    formatText("object \"%s\" announces %d faces, but %d were read (the file cut short, or faces "
+                               "naming vertices it lacks)",
+                               o.name, o.faceLimit, o.facesAdded),
+                    line);
     }
 }
 
-std::string noCamera(const std::string& shown)
-{
-    return shown + " has no camera: the show looks at it from a default camera above it and most likely shows "
-                   "nothing (import a model with a camera)";
-}
+const char* const noCamera = "has no camera: the show looks at it from a default camera above it and most likely "
+                             "shows nothing (import a model with a camera)";
 
-bool drawnByRecipe(const char* sceneFileName)
+// What the recipes need of the scene (see checkSceneNeeds).
+void checkNeeds(const Scene& scene, const char* sceneFileName, Out& out)
 {
+    const SceneFile* file = findSceneFile(sceneFileName);
+    if (!file) {
+        out.add(FindingLevel::error, formatText("the show has no scene file %s; its scene files are: %s", sceneFileName,
+                                                sceneFileNames().c_str()));
+        return;
+    }
+    bool drawn = false;
     for (const Recipe& recipe : recipes)
-        for (const RecipeScene& entry : recipe.scenes)
-            if (entry.fileName && !std::strcmp(entry.fileName, sceneFileName)) return true;
-    return false;
+        for (const RecipeScene& entry : recipe.scenes) {
+            if (!entry.fileName || std::strcmp(entry.fileName, sceneFileName)) continue;
+            drawn = true;
+            checkObjects(scene, recipe, entry, out);
+            checkPaths(scene, recipe, entry, out);
+        }
+    if (drawn && (scene.lastCamera < 0 || (out.lines && out.lines->cameras == 0))) out.add(FindingLevel::error, noCamera);
+    checkTextures(scene, out);
+    checkRange(scene, *file, out);
 }
 
 } // namespace
@@ -330,23 +401,7 @@ void checkSceneNeeds(const Scene& scene, const std::string& shown, const char* s
                      const SceneCheckContext& context, Findings& findings)
 {
     Out out{shown, context, findings};
-    const SceneFile* file = findSceneFile(sceneFileName);
-    if (!file) {
-        out.add(FindingLevel::error, formatText("the show has no scene file %s; its scene files are: %s", sceneFileName,
-                                                sceneFileNames().c_str()));
-        return;
-    }
-    bool drawn = false;
-    for (const Recipe& recipe : recipes)
-        for (const RecipeScene& entry : recipe.scenes) {
-            if (!entry.fileName || std::strcmp(entry.fileName, sceneFileName)) continue;
-            drawn = true;
-            checkObjects(scene, recipe, entry, out);
-            checkPaths(scene, recipe, entry, out);
-        }
-    if (drawn && scene.lastCamera < 0) out.add(FindingLevel::error, noCamera(shown));
-    checkTextures(scene, out);
-    checkRange(scene, *file, out);
+    checkNeeds(scene, sceneFileName, out);
 }
 
 void checkSceneFile(const std::string& shown, const unsigned char* data, size_t size, const char* sceneFileName,
@@ -367,7 +422,9 @@ void checkSceneFile(const std::string& shown, const unsigned char* data, size_t 
         return;
     }
     const size_t before = findings.size();
-    const int cameras = checkText(text, size, out);
+    SceneLines lines;
+    checkText(text, size, out, lines);
+    out.lines = &lines;
     if (read->lastObject < 0) {
         out.add(FindingLevel::error,
                 "has no objects (cut short, or not a scene file): the show stops when it draws the scene");
@@ -377,8 +434,7 @@ void checkSceneFile(const std::string& shown, const unsigned char* data, size_t 
         out.add(FindingLevel::error, formatText("announces more than %d materials: the reader keeps %d", maxMaterials,
                                                 maxMaterials));
     checkFacesRead(*read, out);
-    if (cameras == 0 && drawnByRecipe(sceneFileName)) out.add(FindingLevel::error, noCamera(shown));
-    checkSceneNeeds(*read, shown, sceneFileName, context, findings);
+    checkNeeds(*read, sceneFileName, out);
     std::stable_sort(findings.begin() + long(before), findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
 }
@@ -399,7 +455,7 @@ bool checkSceneAs(const Scene& scene, const std::string& shownPath, const char* 
         context.textureSource = folder + " beside it";
     }
     checkSceneNeeds(scene, shownPath, sceneFileName, context, findings);
-    for (const Finding& f : findings) problems.push_back(f.text);
+    for (const Finding& f : findings) problems.push_back(formatFinding(f));
     return findSceneFile(sceneFileName) != nullptr;
 }
 

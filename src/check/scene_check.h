@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Scene;
@@ -24,6 +25,9 @@ struct SceneCheckContext {
     std::function<bool(const std::string& name)> textureExists;
     std::string textureSource; // where textures are looked for, for the messages ("the folder myshow")
     double seconds = -1;       // the show time of the scene's first use
+    // The timing script's scene changes (scene number, start time), which word and time what a
+    // recipe looks up; null when there is no script to go by.
+    const std::vector<std::pair<int, double>>* sceneStarts = nullptr;
 };
 
 // Reads the scene file `shown` held in `size` bytes at `data` with the show's reader and checks

@@ -153,10 +153,11 @@ double firstUse(const TimingFacts& facts, const char* sceneFileName)
     return first;
 }
 
-SceneCheckContext sceneContext(ShowFiles& files, double seconds)
+SceneCheckContext sceneContext(ShowFiles& files, const TimingFacts& facts, bool scriptRead, double seconds)
 {
     SceneCheckContext context;
     context.seconds = seconds;
+    if (scriptRead) context.sceneStarts = &facts.sceneStarts;
     context.textureSource = files.description;
     context.textureExists = [&files](const std::string& name) {
         std::vector<unsigned char> bytes;
@@ -183,12 +184,13 @@ void checkTextures(ShowFiles& files, const std::vector<std::pair<std::string, do
     }
 }
 
-TimingFacts scriptFacts(ShowFiles& files)
+TimingFacts scriptFacts(ShowFiles& files, bool& read)
 {
     std::string text;
     Findings ignored;
     TimingFacts facts;
-    if (!readScript(files, text, ignored)) return facts;
+    read = readScript(files, text, ignored);
+    if (!read) return facts;
     TimingContext context;
     checkTimingScript("", text.data(), text.size(), context, ignored, &facts);
     return facts;
@@ -301,14 +303,16 @@ void checkShowScript(ShowFiles& files, const std::string& text, Findings& out)
 
 void checkShowScene(ShowFiles& files, const char* sceneFileName, const std::vector<unsigned char>& bytes, Findings& out)
 {
-    const double seconds = firstUse(scriptFacts(files), sceneFileName);
-    checkSceneFile(shown(files, sceneFileName), bytes.data(), bytes.size(), sceneFileName, sceneContext(files, seconds),
-                   out);
+    bool scriptRead = false;
+    const TimingFacts facts = scriptFacts(files, scriptRead);
+    checkSceneFile(shown(files, sceneFileName), bytes.data(), bytes.size(), sceneFileName,
+                   sceneContext(files, facts, scriptRead, firstUse(facts, sceneFileName)), out);
 }
 
 void checkShowPicture(ShowFiles& files, const std::string& name, const std::vector<unsigned char>& bytes, Findings& out)
 {
-    const TimingFacts facts = scriptFacts(files);
+    bool scriptRead = false;
+    const TimingFacts facts = scriptFacts(files, scriptRead);
     for (const TimingFacts::ScriptPicture& p : facts.pictures)
         if (p.name == name) {
             const size_t from = out.size();
@@ -342,7 +346,7 @@ void checkShow(ShowFiles& files, Findings& out)
         }
         auto scene = std::make_unique<Scene>();
         checkSceneFile(shown(files, file.fileName), bytes.data(), bytes.size(), file.fileName,
-                       sceneContext(files, first), out, scene.get());
+                       sceneContext(files, script.facts, script.read, first), out, scene.get());
         for (int i = 0; i < scene->materialCount && i < int(scene->materials.size()); ++i) {
             const Material& m = scene->materials[size_t(i)];
             if (!m.textured) continue;

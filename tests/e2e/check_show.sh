@@ -62,13 +62,13 @@ rows=(
   "no scene file|rm schwarz.bla|2|schwarz.bla|DAS ASE FILE IS NICH DA DU DEPP"
   "empty scene|: > schwarz.bla|2|schwarz.bla|is empty"
   "random scene|head -c 3000 /dev/urandom > schwarz.bla|2|schwarz.bla|not a text file"
-  "truncated scene|head -n 27 schwarz.bla > cut && mv cut schwarz.bla|2|schwarz.bla|announces 6 faces, but 2 were read"
-  "renamed object|sed -i 's/\"blah\"/\"blub\"/' schwarz.bla|2|schwarz.bla|looks up object blah"
+  "truncated scene|head -n 27 schwarz.bla > cut && mv cut schwarz.bla|2|schwarz.bla:15|object \"blah\" announces 6 faces, but 2 were read"
+  "renamed object|sed -i 's/\"blah\"/\"blub\"/' schwarz.bla|2|schwarz.bla|scene 8 (at 10.0 s) looks up object \"blah\", which this file does not have"
   "bad face index|sed -i 's/A: 5 B: 0 C: 6/A: 5 B: 0 C: 99/' schwarz.bla|2|schwarz.bla:30|names vertices 5, 0, 99"
   "vertex not a number|sed -i 's/MESH_VERTEX 3 -0.1500/MESH_VERTEX 3 x0.15/' schwarz.bla|2|schwarz.bla:20|where a number belongs"
   "missing brace|sed -i '\$d' schwarz.bla|2|schwarz.bla:61|never closed"
-  "no camera|sed -i '/CAMERAOBJECT/,\$d' schwarz.bla|2|schwarz.bla|has no camera"
-  "missing bitmap|sed -i 's/\\*MATERIAL_DIFFUSE 0.8000 0.3000 0.1000/*MAP_DIFFUSE {\\n *BITMAP \"bark.jpg\"\\n }/' schwarz.bla|2|schwarz.bla|bark.jpg, which is not in"
+  "no camera|sed -i '/CAMERAOBJECT/,\$d' schwarz.bla|2|schwarz.bla|error: has no camera"
+  "missing bitmap|sed -i 's/\\*MATERIAL_DIFFUSE 0.8000 0.3000 0.1000/*MAP_DIFFUSE {\\n *BITMAP \"bark.jpg\"\\n }/' schwarz.bla|2|schwarz.bla:6|bark.jpg, which is not in"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r name action code where fragment <<<"$row"

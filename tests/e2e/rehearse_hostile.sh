@@ -28,7 +28,7 @@ problems() { grep -c -- "$1" rh.log || true; }
 # case | what is written | the line that must follow
 # 1. An object the recipe looks up, renamed: refused with the names it has; no box, no crash.
 sed 's/Ebene01/Ebene99/g' bg7.good | save rh/bg7.bla
-wait_line 'recipe 9 looks up object Ebene01, which bg7.bla lacks; it has: .*Ebene99' >/dev/null
+wait_line 'bg7.bla: error: scene 9 .*looks up object "Ebene01", which this file does not have; it has: .*Ebene99' >/dev/null
 wait_line 'bg7.bla not taken' 1 >/dev/null
 save rh/bg7.bla <bg7.good
 wait_line '^rehearse: reloaded scenes' 1 >/dev/null

@@ -112,21 +112,21 @@ set +e; "$tool" import "$cam" nofolder/x.bla >/dev/null 2>err.txt; code=$?; set 
 
 # ---- scene --as: every missing object and path, one line each ----
 "$tool" import "$cam" 8.bla --object Torus01=Box --path 0=Cam.target --path 1=Cam >as.log 2>&1 || fail "import 8.bla: $(cat as.log)"
-grep -qx "check: recipe 7 looks up object Torus02, which 8.bla lacks; it has: Torus01" as.log \
+grep -qx 'check: 8.bla: error: scene 7 looks up object "Torus02", which this file does not have; it has: Torus01' as.log \
   || fail "import's check: $(cat as.log)"
 set +e; "$tool" scene cam.bla --as 8.bla >as.txt; code=$?; set -e
 [[ $code == 1 ]] || fail "scene --as with gaps: exit $code"
 diff - as.txt <<'EOF2' || fail "scene --as lines"
-cam.bla: error: recipe 7 looks up object Torus01, which cam.bla lacks; it has: Box
-cam.bla: error: recipe 7 looks up object Torus02, which cam.bla lacks; it has: Box
+cam.bla: error: scene 7 looks up object "Torus01", which this file does not have; it has: Box
+cam.bla: error: scene 7 looks up object "Torus02", which this file does not have; it has: Box
 EOF2
 "$tool" import "$cam" one.bla --path 0=Cam >/dev/null 2>&1 || fail "import one.bla"
 set +e; "$tool" scene one.bla --as stars.bla >as.txt; code=$?; set -e
-[[ $code == 1 ]] && grep -qx "one.bla: error: recipe 10 looks up object Kugel05, which one.bla lacks; it has: Box" as.txt || fail "stars.bla: $(cat as.txt)"
+[[ $code == 1 ]] && grep -qx 'one.bla: error: scene 10 looks up object "Kugel05", which this file does not have; it has: Box' as.txt || fail "stars.bla: $(cat as.txt)"
 "$tool" import "$ROVOZA_FIXTURES/models/animated_camera.gltf" nopath.bla --path 0=Box 2>/dev/null && fail "a static node as a path"
 "$tool" import "$models/OBJ/box.obj" nopath.bla >/dev/null 2>&1 || fail "import box.obj"
 set +e; "$tool" scene nopath.bla --as tunnel.bla >as.txt; code=$?; set -e
-[[ $code == 1 ]] && grep -qF "recipe 5 moves the camera along shape 0, which nopath.bla lacks; it has 0 shapes" as.txt \
+[[ $code == 1 ]] && grep -qF "scene 5 moves the camera along shape 0, which this file does not have; it has 0 shapes" as.txt \
   || fail "tunnel.bla: $(cat as.txt)"
 set +e; "$tool" scene nopath.bla --as nosuch.bla 2>as.txt; code=$?; set -e
 [[ $code == 2 ]] && grep -q "the show has no scene file nosuch.bla; its scene files are: krip.bla" as.txt || fail "unknown NAME"
@@ -134,13 +134,13 @@ set +e; "$tool" scene nopath.bla --as nosuch.bla 2>as.txt; code=$?; set -e
 # that is not beside the scene file is named.
 "$tool" import "$cam" far.bla --path 0=Cam --focus 300 >/dev/null 2>&1 || fail "import far.bla"
 set +e; "$tool" scene far.bla --as tunnel.bla >as.txt; code=$?; set -e
-[[ $code == 1 ]] && grep -q "^far.bla: warning: far.bla spans 6[0-9].[0-9] units once the show has scaled it .*far plane at 35" as.txt \
+[[ $code == 1 ]] && grep -q "^far.bla: warning: the scene spans 6[0-9].[0-9] units once the show has scaled it .*far plane at 35" as.txt \
   || fail "range: $(cat as.txt)"
 mkdir tex
 "$tool" import "$models/glTF2/BoxTextured-glTF/BoxTextured.gltf" tex/box.bla >/dev/null 2>&1 || fail "import box"
 rm tex/CesiumLogoFlat.jpg
 set +e; "$tool" scene tex/box.bla --as schwarz.bla >as.txt; code=$?; set -e
-[[ $code == 1 ]] && grep -q "^tex/box.bla: error: material 0 of tex/box.bla uses the diffuse texture CesiumLogoFlat.jpg, which is not in tex beside it" as.txt \
+[[ $code == 1 ]] && grep -q "^tex/box.bla:[0-9]*: error: material 0 uses the diffuse texture CesiumLogoFlat.jpg, which is not in tex beside it" as.txt \
   || fail "texture: $(cat as.txt)"
 # A model of many parts: the recipe draws only the object it looks up, and import says which parts
 # will not be drawn.

@@ -91,6 +91,10 @@ for row in "${rows[@]}"; do
 done
 echo "check: ${#rows[@]} broken folders named with their lines and exit codes"
 
+# --help: the command's help on standard output, exit 0.
+help=$("$tool" check --help) || fail "check --help exits with $?"
+grep -qF -- "--strict" <<<"$help" && grep -qF -- "--json" <<<"$help" || fail "check --help: $help"
+
 # --json: the same findings for programs.
 cp -r "$good" "$WORK/json" && sed -i 's/^changescene 8/changescene 99/' "$WORK/json/timing.txt"
 set +e; "$tool" check "$WORK/json" --json >"$WORK/out.json"; rc=$?; set -e

@@ -12,10 +12,28 @@
 #include <cstring>
 #include <sys/stat.h>
 
+static const char* const usageLine =
+    "usage: rovoza-tool check DIR|ARCHIVE [--strict] [--json] [--password PW | --show-password]\n";
+
 static int usage()
 {
-    std::fprintf(stderr, "usage: rovoza-tool check DIR|ARCHIVE [--strict] [--json] [--password PW | --show-password]\n");
+    std::fputs(usageLine, stderr);
     return 2;
+}
+
+static int help()
+{
+    std::fputs(usageLine, stdout);
+    std::fputs("Checks a whole show: a folder (its files, then a demo.dat in it) or an archive, with the soundtrack\n"
+               "beside it: the timing script line by line, every scene file the show loads and every picture.\n"
+               "One line a finding, FILE:LINE: error|warning: TEXT, then a summary.\n"
+               "  --strict          warnings alone exit with 1\n"
+               "  --json            print the findings as JSON (file, line, level, text, seconds)\n"
+               "  --password PW     the password of the archive's members\n"
+               "  --show-password   the show's own password (the default)\n"
+               "Exit status: 0 no errors, 1 warnings with --strict, 2 errors or nothing to check.\n",
+               stdout);
+    return 0;
 }
 
 // Exit codes: 0 clean or warnings only, 1 warnings with --strict, 2 errors (or usage, or a
@@ -26,7 +44,9 @@ int checkCommand(int argc, char** argv)
     const char* target = nullptr;
     std::string password = defaultArchivePassword;
     for (int i = 1; i < argc; ++i) {
-        if (options && !std::strcmp(argv[i], "--")) {
+        if (options && (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))) {
+            return help();
+        } else if (options && !std::strcmp(argv[i], "--")) {
             options = false;
         } else if (options && !std::strcmp(argv[i], "--strict")) {
             strict = true;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -340,6 +341,22 @@ double lineSeconds(const Line& l)
     return isObjectForm(l.keyword->form) ? -1 : double(l.keyword->form == Form::globalRamp ? l.values.start : l.values.start);
 }
 
+// A run of creation lines whose written numbers are off by the same amount, reported once.
+struct Misnumbered {
+    size_t finding = SIZE_MAX; // the first line's finding
+    int offset = 0;            // written number minus the picture the line makes
+    int later = 0;             // later lines off by the same amount
+    int lastLine = 0;
+
+    void close(Findings& out)
+    {
+        if (finding == SIZE_MAX || !later) return;
+        out[finding].text += formatText("; and %d later creation line%s (up to line %d) %s off by the same %d",
+                                        later, later == 1 ? "" : "s", lastLine, later == 1 ? "is" : "are",
+                                        std::abs(offset));
+    }
+};
+
 // Pass 2: what the values mean.
 void checkMeanings(Checker& c, TimingFacts* facts)
 {
@@ -381,6 +398,7 @@ void checkMeanings(Checker& c, TimingFacts* facts)
     auto displayOf = [&](int picture) { return c.firstDisplay.count(picture) ? c.firstDisplay[picture] : -1.0; };
 
     creation = 1;
+    Misnumbered misnumbered;
     int slot = firstScriptSlot;
     std::map<int, PictureSize> sizes;
     std::set<std::string> seenPictures;
@@ -439,13 +457,21 @@ void checkMeanings(Checker& c, TimingFacts* facts)
             const int made = creation++;
             const double seconds = displayOf(made);
             if (made > c.objectLines) continue; // the show reports "too many objects"
-            if (v.index != made)
+            // One line inserted or removed shifts every later number: the first says so, and the later
+            // ones off by the same amount are counted in it.
+            if (v.index != made && misnumbered.finding != SIZE_MAX && v.index - made == misnumbered.offset) {
+                ++misnumbered.later;
+                misnumbered.lastLine = l.number;
+            } else if (v.index != made) {
+                misnumbered.close(c.out);
+                misnumbered = {c.out.size(), v.index - made};
                 add(FindingLevel::error,
                     formatText("this is the %s creation line, so it makes picture %d, not %d: the show numbers pictures "
                                "by the order of these lines and ignores the number written; write %d and check the "
                                "lines that name pictures %d and %d",
                                ordinal(made).c_str(), made, v.index, made, made, v.index),
                     seconds);
+            }
             if (f == Form::create && (v.trailing < PictureMode::blend || v.trailing > PictureMode::masked))
                 add(FindingLevel::error,
                     formatText("mode %d does not exist (0 blend, 1 multiply, 2 add, 3 masked): the show draws it as 0",
@@ -488,6 +514,8 @@ void checkMeanings(Checker& c, TimingFacts* facts)
             }
         }
     }
+
+    misnumbered.close(c.out);
 
     // Positions that put a picture wholly off screen, at its largest size, on the widest screen
     // the show is drawn on (16:9), wherever its moves and jitter take it: pictures lie at depth 1

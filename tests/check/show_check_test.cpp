@@ -87,6 +87,16 @@ TEST(ShowCheck, CreationLinesAreNumberedAsTheShowNumbersThem)
     EXPECT_EQ(found[0].line, 2);
     EXPECT_NE(found[0].text.find("makes picture 2, not 3"), std::string::npos) << found[0].text;
     EXPECT_NE(found[1].text.find("mode 9 does not exist"), std::string::npos) << found[1].text;
+
+    // One line inserted: one error for the first number it shifts, the later ones counted in it.
+    std::string script = "+createobject 1 : a.jpg - 0\n+createobject 1 : a.jpg - 0\n";
+    for (int n = 2; n <= 6; ++n) script += "+createobject " + std::to_string(n) + " : a.jpg - 0\n";
+    const Findings shifted = checkScript(script);
+    ASSERT_EQ(shifted.size(), 1u);
+    EXPECT_EQ(shifted[0].line, 2);
+    EXPECT_NE(shifted[0].text.find("makes picture 2, not 1"), std::string::npos) << shifted[0].text;
+    EXPECT_NE(shifted[0].text.find("and 5 later creation lines (up to line 7) are off by the same 1"), std::string::npos)
+        << shifted[0].text;
 }
 
 // A picture off screen is judged wherever its moves and jitter take it (the good script's

@@ -25,6 +25,36 @@ std::string joined(const std::string& folder, const std::string& name)
 
 std::string shown(const ShowFiles& files, const std::string& name) { return files.prefix + name; }
 
+std::string unreadablePrefix(const ShowFiles& files) { return "cannot be read from " + files.archive + ": "; }
+
+// A wrong password or a damaged archive leaves every member unreadable: one finding (in place of
+// the first member's) names the archive and the members, instead of one per member.
+void mergeUnreadable(const ShowFiles& files, Findings& out, size_t from)
+{
+    if (files.unreadableMembers.size() < 2) return;
+    const std::string prefix = unreadablePrefix(files);
+    std::string names;
+    int listed = 0;
+    for (const std::string& name : files.unreadableMembers)
+        if (++listed <= 6) names += (names.empty() ? "" : ", ") + name;
+    if (listed > 6) names += formatText(" and %d more", listed - 6);
+    Findings kept(out.begin(), out.begin() + long(from));
+    bool merged = false;
+    for (size_t i = from; i < out.size(); ++i) {
+        if (out[i].text.compare(0, prefix.size(), prefix) != 0) {
+            kept.push_back(out[i]);
+        } else if (!merged) {
+            merged = true;
+            kept.push_back({files.archive, 0, FindingLevel::error,
+                            formatText("%zu members cannot be read (%s): %s; give the right password with --password PW, "
+                                       "or use a good copy of the archive",
+                                       files.unreadableMembers.size(), names.c_str(), files.unpackProblem.c_str()),
+                            -1});
+        }
+    }
+    out = std::move(kept);
+}
+
 // The soundtrack's length, 0 when there is none or it does not decode; a finding when so.
 double soundtrackLength(ShowFiles& files, Findings& out, bool report)
 {
@@ -279,8 +309,10 @@ MemberStatus readShowMember(ShowFiles& files, const std::string& name, std::vect
     std::string detail;
     const RarStatus status = rarExtract(*files.opened, size_t(index), files.password.c_str(), bytes, &detail);
     if (status == RarStatus::Ok) return MemberStatus::ok;
-    why = std::string("cannot be read from ") + files.archive + ": " + rarStatusText(status) +
-          (detail.empty() ? "" : " (" + detail + ")") + " (a wrong password?)";
+    const std::string problem = std::string(rarStatusText(status)) + (detail.empty() ? "" : " (" + detail + ")");
+    why = unreadablePrefix(files) + problem + (problem.find("password") == std::string::npos ? " (a wrong password?)" : "");
+    if (files.unreadableMembers.empty()) files.unpackProblem = problem;
+    files.unreadableMembers.insert(name);
     return MemberStatus::unreadable;
 }
 
@@ -325,6 +357,7 @@ void checkShowPicture(ShowFiles& files, const std::string& name, const std::vect
 
 void checkShow(ShowFiles& files, Findings& out)
 {
+    const size_t from = out.size();
     const double seconds = soundtrackLength(files, out, true);
     std::string text;
     ScriptResult script;
@@ -368,4 +401,5 @@ void checkShow(ShowFiles& files, Findings& out)
             textures.push_back({picture.memberName, -1});
     }
     checkTextures(files, textures, out);
+    mergeUnreadable(files, out, from);
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct ShowFiles {
 
     std::shared_ptr<RarArchive> opened; // the archive once read
     std::string archiveProblem;         // why it cannot be read, when it cannot
+    // The archive's members that would not unpack (a wrong password or a damaged archive), and why
+    // the first would not.
+    std::set<std::string> unreadableMembers;
+    std::string unpackProblem;
 };
 
 // A folder as the rehearsal plays it: its files, then its demo.dat; the soundtrack in it.

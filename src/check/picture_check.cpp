@@ -36,7 +36,8 @@ PictureSize checkPicture(const std::string& shown, const unsigned char* data, si
         else if (*kind)
             add(FindingLevel::error, std::string("is ") + kind + ", not a JPEG: the show draws nothing for it; " + convert);
         else
-            add(FindingLevel::error, "is not a JPEG picture: the show draws nothing for it; " + convert);
+            add(FindingLevel::error, "is not a picture (neither JPEG nor PNG, GIF or BMP): the show draws nothing for it; "
+                                     "replace it with a JPEG picture");
         return {};
     }
     int width = 0, height = 0;

@@ -145,6 +145,13 @@ TEST(ShowCheck, APicturesSizeDecidesWhatTheShowDraws)
     ASSERT_EQ(out.size(), 1u);
     EXPECT_NE(out[0].text.find("rovoza-tool picture logo.jpg"), std::string::npos) << out[0].text;
 
+    out.clear(); // bytes of no picture format: no advice to convert them
+    const std::string noise = "not a picture at all";
+    checkPicture("noise.jpg", reinterpret_cast<const unsigned char*>(noise.data()), noise.size(), PictureUse::script, 4, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NE(out[0].text.find("is not a picture"), std::string::npos) << out[0].text;
+    EXPECT_EQ(out[0].text.find("rovoza-tool picture"), std::string::npos) << out[0].text;
+
     out.clear();
     std::vector<unsigned char> jpeg = jpegOf(200, 256);
     checkPicture("narrow.jpg", jpeg.data(), jpeg.size(), PictureUse::script, -1, out);

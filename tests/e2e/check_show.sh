@@ -55,6 +55,7 @@ rows=(
   "long line|sed -i \"9s/\$/ \$(printf '%0120d' 0)/\" timing.txt|2|timing.txt:9|takes the rest"
   "missing picture|rm title.jpg|2|timing.txt:4|picture title.jpg is not in the folder"
   "png picture|ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=256x256 -frames:v 1 -f image2 -c:v png title.jpg|2|title.jpg|rovoza-tool picture"
+  "no picture|printf 'not a picture at all' > title.jpg|2|title.jpg|is not a picture (neither JPEG nor PNG, GIF or BMP): the show draws nothing for it; replace it with a JPEG picture"
   "narrow picture|ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=200x256 -frames:v 1 title.jpg|2|title.jpg|invisible"
   "picture's user|ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=200x256 -frames:v 1 titlemask.jpg|2|titlemask.jpg|(picture 2, loaded by $WORK/row/timing.txt:5, first shown at 12.00 s)"
   "cropped picture|ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=300x256 -frames:v 1 title.jpg|0|title.jpg|cuts off the right 44 pixels"

@@ -63,8 +63,9 @@ double soundtrackLength(ShowFiles& files, Findings& out, bool report)
     struct stat st{};
     if (::stat(files.soundtrack.c_str(), &st) != 0) {
         if (report)
-            out.push_back({files.soundtrack, 0, FindingLevel::warning,
-                           formatText("not found: the show stops at start with \"da musi was not found\"; put the "
+            out.push_back({files.soundtrack, 0, FindingLevel::error,
+                           formatText("not found: the show, its rehearsal and its capture all stop at start with \"da "
+                                      "musi was not found\" (exit 1), as they play nothing without it; put the "
                                       "soundtrack %s beside the show's files (the baker writes it to build/data)",
                                       soundtrackFileName),
                            -1});

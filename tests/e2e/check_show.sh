@@ -60,6 +60,7 @@ rows=(
   "picture's user|ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=200x256 -frames:v 1 titlemask.jpg|2|titlemask.jpg|(picture 2, loaded by $WORK/row/timing.txt:5, first shown at 12.00 s)"
   "cropped picture|ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=300x256 -frames:v 1 title.jpg|0|title.jpg|cuts off the right 44 pixels"
   "wrong password|\"\$tool\" pack demo.dat *.bla *.jpg timing.txt --password other >/dev/null && rm *.bla *.jpg timing.txt|2|demo.dat|members cannot be read (8.bla, 9.bla, bg7.bla"
+  "no soundtrack|rm $SHOW_SOUNDTRACK|2|$SHOW_SOUNDTRACK|not found: the show, its rehearsal and its capture all stop at start"
   "no timing script|rm timing.txt|2|timing.txt|timing script not found"
   "no scene file|rm schwarz.bla|2|schwarz.bla|DAS ASE FILE IS NICH DA DU DEPP"
   "empty scene|: > schwarz.bla|2|schwarz.bla|is empty"

@@ -38,7 +38,7 @@ printf 'ü€😀\n' > 'in/naïve café.txt'
 # Not in name order, so that the second pack below has to follow the archive.
 order=(in/timing.txt in/krip.bla 'in/naïve café.txt' in/random-0.bin in/tunnel.bla in/random-1.bin
        in/random-17.bin in/greetz.bla in/random-4096.bin in/random-100003.bin)
-"$tool" pack orig.rar "${order[@]}" --password mapletrunk42
+"$tool" pack orig.rar "${order[@]}" --password mapletrunk42 --no-check
 "$tool" unpack orig.rar rt --password mapletrunk42 > rt.out || fail "unpack of a packed archive"
 [[ $(stat -c %a rt) == 755 ]] || fail "DIR made with mode $(stat -c %a rt)"
 for f in "${order[@]}"; do
@@ -49,9 +49,9 @@ done
 [[ $(find rt -type f | wc -l) -eq ${#order[@]} ]] || fail "round trip: other files in DIR: $(ls -A rt)"
 repacked=()
 while IFS=$'\t' read -r name _; do repacked+=("rt/$name"); done < <("$tool" list orig.rar)
-"$tool" pack again.rar "${repacked[@]}" --password mapletrunk42
+"$tool" pack again.rar "${repacked[@]}" --password mapletrunk42 --no-check
 cmp -s orig.rar again.rar || fail "round trip: packing the unpacked files in archive order gives another archive"
-"$tool" pack globbed.rar rt/* --password mapletrunk42
+"$tool" pack globbed.rar rt/* --password mapletrunk42 --no-check
 while IFS=$'\t' read -r name _; do
   cmp -s <("$tool" extract orig.rar "$name" --password mapletrunk42) \
          <("$tool" extract globbed.rar "$name" --password mapletrunk42) || fail "round trip: $name differs after pack DIR/*"

@@ -670,24 +670,12 @@ static int openMemberFolder(FolderTable& table, const std::string& folder, bool 
             parentFd = known->second;
             continue;
         }
-        if (create) {
-            SignalsHeld held; // made and remembered as one step
-            if (mkdirat(parentFd, part.c_str(), 0755) == 0) {
-                rememberMade(parentFd, part, true);
-            } else if (errno != EEXIST) {
-                why = path + ": " + std::strerror(errno);
-                return -1;
-            }
+        int fd;
+        {
+            SignalsHeld held; // a folder made is remembered in the same step
+            fd = openFolderStep(parentFd, part, path, create, [&] { rememberMade(parentFd, part, true); }, why);
         }
-        // O_NOFOLLOW: a symbolic link in place of a folder is refused (ENOTDIR), never gone through.
-        int fd = openat(parentFd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            int err = errno;
-            struct stat st;
-            bool link = fstatat(parentFd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-            why = path + ": " + (link ? std::string("a symbolic link") : std::strerror(err));
-            return -1;
-        }
+        if (fd < 0) return -1;
         table.fds[path] = fd;
         parentFd = fd;
     }

@@ -289,6 +289,26 @@ bool inspectBelow(int rootFd, const std::string& path, PathKind& kind, std::stri
     return ok;
 }
 
+int openFolderStep(int dirFd, const std::string& part, const std::string& path, bool create,
+                   const std::function<void()>& made, std::string& why)
+{
+    if (create && mkdirat(dirFd, part.c_str(), 0755) == 0) {
+        made();
+    } else if (create && errno != EEXIST) {
+        why = path + ": " + errnoText(errno);
+        return -1;
+    }
+    // O_NOFOLLOW: a symbolic link in place of a folder is refused (ENOTDIR), never gone through.
+    const int fd = openat(dirFd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st;
+        const bool link = fstatat(dirFd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+        why = path + ": " + (link ? std::string("a symbolic link") : errnoText(err));
+    }
+    return fd;
+}
+
 int openFolderBelow(int rootFd, const std::string& path, std::vector<std::string>* made, std::string& why)
 {
     int dirFd = dup(rootFd);
@@ -298,21 +318,10 @@ int openFolderBelow(int rootFd, const std::string& path, std::vector<std::string
     }
     for (size_t pos = 0; pos < path.size();) {
         size_t end;
-        std::string part = componentAt(path, pos, end);
-        if (made && mkdirat(dirFd, part.c_str(), 0755) == 0) {
-            made->push_back(path.substr(0, end));
-        } else if (made && errno != EEXIST) {
-            why = path.substr(0, end) + ": " + errnoText(errno);
-            close(dirFd);
-            return -1;
-        }
-        // O_NOFOLLOW: a symbolic link in place of a folder is refused (ENOTDIR), never gone through.
-        int next = openat(dirFd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const std::string part = componentAt(path, pos, end);
+        const std::string shown = path.substr(0, end);
+        const int next = openFolderStep(dirFd, part, shown, made != nullptr, [&] { made->push_back(shown); }, why);
         if (next < 0) {
-            int err = errno;
-            struct stat st;
-            bool link = fstatat(dirFd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-            why = path.substr(0, end) + ": " + (link ? std::string("a symbolic link") : errnoText(err));
             close(dirFd);
             return -1;
         }

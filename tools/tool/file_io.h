@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,13 @@ enum class PathKind { Missing, File, Folder, Link, Other }; // Other: a device, 
 // ended: the whole path, or its first component that is missing or not a folder (a link counts
 // as not a folder); `kind` is what is there. False, with the reason, when it cannot be looked at.
 bool inspectBelow(int rootFd, const std::string& path, PathKind& kind, std::string& stop, std::string& why);
+
+// Opens the folder `part` (one name) in the folder `dirFd`, with `create` making it first when
+// it is missing (mode 0755 less the umask) and calling `made` once it was made. A symbolic link
+// in its place is refused, never gone through. Returns the descriptor, or -1 with the reason,
+// which names `path` (where `part` is, as the user knows it).
+int openFolderStep(int dirFd, const std::string& part, const std::string& path, bool create,
+                   const std::function<void()>& made, std::string& why);
 
 // Opens the folder `path` ("" for the folder itself) below `rootFd`. With `made`, missing
 // folders are created (mode 0755 less the umask) and their paths appended to `made`. Returns

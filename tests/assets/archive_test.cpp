@@ -155,6 +155,16 @@ TEST_F(ArchiveExtraction, FailuresGiveOneBoxWithTheReasonAndNoFile)
     EXPECT_FALSE(fs::exists("escape.txt"));
 }
 
+namespace {
+// A broken set-up and the reason the message gives for the member it breaks.
+struct SetUpCase {
+    const char* what;
+    std::function<void()> setUp;
+    const char* member;
+    std::string reason;
+};
+} // namespace
+
 // What stands in demo.dat's place, and members over the limit: refused with the reason, before
 // the bytes are read or allocated, and never waiting on a FIFO.
 TEST_F(ArchiveExtraction, ArchiveAndMemberLimitsAreReported)
@@ -173,13 +183,7 @@ TEST_F(ArchiveExtraction, ArchiveAndMemberLimitsAreReported)
             f.write(bytes.data(), std::streamsize(bytes.size()));
         };
     };
-    struct Case {
-        const char* what;
-        std::function<void()> setUp;
-        const char* member;
-        std::string reason;
-    };
-    const Case cases[] = {
+    const SetUpCase cases[] = {
         {"archive missing", [] { fs::remove("demo.dat"); }, "timing.txt", "demo.dat not found"},
         {"FIFO in the archive's place", [] { fs::remove("demo.dat"); mkfifo("demo.dat", 0600); }, "timing.txt",
          "demo.dat is not a regular file"},
@@ -194,7 +198,7 @@ TEST_F(ArchiveExtraction, ArchiveAndMemberLimitsAreReported)
         {"not a RAR archive", [] { std::ofstream("demo.dat") << "just text"; }, "timing.txt",
          "demo.dat: not a RAR archive (no RAR marker)"},
     };
-    for (const Case& c : cases) {
+    for (const SetUpCase& c : cases) {
         SCOPED_TRACE(c.what);
         releaseArchiveCache(); // each case is a new archive, whatever its time stamps say
         writeDemoDat({{"timing.txt", "scene 1\n"}}, "mapletrunk42");
@@ -212,13 +216,7 @@ TEST_F(ArchiveExtraction, ArchiveAndMemberLimitsAreReported)
 // reason, and the archive is not blamed for it; a missing one says so before the archive's reason.
 TEST_F(ArchiveExtraction, LooseMemberProblemsNameTheFile)
 {
-    struct Case {
-        const char* what;
-        std::function<void()> setUp;
-        const char* member;
-        std::string reason;
-    };
-    const Case cases[] = {
+    const SetUpCase cases[] = {
         {"FIFO", [] { mkfifo("loose/timing.txt", 0600); }, "timing.txt", "not a regular file"},
         {"folder", [] { fs::create_directory("loose/timing.txt"); }, "timing.txt", "a folder, not a regular file"},
         {"link loop", [] { fs::create_symlink("timing.txt", "loose/timing.txt"); }, "timing.txt",
@@ -231,7 +229,7 @@ TEST_F(ArchiveExtraction, LooseMemberProblemsNameTheFile)
          "no such file in the folder; demo.dat not found"},
         {"missing, not in the archive", [] {}, "title.jpg", "no such file in the folder; no such member"},
     };
-    for (const Case& c : cases) {
+    for (const SetUpCase& c : cases) {
         SCOPED_TRACE(c.what);
         releaseArchiveCache();
         writeDemoDat({{"timing.txt", "scene 1\n"}}, "mapletrunk42");

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -26,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const SceneFile& file = sceneFiles[data[1] % sceneFiles.size()];
         SceneCheckContext context;
         context.textureExists = [](const std::string& name) { return name.size() % 2 == 0; };
+        // With a timing script's scene changes, or without one.
+        static const std::vector<std::pair<int, double>> starts = {{7, 0.0}, {9, 104.0}, {9, 20.0}};
+        if (data[0] & 2) context.sceneStarts = &starts;
         checkSceneFile(file.fileName, data + 2, size - 2, file.fileName, context, findings);
     }
     for (const Finding& f : findings)

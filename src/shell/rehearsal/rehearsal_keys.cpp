@@ -65,6 +65,7 @@ static void toggleBookmark()
         marks.insert(std::upper_bound(marks.begin(), marks.end(), now), now);
         std::snprintf(text, sizeof text, "bookmark at %.2f s", now);
     }
+    ++rehearsal.panelVersion;
     say(text);
 }
 

@@ -38,6 +38,7 @@ static bool listProblem(const std::string& text, double seconds)
     for (const Problem& p : rehearsal.messages)
         if (p.text == text) return false;
     rehearsal.messages.push_back({text, seconds});
+    ++rehearsal.panelVersion;
     return true;
 }
 
@@ -56,7 +57,11 @@ void addFinding(const Finding& finding)
     std::fprintf(stderr, "%s\n", formatFinding(printed).c_str());
 }
 
-void clearProblems() { rehearsal.messages.clear(); }
+void clearProblems()
+{
+    rehearsal.messages.clear();
+    ++rehearsal.panelVersion;
+}
 
 std::string oneLine(const std::string& text)
 {

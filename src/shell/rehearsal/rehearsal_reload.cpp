@@ -291,6 +291,7 @@ void checkWholeFolder()
     std::string why;
     if (readShowMember(files, timingScriptFileName, bytes, why) == MemberStatus::ok)
         indexPlayingScript(std::string(bytes.begin(), bytes.end()));
+    ++rehearsal.panelVersion;
 }
 
 bool reloadChangedFiles()
@@ -366,6 +367,7 @@ bool reloadChangedFiles()
         it = now.count(it->first) ? std::next(it) : rehearsal.files.erase(it);
     if (pictures && taken) forgetPictureCheckpoints();
     removeMemberDirectory();
+    if (taken) ++rehearsal.panelVersion;
     if (taken) std::fprintf(stderr, "rehearse: reloaded%s%s%s\n", scenes ? " scenes" : "", script ? " timing.txt" : "",
                             pictures ? " pictures" : "");
     return taken;

@@ -48,6 +48,9 @@ struct Rehearsal {
     std::vector<Problem> messages;
     // The folder as the person named it ("myshow"), for the paths printed on standard error.
     std::string folder;
+    // Moves on whenever what the panel lists changes (the script taken, the problems, the
+    // bookmarks): the panel builds its lists again only then.
+    unsigned panelVersion = 1;
     // What the panel tells of the playing script (its object's pictures, its displays' lines):
     // the script as last taken, not as last saved.
     TimingFacts script;

@@ -40,6 +40,14 @@ static void drawTileQuad(const PictureObject& picture)
     glEnd();
 }
 
+PictureExtent pictureExtent(const PictureObject& picture)
+{
+    // Tile (col, row) is centred at x + 2 col size, y + 2 row size, and reaches size around it.
+    const float s = picture.size;
+    return {picture.x - s, picture.y - s, picture.x + s * float(2 * picture.tilesX - 1),
+            picture.y + s * float(2 * picture.tilesY - 1)};
+}
+
 void drawPictureTiles(PictureObject& picture)
 {
     const bool secondPass = picture.mode == PictureMode::add || picture.mode == PictureMode::masked;

@@ -5,7 +5,6 @@
 #include "platform/panel.h"
 #include "shell/rehearsal/rehearsal_grid.h"
 #include "shell/rehearsal/rehearsal_keys.h"
-#include "shell/rehearsal/rehearsal_script_index.h"
 #include "shell/rehearsal/rehearsal_speed.h"
 #include "shell/rehearsal/rehearsal_waveform.h"
 #include "state/show_files.h"
@@ -13,12 +12,10 @@
 #include "shell/rehearsal/rehearsal_state.h"
 #include "sound/soundtrack.h"
 #include "state/show_state.h"
+#include "timing/picture_overlay.h"
 #include "timing/timeline.h"
 
 #include <GL/gl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -77,39 +74,23 @@ void drawHeldFrame()
 
 namespace {
 
-// Pieces of the view that live as long as the strings the view points at.
-struct PanelText {
+// The panel's lists, built again only when what they show changed (rehearsal.panelVersion),
+// with the strings they point at.
+struct PanelLists {
+    unsigned version = 0;
     std::vector<std::string> titles, tips, labels, markerTips;
-    ScriptIndex index;
-    FileStamp indexedStamp;
-    bool indexed = false;
+    std::vector<PanelBlock> blocks;
+    std::vector<PanelBar> bars;
+    std::vector<const char*> labelTexts;
+    std::vector<PanelMessage> messages;
+    std::vector<PanelMarker> markers;
 };
-PanelText text;
-
-// The script's index, read again when timing.txt changed.
-void refreshScriptIndex()
-{
-    auto it = rehearsal.files.find("timing.txt");
-    const FileStamp stamp = it != rehearsal.files.end() ? it->second : FileStamp{};
-    if (text.indexed && stamp == text.indexedStamp) return;
-    text.indexed = true;
-    text.indexedStamp = stamp;
-    std::string script;
-    // Only a regular file, never waiting on a pipe, and no more than the show reads.
-    const int fd = it != rehearsal.files.end() ? open(timingScriptFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    struct stat info {};
-    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) <= memberSizeLimit) {
-        script.resize(size_t(info.st_size));
-        const ssize_t got = read(fd, script.data(), script.size());
-        script.resize(got > 0 ? size_t(got) : 0);
-    }
-    if (fd >= 0) close(fd);
-    text.index = indexScript(script);
-}
+PanelLists text;
 
 std::string pictureOf(int object)
 {
-    if (object >= 0 && object < int(text.index.objectPictures.size())) return text.index.objectPictures[size_t(object)];
+    const std::vector<std::string>& pictures = rehearsal.script.objectPictures;
+    if (object >= 0 && object < int(pictures.size())) return pictures[size_t(object)];
     return "";
 }
 
@@ -152,17 +133,62 @@ std::string objectsUnderMouse(double now)
     for (const TimelineEvent& ev : storedEvents(timelineAtStart)) {
         if (ev.kind != EventKind::display || !(ev.start <= now && now < ev.end)) continue;
         if (ev.picture < 0 || size_t(ev.picture) >= timeline.objects.size() || listed[size_t(ev.picture)]) continue;
-        const PictureObject& o = timeline.objects[size_t(ev.picture)];
-        const double s = o.size;
-        if (ex < o.x - s || ex > o.x + s * (2 * o.tilesX - 1) || ey < o.y - s || ey > o.y + s * (2 * o.tilesY - 1)) continue;
+        const PictureExtent e = pictureExtent(timeline.objects[size_t(ev.picture)]);
+        if (ex < e.left || ex > e.right || ey < e.bottom || ey > e.top) continue;
         listed[size_t(ev.picture)] = true;
         char line[200];
-        const int at = displayLine(text.index, ev.picture, ev.start);
+        const int at = displayLine(rehearsal.script, ev.picture, ev.start);
         std::snprintf(line, sizeof line, "object %d: %s (timing.txt:%d)", ev.picture, pictureOf(ev.picture).c_str(), at);
         if (!names.empty()) names += '\n';
         names += line;
     }
     return names;
+}
+
+// Builds the panel's lists again when what they show changed.
+void buildLists(double length)
+{
+    if (text.version == rehearsal.panelVersion) return;
+    text.version = rehearsal.panelVersion;
+    text.blocks = sceneBlocks(length);
+    std::vector<PanelBar>& bars = text.bars;
+    bars.clear();
+    int rows = 0;
+    text.tips.clear();
+    for (const TimelineEvent& ev : storedEvents(timelineAtStart)) {
+        if (ev.kind != EventKind::display) continue;
+        rows = std::max(rows, ev.picture + 1);
+        char tip[256];
+        std::snprintf(tip, sizeof tip, "object %d: %s\n%.2f s to %.2f s, timing.txt:%d", ev.picture, pictureOf(ev.picture).c_str(),
+                      double(ev.start), double(ev.end), displayLine(rehearsal.script, ev.picture, ev.start));
+        text.tips.push_back(tip);
+    }
+    size_t tipIndex = 0;
+    for (const TimelineEvent& ev : storedEvents(timelineAtStart))
+        if (ev.kind == EventKind::display) bars.push_back(PanelBar{ev.picture, ev.start, ev.end, text.tips[tipIndex++].c_str()});
+    rows = std::min(rows, 256);
+    text.labels.clear();
+    for (int i = 0; i < rows; ++i) text.labels.push_back(std::to_string(i) + " " + pictureOf(i));
+    text.labelTexts.clear();
+    for (const std::string& l : text.labels) text.labelTexts.push_back(l.c_str());
+
+    std::vector<PanelMessage>& messages = text.messages;
+    std::vector<PanelMarker>& markers = text.markers;
+    messages.clear();
+    markers.clear();
+    for (const Problem& m : rehearsal.messages) {
+        messages.push_back(PanelMessage{m.text.c_str(), float(m.seconds)});
+        if (m.seconds >= 0) markers.push_back(PanelMarker{float(m.seconds), true, m.text.c_str()});
+    }
+    text.markerTips.clear();
+    text.markerTips.reserve(rehearsal.bookmarks.size());
+    for (double b : rehearsal.bookmarks) {
+        char tip[64];
+        std::snprintf(tip, sizeof tip, "bookmark %.2f s (M at the playhead removes it)", b);
+        text.markerTips.push_back(tip);
+    }
+    for (size_t i = 0; i < rehearsal.bookmarks.size(); ++i)
+        markers.push_back(PanelMarker{float(rehearsal.bookmarks[i]), false, text.markerTips[i].c_str()});
 }
 
 } // namespace
@@ -171,7 +197,6 @@ void drawPanel()
 {
     const double length = showLength();
     const double now = musicTime();
-    refreshScriptIndex();
     char clock[48], time[128], scene[128], frame[96], extra[160];
     formatClock(clock, sizeof clock, now);
     std::snprintf(time, sizeof time, "%s  %s", clock, barAndBeat(now).c_str());
@@ -200,42 +225,7 @@ void drawPanel()
     std::snprintf(extra, sizeof extra, "%s", more.c_str());
     const char* lines[] = {time, scene, frame, extra};
 
-    const std::vector<PanelBlock> blocks = sceneBlocks(length);
-    std::vector<PanelBar> bars;
-    int rows = 0;
-    text.tips.clear();
-    for (const TimelineEvent& ev : storedEvents(timelineAtStart)) {
-        if (ev.kind != EventKind::display) continue;
-        rows = std::max(rows, ev.picture + 1);
-        char tip[256];
-        std::snprintf(tip, sizeof tip, "object %d: %s\n%.2f s to %.2f s, timing.txt:%d", ev.picture, pictureOf(ev.picture).c_str(),
-                      double(ev.start), double(ev.end), displayLine(text.index, ev.picture, ev.start));
-        text.tips.push_back(tip);
-    }
-    size_t tipIndex = 0;
-    for (const TimelineEvent& ev : storedEvents(timelineAtStart))
-        if (ev.kind == EventKind::display) bars.push_back(PanelBar{ev.picture, ev.start, ev.end, text.tips[tipIndex++].c_str()});
-    rows = std::min(rows, 256);
-    text.labels.clear();
-    for (int i = 0; i < rows; ++i) text.labels.push_back(std::to_string(i) + " " + pictureOf(i));
-    std::vector<const char*> labels;
-    for (const std::string& l : text.labels) labels.push_back(l.c_str());
-
-    std::vector<PanelMessage> messages;
-    std::vector<PanelMarker> markers;
-    for (const Problem& m : rehearsal.messages) {
-        messages.push_back(PanelMessage{m.text.c_str(), float(m.seconds)});
-        if (m.seconds >= 0) markers.push_back(PanelMarker{float(m.seconds), true, m.text.c_str()});
-    }
-    text.markerTips.clear();
-    text.markerTips.reserve(rehearsal.bookmarks.size());
-    for (double b : rehearsal.bookmarks) {
-        char tip[64];
-        std::snprintf(tip, sizeof tip, "bookmark %.2f s (M at the playhead removes it)", b);
-        text.markerTips.push_back(tip);
-    }
-    for (size_t i = 0; i < rehearsal.bookmarks.size(); ++i)
-        markers.push_back(PanelMarker{float(rehearsal.bookmarks[i]), false, text.markerTips[i].c_str()});
+    buildLists(length);
     const std::string underMouse = objectsUnderMouse(now);
     const std::span<const float> peaks = waveformPeaks();
 
@@ -244,17 +234,18 @@ void drawPanel()
     view.pictureHeight = rehearsal.pictureHeight;
     view.lines = lines;
     view.lineCount = 4;
+    view.firstRow = 3;
     view.keys = rehearsalKeys;
-    view.blocks = blocks.data();
-    view.blockCount = int(blocks.size());
-    view.bars = bars.data();
-    view.barCount = int(bars.size());
-    view.rowLabels = labels.data();
-    view.rowCount = rows;
-    view.markers = markers.data();
-    view.markerCount = int(markers.size());
-    view.messages = messages.data();
-    view.messageCount = int(messages.size());
+    view.blocks = text.blocks.data();
+    view.blockCount = int(text.blocks.size());
+    view.bars = text.bars.data();
+    view.barCount = int(text.bars.size());
+    view.rowLabels = text.labelTexts.data();
+    view.rowCount = int(text.labelTexts.size());
+    view.markers = text.markers.data();
+    view.markerCount = int(text.markers.size());
+    view.messages = text.messages.data();
+    view.messageCount = int(text.messages.size());
     view.length = float(length);
     view.playhead = float(now);
     view.beatSeconds = float(rehearsal.beatSeconds);

@@ -120,7 +120,7 @@ constexpr int tunnelEyeSegments = 72;
 constexpr int bandsPerSegment = 2;
 
 // "tunnel.bla": a narrow tube the eye flies along its centre line (scene 5). Everything past 0.1
-// units is fog, so the wall stays within about 0.013 of the eye and fills the frame but for a
+// units is fog, so the wall stays within about 0.006 of the eye and fills the frame but for a
 // small misty hole where the tube runs on.
 AseScene tunnelScene()
 {
@@ -132,7 +132,7 @@ AseScene tunnelScene()
     std::vector<V3> path;
     const int segments = 190;
     for (int i = 0; i <= segments; ++i) path.push_back(tunnelCentre(tunnelStart + length * float(i) / segments));
-    s.objects.push_back(object("Tube01", {0, 0, 0}, tubeMesh(path, 0.009f, 32), 0));
+    s.objects.push_back(object("Tube01", {0, 0, 0}, tubeMesh(path, 0.004f, 32), 0));
     AseShape eyePath;
     eyePath.name = "EyePath";
     eyePath.pivot = {0, 0, 0};

@@ -669,6 +669,24 @@ Canvas emblem()
     return c;
 }
 
+// Fireflies over the closing picture (one tile, added): soft amber and cream glows on black,
+// all inside the tile's inscribed circle, so the tile can turn without its corners showing.
+Canvas fireflies()
+{
+    Canvas c(256, 256, black);
+    Mask glow(256, 256), core(256, 256);
+    BakeRandom rnd(222);
+    for (int i = 0; i < 70; ++i) {
+        float a = rnd.range(0, 2 * pi), r = 120.0f * std::sqrt(rnd.range(0.02f, 0.9f));
+        float x = 128 + r * std::cos(a), y = 128 + r * std::sin(a), size = rnd.range(3, 7);
+        softDisc(glow, x, y, size * 1.6f, size, 1.0f);
+        softDisc(core, x, y, size * 0.5f, 1.5f, 1.0f);
+    }
+    addMask(c, glow, amber * 0.45f);
+    addMask(c, core, cream * 0.5f);
+    return c;
+}
+
 void timingPictures(Pictures& out)
 {
     maskedText(out, "misty.jpg", "mistymask.jpg", 1024, fitted(1024, "misty orchards", Font::sansLight, 150));
@@ -677,6 +695,8 @@ void timingPictures(Pictures& out)
     add(out, "bloom.jpg", glowText(512, fitted(512, "in bloom", Font::serifItalic, 150), cream * 0.5f, 0.2f));
     add(out, "credits.jpg", creditsCard());
     add(out, "emblem.jpg", emblem());
+    add(out, "fireflies.jpg", fireflies());
+    add(out, "nightfall.jpg", Canvas(256, 256, black));
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     add(out, "tails.jpg", inkText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), bottle));
     maskedText(out, "greet.jpg", "greetmask.jpg", 512, fitted(512, "greetings to", Font::serifItalic, 90));

@@ -325,8 +325,8 @@ AseScene kometScene()
     });
     s.objects.push_back(object(recipeName(11, 0, 0), {0, 0, 0}, comet, 0));
     s.objects.push_back(object(recipeName(11, 0, 1), {0.6f, -0.5f, -0.4f}, boxMesh(0.2f, 0.2f, 0.2f), 1));
-    s.shapes.push_back(loopShape("Sway01", {-0.1f, 0, 0}, 0.06f, 40, 0.03f, 1));
-    s.cameras.push_back(camera({0.25f, 0.22f, 1.35f}, {-0.1f, 0, 0}));
+    s.shapes.push_back(loopShape("Sway01", {-0.1f, 0, 0}, 0.1f, 24, 0.08f, 1));
+    s.cameras.push_back(camera({0.25f, 0.18f, 1.0f}, {-0.1f, 0, 0}));
     return s;
 }
 

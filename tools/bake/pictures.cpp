@@ -164,7 +164,9 @@ Canvas pearl()
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float n = fbm(u, v, 4, 5, 91);
-        return mix(mix(hex(0x6A4A68), hex(0xC8A8B8), n), paleGreen, smooth(0.6f, 0.9f, n) * 0.5f);
+        float ridge = 0.5f + 0.5f * std::sin((u * 6 + n * 1.5f) * 2 * pi); // the pod's ribs, seen turning
+        Rgb base = mix(mix(hex(0x4E3050), hex(0xD8B8C8), n), paleGreen, smooth(0.6f, 0.9f, n) * 0.5f);
+        return base * (0.55f + 0.45f * ridge);
     });
     return c;
 }
@@ -752,7 +754,7 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "licht4.jpg", glow(hex(0xE8F0B0) * 0.5f, 10.0f, 0.0f));
     groveLayers(out);
     add(out, "tossi.jpg", tossi());
-    add(out, "schwabbel.jpg", marble(amber, cream, 221));
+    add(out, "schwabbel.jpg", marble(hex(0xB4601E), cream, 221)); // deep veins: the wobble shows
     add(out, "schwabbel2.jpg", marble(hex(0x2E6A4A), paleGreen, 222));
     add(out, "po-7.jpg", orchardLandscape(3, hex(0xDCE8F0), hex(0xFFF0DC), hex(0x6E9A5E)));
     add(out, "po-5.jpg", orchardLandscape(7, hex(0xF4D8D0), hex(0xFFF4E4), hex(0x7E9A6A)));

@@ -262,11 +262,11 @@ AseScene schwarzScene()
     Mesh pod = gridMesh(20, 12, [](float u, float v) {
         float a = u * 2 * pi;
         float h = (v - 0.5f) * 2.0f;
-        float r = 0.5f * std::sin(v * pi) * (1.0f + 0.16f * std::sin(6 * a + 5 * v));
+        float r = 0.5f * std::sin(v * pi) * (1.0f + 0.26f * std::sin(6 * a + 5 * v));
         return V3{r * std::cos(a), h * 0.98f, r * std::sin(a)};
     });
     s.objects.push_back(object(recipeName(8, 0, 0), {0, 0, 0}, pod, 0));
-    s.cameras.push_back(camera({0.3f, 0.5f, 3.0f}, {0, 0, 0}));
+    s.cameras.push_back(camera({0.25f, 0.4f, 2.5f}, {0, 0, 0}));
     s.lights.push_back({"Omni01", {-0.6f, 0.8f, 0.6f}});
     return s;
 }

@@ -64,26 +64,21 @@ Canvas bark()
     return c;
 }
 
-// One tile per band of the tube (u along the tunnel, v around it): a burnt-orange rib across deep
-// green plates, a dark groove on either side of it, streaks running along the tube and four
-// amber lamps set in each plate. The rib and the lamps are soft-edged over a few percent of the
-// tile: the bands stream past the eye, and hard, bright edges would make the frame flicker; the
-// far wall shows the picture much reduced, where fine detail would shimmer.
+// One tile per band of the tube (u along the tunnel, v around it): a bold burnt-orange band on
+// deep green, with streaks running along the tube. The two colours differ in hue more than in
+// brightness and the band rises and falls as a smooth wave along u: the bands stream past the
+// eye, and hard, bright edges would make the frame flicker; the far wall shows the picture much
+// reduced, where fine detail would shimmer.
 Canvas tunnelTexture()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float d = std::abs(u - 0.5f);
-        float rib = 1.0f - smooth(0.08f, 0.16f, d);
-        float groove = smooth(0.1f, 0.17f, d) * (1.0f - smooth(0.2f, 0.28f, d));
+        float band = 0.5f - 0.5f * std::cos(u * 2 * pi);
+        band = band * band * (3 - 2 * band);
         float streak = fbm2(0.0f, v, 1, 12, 3, 31);
-        float plate = fbm2(u, v, 2, 8, 3, 32);
-        Rgb wall = mix(hex(0x24523E), hex(0x4C8460), streak * 0.6f + plate * 0.4f);
-        Rgb ember = mix(hex(0x9A5430), hex(0xD08A48), 0.5f + 0.5f * std::cos(d * 2 * pi * 2.5f)) * (0.8f + 0.3f * streak);
-        Rgb out = mix(mix(wall, hex(0x0E2218), groove * 0.8f), ember, rib);
-        float lu = std::min(u, 1.0f - u), lv = std::fmod(v * 4.0f + 0.125f, 1.0f) - 0.5f;
-        float lamp = 1.0f - smooth(0.04f, 0.1f, std::sqrt(lu * lu + lv * lv * 0.25f));
-        return mix(out, hex(0xF2C070), lamp * 0.9f);
+        Rgb wall = mix(hex(0x2C5E46), hex(0x40744F), streak);
+        Rgb ember = mix(hex(0x8E5030), hex(0xA65E34), streak);
+        return mix(wall, ember, band);
     });
     return c;
 }

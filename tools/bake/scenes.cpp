@@ -106,7 +106,7 @@ AseScene kripScene()
 // with bands repeating at that step makes the hop invisible.
 V3 tunnelCentre(float x)
 {
-    float w = std::clamp((x + 0.9f) / 0.15f, 0.0f, 1.0f);
+    float w = std::clamp((x + 0.9f) / 0.15f, 0.0f, 1.0f) * std::clamp((0.85f - x) / 0.15f, 0.0f, 1.0f);
     w = w * w * (3 - 2 * w);
     return {x, w * 0.016f * std::sin(x * 16.0f), w * 0.016f * std::sin(x * 11.0f + 1.0f)};
 }
@@ -114,25 +114,30 @@ V3 tunnelCentre(float x)
 // The tunnel's eye path: one vertex every tunnelStep along x from tunnelStart.
 constexpr float tunnelStart = -0.95f, tunnelStep = 0.025f;
 constexpr int tunnelEyeSegments = 72;
+// The tube runs on straight behind the eye path's first vertex: when the show sends the eye back
+// to that vertex, its way there (from the path's last vertex, as straight as the first stretch)
+// can overshoot it, and the eye must stay inside the tube.
+constexpr int tunnelSegmentsBehind = 36;
 // Painted bands along the tube per eye-path segment: from 142.7 s the show hops the eye over one
 // segment again and again, so the bands must repeat with that segment for the flight to look
 // endless.
 constexpr int bandsPerSegment = 2;
 
 // "tunnel.bla": a narrow tube the eye flies along its centre line (scene 5). Everything past 0.1
-// units is fog, so the wall stays within about 0.006 of the eye and fills the frame but for a
+// units is fog, so the wall stays within about 0.013 of the eye and fills the frame but for a
 // small misty hole where the tube runs on.
 AseScene tunnelScene()
 {
     AseScene s;
     s.fileName = recipeFile(5, 0);
-    const float length = 1.9f;
+    const float behind = tunnelStep * float(tunnelSegmentsBehind);
+    const float length = 1.9f + behind;
     const float bands = length / tunnelStep * float(bandsPerSegment);
     s.materials = {texturedMaterial("tube", "tunnel.jpg", bands, 1)};
     std::vector<V3> path;
-    const int segments = 190;
-    for (int i = 0; i <= segments; ++i) path.push_back(tunnelCentre(tunnelStart + length * float(i) / segments));
-    s.objects.push_back(object("Tube01", {0, 0, 0}, tubeMesh(path, 0.004f, 32), 0));
+    const int segments = 190 + 4 * tunnelSegmentsBehind;
+    for (int i = 0; i <= segments; ++i) path.push_back(tunnelCentre(tunnelStart - behind + length * float(i) / segments));
+    s.objects.push_back(object("Tube01", {0, 0, 0}, tubeMesh(path, 0.009f, 32), 0));
     AseShape eyePath;
     eyePath.name = "EyePath";
     eyePath.pivot = {0, 0, 0};

@@ -334,15 +334,30 @@ double lineSeconds(const Line& l)
     return isObjectForm(l.keyword->form) ? -1 : double(l.keyword->form == Form::globalRamp ? l.values.start : l.values.start);
 }
 
+// What the panel shows of a line: the pictures an object shows, the line of a display.
+void noteForPanel(const Line& l, TimingFacts& facts)
+{
+    const Values& v = l.values;
+    switch (l.keyword->form) {
+    case Form::create: facts.objectPictures.push_back(v.fileA); break;
+    case Form::createMasked: facts.objectPictures.push_back(std::string(v.fileA) + " / " + v.fileB); break;
+    case Form::copy: facts.objectPictures.push_back(formatText("a copy of picture %d", v.trailing)); break;
+    case Form::display: facts.displays.push_back({v.index, double(v.start), l.number}); break;
+    default: break;
+    }
+}
+
 // Pass 2: what the values mean.
 void checkMeanings(Checker& c, TimingFacts* facts)
 {
     // What the whole script makes: objects, first displays, sizes, the end of the last event.
     int creation = 1;
+    if (facts) facts->objectPictures.assign(1, "the default picture");
     for (const Line& l : c.lines) {
         const Values& v = l.values;
         const Form f = l.keyword->form;
         if (f == Form::create || f == Form::createMasked || f == Form::copy) ++creation;
+        if (facts) noteForPanel(l, *facts);
         if (!isObjectForm(f)) {
             c.lastEvent = std::max(c.lastEvent, double(v.start));
             if (hasDuration(f)) c.lastEvent = std::max(c.lastEvent, double(v.start + v.duration));
@@ -492,6 +507,13 @@ void checkMeanings(Checker& c, TimingFacts* facts)
 }
 
 } // namespace
+
+int displayLine(const TimingFacts& facts, int object, double start)
+{
+    for (const TimingFacts::ScriptDisplay& d : facts.displays)
+        if (d.object == object && std::fabs(d.start - start) < 1e-3) return d.line;
+    return 0;
+}
 
 void checkTimingScript(const std::string& shown, const char* text, size_t size, const TimingContext& context,
                        Findings& out, TimingFacts* facts)

@@ -31,7 +31,19 @@ struct TimingFacts {
     };
     std::vector<ScriptPicture> pictures;           // in creation order, each name once
     std::vector<std::pair<int, double>> sceneStarts; // scene number and start time, in script order
+    // What the rehearsal's panel tells of the script: each object's pictures by object number
+    // (creation order; 0 the show's default picture), and the line of every picdisplay.
+    std::vector<std::string> objectPictures;
+    struct ScriptDisplay {
+        int object = 0;
+        double start = 0;
+        int line = 0;
+    };
+    std::vector<ScriptDisplay> displays;
 };
+
+// The line of the picdisplay of `object` starting at `start` (0 when none matches).
+int displayLine(const TimingFacts& facts, int object, double start);
 
 // Checks the script `shown` (the file as the user named it) held in `size` bytes at `text`.
 void checkTimingScript(const std::string& shown, const char* text, size_t size, const TimingContext& context,

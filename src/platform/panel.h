@@ -27,8 +27,11 @@ struct PanelView {
     // The picture's place in the window (pixels from the top-left); the panel takes the space
     // below it.
     int pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
-    const char* const* lines = nullptr;   // readouts at the top, on one row each
+    // Readouts at the top on two rows that never move what lies below: the first `firstRow`
+    // side by side on the first, the rest on the second; a row too long is cut at the edge.
+    const char* const* lines = nullptr;
     int lineCount = 0;
+    int firstRow = 0;
     const char* keys = "";                // the keys, shown on hover over "keys"
     const PanelBlock* blocks = nullptr;
     int blockCount = 0;

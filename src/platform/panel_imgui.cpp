@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@ bool typing = false;              // the shell reads typed text: Escape cancels 
 // The stretch of the show the ruler spans: all of it until the wheel zooms in.
 float viewStart = 0, viewSpan = 0;
 float regionStart = -1;           // where a right-button drag on the ruler began
+ImVec2 mouseInWindow(-FLT_MAX, -FLT_MAX); // window pixels; -FLT_MAX while the mouse is elsewhere
 
 constexpr float labelWidth = 128;
 constexpr ImU32 textColour = IM_COL32(230, 230, 230, 255);
@@ -107,14 +109,19 @@ void drawTimeline(const PanelView& view, float height, PanelInput& input)
     draw->AddText(ImVec2(start.x, start.y + 2), IM_COL32(170, 170, 170, 255), "bar");
     draw->AddText(ImVec2(start.x, start.y + rulerHeight + 2), IM_COL32(170, 170, 170, 255), "scene");
     draw->AddText(ImVec2(start.x, start.y + rulerHeight + blockHeight + 6), IM_COL32(170, 170, 170, 255), "music");
-    if (rowHeight >= 6) {
-        // Labels as tall as their rows, clipped to the label column.
+    if (rowHeight >= 3) {
+        // Labels at a readable size, clipped to the label column: where rows are lower than the
+        // text, every few rows get one (the others are named on hover).
+        const int step = std::max(1, int(std::ceil((ImGui::GetFontSize() - 2) / rowHeight)));
         draw->PushClipRect(start, ImVec2(start.x + labelWidth - 4, start.y + height), true);
-        for (int i = 0; i < rows; ++i)
-            draw->AddText(ImGui::GetFont(), std::min(rowHeight + 1, ImGui::GetFontSize()),
-                          ImVec2(start.x, start.y + rowsTop + rowHeight * float(i) - 1), IM_COL32(200, 180, 120, 255),
+        for (int i = 0; i < rows; i += step)
+            draw->AddText(ImVec2(start.x, start.y + rowsTop + rowHeight * float(i) - 1), IM_COL32(200, 180, 120, 255),
                           view.rowLabels[i]);
         draw->PopClipRect();
+        const ImVec2 mouse = ImGui::GetIO().MousePos;
+        const int row = int(std::floor((mouse.y - start.y - rowsTop) / rowHeight));
+        if (mouse.x >= start.x && mouse.x < start.x + labelWidth && row >= 0 && row < rows && ImGui::IsWindowHovered())
+            ImGui::SetTooltip("%s", view.rowLabels[row]);
     } else if (rows > 0) {
         draw->AddText(ImVec2(start.x, start.y + rowsTop), IM_COL32(200, 180, 120, 255), "pictures");
     }
@@ -221,7 +228,6 @@ void drawTimeline(const PanelView& view, float height, PanelInput& input)
 
 void drawGotoBox(const PanelView& view)
 {
-    if (!view.gotoOpen) return;
     // Typed into by the shell's keys, so that no key meant for it ever reaches the show.
     ImGui::TextColored(ImVec4(0.6f, 0.9f, 1, 1), "go to (seconds, mm:ss or bar N; Enter goes, Escape cancels): %s_",
                        view.gotoText);
@@ -258,7 +264,14 @@ void drawMessages(const PanelView& view, PanelInput& input)
 
 void panelTakeEvent(const SDL_Event& event)
 {
-    if (panelGui) withPanel([&] { ImGui_ImplSDL2_ProcessEvent(&event); });
+    if (!panelGui) return;
+    withPanel([&] { ImGui_ImplSDL2_ProcessEvent(&event); });
+    // The mouse as the window's own events place it: the backend asks the X server for the
+    // pointer's screen position, which some servers (Xvfb under synthetic motion) report stale.
+    if (event.type == SDL_MOUSEMOTION) mouseInWindow = ImVec2(float(event.motion.x), float(event.motion.y));
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        mouseInWindow = ImVec2(float(event.button.x), float(event.button.y));
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) mouseInWindow = ImVec2(-FLT_MAX, -FLT_MAX);
 }
 
 bool panelHasKeyboard() { return typing; }
@@ -278,6 +291,9 @@ bool platformPanelStart()
     ImGui_ImplOpenGL2_Init();
     ImGui::SetCurrentContext(previous);
     viewStart = viewSpan = 0;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    mouseInWindow = SDL_GetMouseFocus() == window ? ImVec2(float(x), float(y)) : ImVec2(-FLT_MAX, -FLT_MAX);
     return true;
 }
 
@@ -302,6 +318,7 @@ PanelInput platformDrawPanel(const PanelView& view)
         ImGuiIO& io = ImGui::GetIO();
         ImGui_ImplOpenGL2_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        io.MousePos = mouseInWindow;
         ImGui::NewFrame();
 
         const ImVec2 mouse = io.MousePos;
@@ -322,19 +339,21 @@ PanelInput platformDrawPanel(const PanelView& view)
             ImGui::Begin("rehearsal", nullptr,
                          ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                              ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus);
-            // Readouts side by side, wrapping where the window is narrow.
-            auto fits = [](const char* text) {
-                ImGui::SameLine(0, 24);
-                if (ImGui::GetContentRegionAvail().x < ImGui::CalcTextSize(text).x) ImGui::NewLine();
-            };
-            for (int i = 0; i < view.lineCount; ++i) {
-                if (i > 0) fits(view.lines[i]);
+            // Readouts side by side on two rows, the keys' help at the end of the second; the
+            // go-to box takes the second row while it is open.
+            const int shown = view.gotoOpen ? std::min(view.firstRow, view.lineCount) : view.lineCount;
+            for (int i = 0; i < shown; ++i) {
+                if (i > 0 && i != view.firstRow) ImGui::SameLine(0, 24);
                 ImGui::TextUnformatted(view.lines[i]);
             }
-            fits("keys (?)");
-            ImGui::TextDisabled("keys (?)");
-            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", view.keys);
-            drawGotoBox(view);
+            if (view.gotoOpen) {
+                drawGotoBox(view);
+            } else {
+                if (view.firstRow >= view.lineCount) ImGui::NewLine();
+                ImGui::SameLine(0, 24);
+                ImGui::TextDisabled("keys (?)");
+                if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", view.keys);
+            }
             const float messagesHeight = std::max(3 * ImGui::GetTextLineHeightWithSpacing(), height * 0.22f);
             drawTimeline(view, ImGui::GetContentRegionAvail().y - messagesHeight, input);
             drawMessages(view, input);

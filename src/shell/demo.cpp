@@ -226,6 +226,7 @@ int runDemo(int argc, char** argv)
         options.dataDir = options.rehearse;
         options.windowed = true;
         rehearsal.bpmGiven = options.bpm;
+        rehearsal.folder = options.rehearse;
         memberSourceDirectory.assign(1, '.'); // the working directory, which is the folder now
         keepSoundtrackOpen(true);
     }

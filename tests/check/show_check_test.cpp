@@ -89,6 +89,24 @@ TEST(ShowCheck, CreationLinesAreNumberedAsTheShowNumbersThem)
     EXPECT_NE(found[1].text.find("mode 9 does not exist"), std::string::npos) << found[1].text;
 }
 
+// What the rehearsal's panel shows of a script: pictures by creation order (the written numbers
+// do not count), and the line of each display, also one written with odd spacing.
+TEST(ShowCheck, FactsNameObjectsByCreationOrderAndFindDisplayLines)
+{
+    const std::string text = "# a script\n+createmaskedobject 1 : m.jpg / a.jpg\n  +createobject 7 : b.jpg - 0\n"
+                             "+copyobject 3 : 1\npicdisplay 2 : 6 : 16\n  picdisplay   1:6.5:2\n";
+    Findings out;
+    TimingFacts facts;
+    checkTimingScript("timing.txt", text.data(), text.size(), TimingContext{}, out, &facts);
+    ASSERT_EQ(facts.objectPictures.size(), 4u);
+    EXPECT_EQ(facts.objectPictures[1], "m.jpg / a.jpg");
+    EXPECT_EQ(facts.objectPictures[2], "b.jpg");
+    EXPECT_EQ(facts.objectPictures[3], "a copy of picture 1");
+    EXPECT_EQ(displayLine(facts, 2, 6), 5);
+    EXPECT_EQ(displayLine(facts, 1, 6.5), 6);
+    EXPECT_EQ(displayLine(facts, 1, 6), 0);
+}
+
 // A line of more than 99 characters: the show reads the rest as a line of its own. Its finding
 // is on its own line, and the lines after it keep their numbers.
 TEST(ShowCheck, LongLinesKeepTheirLineNumbers)

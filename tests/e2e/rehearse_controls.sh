@@ -1,6 +1,6 @@
 # The rehearsal's working controls under Xvfb, driven by real keys: the panel docked below the
 # picture (the picture region equals a capture of the same frame), beat and bar steps, the
-# go-to box, bookmarks, a loop that replays with the music, half speed taking twice the wall
+# go-to box, bookmarks, hover tips, a loop that replays with the music, half speed taking twice the wall
 # time, a picture size switched in the running process, and a quiet standard output.
 source "$(dirname "$0")/lib/common.bash"
 start_xvfb 1280x1024
@@ -8,11 +8,6 @@ make_rehearsal_folder 30
 cd "$WORK"
 printf '# controls\nchangescene 18 : 0\nchangescene 7 : 1.5\nchangescene 18 : 4\n+createobject 1 : title.jpg - 0\npicdisplay 1 : 0 : 30\npicsize 1 : 0 : 30 / 0.15 - 0.15\n' >rh/timing.txt
 
-# Raw RGB of the picture (WxH, default 640x480) at the window's top-left corner.
-shot() {
-  ffmpeg -nostdin -v error -y -f x11grab -draw_mouse 0 -video_size "${2:-640x480}" -i "$DISPLAY+0,0" -frames:v 1 \
-    -f rawvideo -pix_fmt rgb24 "$1"
-}
 # The rehearsal's picture (shot now) against a capture of the same frame from the packed folder:
 # the panel covers none of it. $1: seconds, $2: WxH.
 same_as_capture() {
@@ -37,15 +32,6 @@ sys.exit(0 if diff < 0.5 and big < 100 else 1)
 PY
 }
 reports=0
-# Presses keys and checks the report of the jump they make: "rehearse: T s scene N".
-jump() {
-  local want=$1; shift
-  press "$win" "$@"
-  reports=$((reports + 1))
-  local line
-  line=$(wait_line '^rehearse: [0-9.]+ s scene' "$reports")
-  [[ $line == "rehearse: $want" ]] || fail "after $*: '$line', wanted 'rehearse: $want'"
-}
 # Seconds between the N-th and the next line matching a pattern, by the clock of this script.
 stamp() { date +%s.%N; }
 
@@ -82,6 +68,31 @@ wait_line '^rehearse: no scene change after' >/dev/null
 
 # The panel covers nothing: the paused picture equals a capture of the same frame.
 same_as_capture 12.5 640x480
+
+# Hover by the mouse's motion alone: a picture bar's tip opens beside it, and closes when the
+# mouse leaves the window. Compared below the music's row (the readouts fade what was said, and
+# the waveform may still be read when the first shot is taken).
+xdotool mousemove 1000 1000; sleep 1; shot hover0.rgb 640x780
+bar=$(/usr/bin/python3 - hover0.rgb <<'PY'
+import sys
+img = open(sys.argv[1], 'rb').read()
+hits = [(x, y) for y in range(540, 780) for x in range(140, 640)
+        if img[(y * 640 + x) * 3:(y * 640 + x) * 3 + 3] == bytes((230, 180, 60))]
+print(f"{sum(x for x, _ in hits) // len(hits)} {sum(y for _, y in hits) // len(hits)}" if hits else "")
+PY
+)
+[[ -n $bar ]] || fail "no picture bar in the panel"
+read -r bx by <<<"$bar"
+xdotool mousemove "$bx" "$by"; sleep 1; shot hover1.rgb 640x780
+xdotool mousemove 1000 1000; sleep 1; shot hover2.rgb 640x780
+/usr/bin/python3 - hover0.rgb hover1.rgb hover2.rgb <<'PY' || fail "the bar's tip did not open on hover, or stayed"
+import sys
+before, over, after = (open(f, 'rb').read()[568 * 640 * 3:] for f in sys.argv[1:4])
+opened = sum(1 for x, y in zip(before, over) if x != y)
+stayed = sum(1 for x, y in zip(before, after) if x != y)
+print(f"hover tip: {opened} values changed over the bar, {stayed} after leaving")
+sys.exit(0 if opened > 2000 and stayed == 0 else 1)
+PY
 
 # A loop from A to B replays with the music; at half speed one round takes twice the wall time.
 jump "8.00 s scene 18" g 8 Return

@@ -49,9 +49,10 @@ wait_line '^rehearse: reloaded scenes' 2 >/dev/null
 
 # 3. Broken pictures: a PNG named .jpg, a JPEG cut short, one claiming 16384 x 16384 pixels.
 ffmpeg -nostdin -loglevel error -y -f lavfi -i "color=c=red:s=64x64" -frames:v 1 -f image2 -vcodec png - | save rh/licht.jpg
-wait_line 'licht.jpg: error: is a PNG picture, not a JPEG' >/dev/null
+# A finding on standard error reads as compilers write them, its path from where the rehearsal was started.
+wait_line '^rh/licht.jpg: error: is a PNG picture, not a JPEG' >/dev/null
 head -c 3000 licht.good | save rh/licht.jpg
-wait_line 'licht.jpg: (is damaged or cut short|does not decode)' >/dev/null
+wait_line 'licht.jpg: (error|warning): (is damaged or cut short|does not decode)' >/dev/null
 /usr/bin/python3 - licht.good <<'PY' | save rh/licht.jpg
 import sys
 data = bytearray(open(sys.argv[1], 'rb').read())
@@ -63,6 +64,13 @@ wait_line 'licht.jpg: error: claims 16384 x 16384 pixels' >/dev/null
 [[ $(problems 'licht.jpg not taken') == 3 ]] || fail "not every broken picture was refused"
 save rh/licht.jpg <licht.good
 wait_line '^rehearse: reloaded pictures' 1 >/dev/null
+#    A broken picture the script loads is refused by its own name, not as timing.txt.
+cp rh/title.jpg title.good
+head -c 100 title.good | save rh/title.jpg
+wait_line '^rehearse: title.jpg not taken' >/dev/null
+[[ $(problems 'timing.txt not taken') == 0 ]] || fail "a broken title.jpg was reported as timing.txt not taken"
+save rh/title.jpg <title.good
+wait_line '^rehearse: reloaded timing.txt' 1 >/dev/null
 
 # 4. Numbers that are not finite, and six distinct missing pictures: every one reported, with
 #    its line, each time the script is saved (no limit on repeats).
@@ -72,7 +80,7 @@ wait_line 'timing.txt:7: error: a number is not finite' >/dev/null
 for round in 1 2; do
   { script "0 / 0"; for k in 1 2 3 4 5 6; do echo "+createobject $((k + 1)) : nosuch$k.jpg - 0"; done; } | save rh/timing.txt
   for k in 1 2 3 4 5 6; do wait_line "timing.txt:$((k + 5)): error: picture nosuch$k.jpg is not in the folder" "$round" >/dev/null; done
-  [[ $round == 1 ]] && { script "0.1 / 0" | save rh/timing.txt; wait_line '^rehearse: reloaded timing.txt' 1 >/dev/null; }
+  [[ $round == 1 ]] && { script "0.1 / 0" | save rh/timing.txt; wait_line '^rehearse: reloaded timing.txt' 2 >/dev/null; }
 done
 
 # 5. An editor that truncates timing.txt and writes it again in place, twenty times: never an

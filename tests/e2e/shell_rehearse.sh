@@ -10,21 +10,7 @@ script() { # $1: the title's place "X / Y"
 }
 script "-0.3 / -0.1" >rh/timing.txt
 
-# Raw RGB of the picture (the window sits at the screen's top-left corner, the picture at its top).
-shot() {
-  ffmpeg -nostdin -v error -y -f x11grab -video_size 1024x768 -i "$DISPLAY+0,0" -frames:v 1 \
-    -f rawvideo -pix_fmt rgb24 "$1"
-}
 reports=0
-# Presses keys and checks the report of the jump they make: "rehearse: T s scene N".
-jump() {
-  local want=$1; shift
-  press "$win" "$@"
-  reports=$((reports + 1))
-  local line
-  line=$(wait_line '^rehearse: [0-9.]+ s scene' "$reports")
-  [[ $line == "rehearse: $want" ]] || fail "after $*: '$line', wanted 'rehearse: $want'"
-}
 
 "$ROVOZA" --rehearse rh --batch --resolution 1024x768 >rh.out 2>rh.log &
 pid=$!
@@ -48,7 +34,7 @@ jump "0.00 s scene 18" Prior       # just after a change: the one before it
 jump "1.53 s scene 7" Next
 
 # Paused: the frame holds.
-shot a.rgb; sleep 1; shot a2.rgb
+shot a.rgb 1024x768; sleep 1; shot a2.rgb 1024x768
 cmp -s a.rgb a2.rgb || fail "the paused frame changed within a second"
 
 # Moving the title in timing.txt reloads it in the running process and moves it on screen;
@@ -56,12 +42,12 @@ cmp -s a.rgb a2.rgb || fail "the paused frame changed within a second"
 script "0.2 / 0.1" >rh/timing.txt
 wait_line '^rehearse: reloaded timing.txt' 1 >/dev/null
 reports=$((reports + 1)); wait_line '^rehearse: [0-9.]+ s scene' "$reports" >/dev/null
-sleep 0.5; shot b.rgb
+sleep 0.5; shot b.rgb 1024x768
 cmp -s a.rgb b.rgb && fail "the frame did not change when the title moved"
 script "-0.3 / -0.1" >rh/timing.txt
 wait_line '^rehearse: reloaded timing.txt' 2 >/dev/null
 reports=$((reports + 1)); wait_line '^rehearse: [0-9.]+ s scene' "$reports" >/dev/null
-sleep 0.5; shot c.rgb
+sleep 0.5; shot c.rgb 1024x768
 cmp -s a.rgb c.rgb || fail "moving the title back did not give the first frame again"
 kill -0 "$pid" || fail "the rehearsal is gone after the reloads"
 
@@ -69,7 +55,7 @@ kill -0 "$pid" || fail "the rehearsal is gone after the reloads"
 { script "0.2 / 0.1"; echo "picdisplya 1 : 0 : 5"; } >rh/timing.txt
 line=$(wait_line 'timing.txt:9: error: unknown keyword "picdisplya"')
 wait_line 'timing.txt not taken' >/dev/null
-sleep 0.5; shot d.rgb
+sleep 0.5; shot d.rgb 1024x768
 cmp -s a.rgb d.rgb || fail "a broken script changed the frame"
 press "$win" space
 wait_line '^rehearse: playing at' >/dev/null

@@ -1,5 +1,4 @@
 #include "shell/rehearsal/rehearsal_grid.h"
-#include "shell/rehearsal/rehearsal_script_index.h"
 #include "shell/rehearsal/rehearsal_state.h"
 
 #include <gtest/gtest.h>
@@ -50,16 +49,4 @@ TEST(RehearsalGrid, GoToReadsSecondsMinutesAndBars)
             EXPECT_DOUBLE_EQ(seconds, c.seconds) << c.text;
         }
     }
-}
-
-TEST(RehearsalScriptIndex, NamesObjectsByCreationOrderAndFindsDisplayLines)
-{
-    const ScriptIndex index = indexScript("# a script\n+createmaskedobject 1 : m.jpg / a.jpg\n"
-                                          "  +createobject 7 : b.jpg - 0\npicdisplay 2 : 6 : 16\npicdisplay 1 : 6.5 : 2\n");
-    ASSERT_EQ(index.objectPictures.size(), 3u);
-    EXPECT_EQ(index.objectPictures[1], "m.jpg / a.jpg");
-    EXPECT_EQ(index.objectPictures[2], "b.jpg - 0");
-    EXPECT_EQ(displayLine(index, 2, 6), 4);
-    EXPECT_EQ(displayLine(index, 1, 6.5f), 5);
-    EXPECT_EQ(displayLine(index, 1, 6), 0);
 }

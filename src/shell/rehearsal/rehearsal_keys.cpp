@@ -1,5 +1,6 @@
 #include "shell/rehearsal/rehearsal_keys.h"
 
+#include "director/rebuild.h"
 #include "platform/panel.h"
 #include "shell/rehearsal/rehearsal_grid.h"
 #include "shell/rehearsal/rehearsal_layout.h"
@@ -52,7 +53,8 @@ static void setLoopEnd(bool start)
 
 static void toggleBookmark()
 {
-    const double now = seekBase();
+    // On the frame grid, where going to it lands, so that it reads the same both ways.
+    const double now = double(frameAtSeconds(seekBase(), rehearsalFps)) / rehearsalFps;
     auto& marks = rehearsal.bookmarks;
     auto near = std::find_if(marks.begin(), marks.end(), [&](double t) { return std::fabs(t - now) < 0.05; });
     char text[64];

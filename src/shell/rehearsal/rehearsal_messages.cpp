@@ -32,12 +32,28 @@ std::vector<std::string> takeCaughtMessages()
     return out;
 }
 
-void addProblem(const std::string& text, double seconds)
+// Lists a problem once; false when it was listed already.
+static bool listProblem(const std::string& text, double seconds)
 {
     for (const Problem& p : rehearsal.messages)
-        if (p.text == text) return;
+        if (p.text == text) return false;
     rehearsal.messages.push_back({text, seconds});
-    std::fprintf(stderr, "rehearse: %s\n", text.c_str());
+    return true;
+}
+
+void addProblem(const std::string& text, double seconds)
+{
+    if (listProblem(text, seconds)) std::fprintf(stderr, "rehearse: %s\n", text.c_str());
+}
+
+void addFinding(const Finding& finding)
+{
+    if (!listProblem(formatFinding(finding), finding.seconds)) return;
+    Finding printed = finding;
+    const std::string& folder = rehearsal.folder;
+    if (!printed.file.empty() && !folder.empty() && folder != ".")
+        printed.file = folder + (folder.back() == '/' ? "" : "/") + printed.file;
+    std::fprintf(stderr, "%s\n", formatFinding(printed).c_str());
 }
 
 void clearProblems() { rehearsal.messages.clear(); }

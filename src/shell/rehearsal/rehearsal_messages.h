@@ -6,6 +6,8 @@
 // Lines read "FILE:LINE: text" where the file and line are known. Main thread only.
 #pragma once
 
+#include "check/finding.h"
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@ void releaseRehearsalMessages();
 // Adds one problem, printed at once as "rehearse: TEXT" on standard error; `seconds` is the show
 // time it concerns (negative: none).
 void addProblem(const std::string& text, double seconds = -1);
+// Adds what a check found: listed as "FILE:LINE: level: text" with FILE as the folder holds it,
+// and printed bare in the same form on standard error with the folder's path before FILE
+// ("myshow/timing.txt:82: error: ..."), so that an editor or terminal can jump to it.
+void addFinding(const Finding& finding);
 // Forgets the listed problems (a reload starts afresh).
 void clearProblems();
 

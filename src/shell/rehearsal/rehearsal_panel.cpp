@@ -5,7 +5,6 @@
 #include "platform/panel.h"
 #include "shell/rehearsal/rehearsal_grid.h"
 #include "shell/rehearsal/rehearsal_keys.h"
-#include "shell/rehearsal/rehearsal_script_index.h"
 #include "shell/rehearsal/rehearsal_speed.h"
 #include "shell/rehearsal/rehearsal_waveform.h"
 #include "state/show_files.h"
@@ -16,9 +15,6 @@
 #include "timing/timeline.h"
 
 #include <GL/gl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -80,36 +76,13 @@ namespace {
 // Pieces of the view that live as long as the strings the view points at.
 struct PanelText {
     std::vector<std::string> titles, tips, labels, markerTips;
-    ScriptIndex index;
-    FileStamp indexedStamp;
-    bool indexed = false;
 };
 PanelText text;
 
-// The script's index, read again when timing.txt changed.
-void refreshScriptIndex()
-{
-    auto it = rehearsal.files.find("timing.txt");
-    const FileStamp stamp = it != rehearsal.files.end() ? it->second : FileStamp{};
-    if (text.indexed && stamp == text.indexedStamp) return;
-    text.indexed = true;
-    text.indexedStamp = stamp;
-    std::string script;
-    // Only a regular file, never waiting on a pipe, and no more than the show reads.
-    const int fd = it != rehearsal.files.end() ? open(timingScriptFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    struct stat info {};
-    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) <= memberSizeLimit) {
-        script.resize(size_t(info.st_size));
-        const ssize_t got = read(fd, script.data(), script.size());
-        script.resize(got > 0 ? size_t(got) : 0);
-    }
-    if (fd >= 0) close(fd);
-    text.index = indexScript(script);
-}
-
 std::string pictureOf(int object)
 {
-    if (object >= 0 && object < int(text.index.objectPictures.size())) return text.index.objectPictures[size_t(object)];
+    const std::vector<std::string>& pictures = rehearsal.script.objectPictures;
+    if (object >= 0 && object < int(pictures.size())) return pictures[size_t(object)];
     return "";
 }
 
@@ -157,7 +130,7 @@ std::string objectsUnderMouse(double now)
         if (ex < o.x - s || ex > o.x + s * (2 * o.tilesX - 1) || ey < o.y - s || ey > o.y + s * (2 * o.tilesY - 1)) continue;
         listed[size_t(ev.picture)] = true;
         char line[200];
-        const int at = displayLine(text.index, ev.picture, ev.start);
+        const int at = displayLine(rehearsal.script, ev.picture, ev.start);
         std::snprintf(line, sizeof line, "object %d: %s (timing.txt:%d)", ev.picture, pictureOf(ev.picture).c_str(), at);
         if (!names.empty()) names += '\n';
         names += line;
@@ -171,7 +144,6 @@ void drawPanel()
 {
     const double length = showLength();
     const double now = musicTime();
-    refreshScriptIndex();
     char clock[48], time[128], scene[128], frame[96], extra[160];
     formatClock(clock, sizeof clock, now);
     std::snprintf(time, sizeof time, "%s  %s", clock, barAndBeat(now).c_str());
@@ -209,7 +181,7 @@ void drawPanel()
         rows = std::max(rows, ev.picture + 1);
         char tip[256];
         std::snprintf(tip, sizeof tip, "object %d: %s\n%.2f s to %.2f s, timing.txt:%d", ev.picture, pictureOf(ev.picture).c_str(),
-                      double(ev.start), double(ev.end), displayLine(text.index, ev.picture, ev.start));
+                      double(ev.start), double(ev.end), displayLine(rehearsal.script, ev.picture, ev.start));
         text.tips.push_back(tip);
     }
     size_t tipIndex = 0;
@@ -244,6 +216,7 @@ void drawPanel()
     view.pictureHeight = rehearsal.pictureHeight;
     view.lines = lines;
     view.lineCount = 4;
+    view.firstRow = 3;
     view.keys = rehearsalKeys;
     view.blocks = blocks.data();
     view.blockCount = int(blocks.size());

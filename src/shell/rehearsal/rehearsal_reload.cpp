@@ -3,6 +3,7 @@
 #include "assets/archive.h"
 #include "assets/textures.h"
 #include "check/show_check.h"
+#include "check/timing_check.h"
 #include "director/checkpoints.h"
 #include "director/load_assets.h"
 #include "director/running_order.h"
@@ -64,6 +65,12 @@ std::map<std::string, FileStamp> listFolder()
     return found;
 }
 
+// A problem of one file of the folder, in the checks' form.
+void fileProblem(const std::string& fileName, const std::string& text, FindingLevel level = FindingLevel::error)
+{
+    addFinding({fileName, 0, level, text, -1});
+}
+
 // How a look at one file went: taken (or refused for its problems: either way done until it
 // changes again), or to be looked at again later (still being written).
 enum class Outcome { taken, refused, later };
@@ -76,7 +83,7 @@ Outcome readSettled(const std::string& name, std::vector<unsigned char>& bytes)
     if (!stampOf(name, before)) return Outcome::later;
     if (wallClockNs() - before.modifiedNs < settleMs * 1000000LL) return Outcome::later;
     if (!readRegularFile(name.c_str(), memberSizeLimit, bytes)) {
-        addProblem(name + ": cannot be read (not a regular file, or over 64 MiB)");
+        fileProblem(name, "cannot be read (not a regular file, or over 64 MiB)");
         return Outcome::refused;
     }
     if (!stampOf(name, after) || !(after == before)) return Outcome::later;
@@ -90,7 +97,8 @@ bool settled(const std::string& name)
     return !stampOf(name, stamp) || wallClockNs() - stamp.modifiedNs >= settleMs * 1000000LL;
 }
 
-void refuse(const char* fileName) { addProblem(std::string(fileName) + " not taken: the last good version plays on"); }
+void refuse(const std::string& fileName) { addProblem(fileName + " not taken: the last good version plays on"); }
+
 
 // The folder as the show reads it here: its files, then its demo.dat.
 ShowFiles folderFiles() { return showFolder(".", archivePassword); }
@@ -98,7 +106,7 @@ ShowFiles folderFiles() { return showFolder(".", archivePassword); }
 // Lists the findings (each with the show time it concerns); true when none is an error.
 bool listFindings(const Findings& findings)
 {
-    for (const Finding& f : findings) addProblem(formatFinding(f), f.seconds);
+    for (const Finding& f : findings) addFinding(f);
     return countFindings(findings, FindingLevel::error) == 0;
 }
 
@@ -107,7 +115,7 @@ bool pictureTakeable(const std::string& name)
 {
     std::vector<unsigned char> bytes;
     if (!readRegularFile(name.c_str(), memberSizeLimit, bytes)) {
-        addProblem(name + ": cannot be read (not a regular file, or over 64 MiB)");
+        fileProblem(name, "cannot be read (not a regular file, or over 64 MiB)");
         return false;
     }
     ShowFiles files = folderFiles();
@@ -116,10 +124,20 @@ bool pictureTakeable(const std::string& name)
     return listFindings(findings);
 }
 
+// The panel's facts of the script the show plays now.
+void indexPlayingScript(const std::string& text)
+{
+    Findings ignored;
+    rehearsal.script = {};
+    checkTimingScript("", text.data(), text.size(), TimingContext{}, ignored, &rehearsal.script);
+}
+
 // Keeps the checkpoints before `seconds`, the time from which an edit changes the show.
 void forgetFrom(double seconds) { forgetCheckpointsAfter(firstFrameAtOrAfter(seconds)); }
 
-Outcome reloadScript()
+// `cause` names the changed files the script is read again for (timing.txt, or the pictures it
+// loads): a refusal names them.
+Outcome reloadScript(const std::string& cause)
 {
     std::vector<unsigned char> bytes;
     const Outcome read = readSettled(timingScriptFileName, bytes);
@@ -130,8 +148,8 @@ Outcome reloadScript()
         // later, and only reported once it has stayed empty for a second.
         FileStamp stamp;
         if (stampOf(timingScriptFileName, stamp) && wallClockNs() - stamp.modifiedNs < emptyGraceNs) return Outcome::later;
-        addProblem(std::string(timingScriptFileName) + " is empty: a show without scenes or pictures");
-        refuse(timingScriptFileName);
+        fileProblem(timingScriptFileName, "is empty: a show without scenes or pictures");
+        refuse(cause);
         return Outcome::refused;
     }
     // Checked first, with its pictures; a script with errors is not taken, its warnings listed.
@@ -139,7 +157,7 @@ Outcome reloadScript()
     Findings findings;
     checkShowScript(files, text, findings);
     if (!listFindings(findings)) {
-        refuse(timingScriptFileName);
+        refuse(cause);
         return Outcome::refused;
     }
 
@@ -152,6 +170,7 @@ Outcome reloadScript()
     rewindScenes();
     timeline = fresh;
     keepShowStart();
+    indexPlayingScript(text);
     return Outcome::taken;
 }
 
@@ -210,7 +229,7 @@ Outcome reloadScene(const SceneFile& file)
     const unsigned keptCounter = listCounter;
     readAseSceneFromMemory(fresh, reinterpret_cast<const char*>(bytes.data()), bytes.size());
     listCounter = keptCounter;
-    for (const std::string& m : takeCaughtMessages()) addProblem(std::string(file.fileName) + ": " + oneLine(m));
+    for (const std::string& m : takeCaughtMessages()) fileProblem(file.fileName, oneLine(m), FindingLevel::warning);
     forgetFrom(firstUse(file));
     rewindScenes();
     Scene& scene = showScene(file);
@@ -268,6 +287,10 @@ void checkWholeFolder()
     Findings findings;
     checkShow(files, findings);
     listFindings(findings);
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (readShowMember(files, timingScriptFileName, bytes, why) == MemberStatus::ok)
+        indexPlayingScript(std::string(bytes.begin(), bytes.end()));
 }
 
 bool reloadChangedFiles()
@@ -281,10 +304,14 @@ bool reloadChangedFiles()
     if (changed.empty()) return false;
 
     bool script = false, scenes = false, pictures = false, sceneBitmaps = false;
+    std::string scriptCause; // timing.txt when it changed, else the script's pictures that did
     for (const std::string& name : changed) {
         const bool bitmap = isPicture(name) && isSceneBitmap(name);
         sceneBitmaps = sceneBitmaps || bitmap;
-        script = script || name == timingScriptFileName || (isPicture(name) && !findFixedPicture(name) && !bitmap);
+        if (name == timingScriptFileName) scriptCause = name;
+        else if (isPicture(name) && !findFixedPicture(name) && !bitmap && scriptCause != timingScriptFileName)
+            scriptCause += (scriptCause.empty() ? "" : ", ") + name;
+        script = !scriptCause.empty();
         scenes = scenes || sceneFileNamed(name);
         pictures = pictures || isPicture(name);
     }
@@ -303,13 +330,13 @@ bool reloadChangedFiles()
     for (const std::string& name : changed) {
         if (const FixedPicture* fixed = findFixedPicture(name)) {
             if (!pictureTakeable(name)) {
-                refuse(name.c_str());
+                refuse(name);
                 done(name, Outcome::refused);
             } else if (reloadTexture(fixed->slot, name.c_str())) {
                 done(name, Outcome::taken);
             } else {
-                addProblem(name + ": " + lastPictureProblem());
-                refuse(name.c_str());
+                fileProblem(name, lastPictureProblem());
+                refuse(name);
                 done(name, Outcome::refused);
             }
         } else if (const SceneFile* file = sceneFileNamed(name)) {
@@ -318,7 +345,7 @@ bool reloadChangedFiles()
             if (pictureTakeable(name)) {
                 done(name, Outcome::taken);
             } else {
-                refuse(name.c_str());
+                refuse(name);
                 done(name, Outcome::refused);
                 sceneBitmaps = false;
             }
@@ -326,7 +353,7 @@ bool reloadChangedFiles()
     }
     if ((scenes || sceneBitmaps) && taken) reloadSceneTextures();
     if (script) {
-        const Outcome outcome = reloadScript();
+        const Outcome outcome = reloadScript(scriptCause);
         if (outcome != Outcome::later)
             for (const std::string& name : changed)
                 if (name == timingScriptFileName || (isPicture(name) && !findFixedPicture(name) && !isSceneBitmap(name)))

@@ -3,6 +3,8 @@
 // Main thread only; times in seconds of the music.
 #pragma once
 
+#include "check/timing_check.h"
+
 #include <chrono>
 #include <map>
 #include <string>
@@ -44,6 +46,11 @@ struct Rehearsal {
     bool pictureExact = true;
     // Problems since the last reload, as shown in the panel.
     std::vector<Problem> messages;
+    // The folder as the person named it ("myshow"), for the paths printed on standard error.
+    std::string folder;
+    // What the panel tells of the playing script (its object's pictures, its displays' lines):
+    // the script as last taken, not as last saved.
+    TimingFacts script;
     // The folder's files as last taken (or found unchanged), by name.
     std::map<std::string, FileStamp> files;
     bool folderListed = true; // false once the folder could not be listed (said once)

@@ -84,6 +84,23 @@ press() {
   xdotool key --delay 120 "$@"
 }
 
+# Raw RGB of the screen's top-left WxH pixels (default 640x480), where the window lies.
+shot() {
+  ffmpeg -nostdin -v error -y -f x11grab -draw_mouse 0 -video_size "${2:-640x480}" -i "$DISPLAY+0,0" -frames:v 1 \
+    -f rawvideo -pix_fmt rgb24 "$1"
+}
+
+# Presses keys in the window $win and checks the report of the jump they make, the next line
+# "rehearse: T s scene N" after the $reports seen so far: jump "12.00 s scene 7" g 1 2 Return
+jump() {
+  local want=$1; shift
+  press "$win" "$@"
+  reports=$((reports + 1))
+  local line
+  line=$(wait_line '^rehearse: [0-9.]+ s scene' "$reports")
+  [[ $line == "rehearse: $want" ]] || fail "after $*: '$line', wanted 'rehearse: $want'"
+}
+
 # Starts a private Xvfb with the given screen size and points DISPLAY at it. Xvfb picks a free
 # display number itself (-displayfd), so several test runs on one machine never collide.
 start_xvfb() {

@@ -229,9 +229,9 @@ std::string scriptText()
     t.line("picrota 16 : %g : %g / 0 - 150", at.start - 0.1, fadeOut - at.start + 0.2);
     t.line("picdisplay 16 : %g : %g", at.start, fadeOut - at.start);
     // The last frames the show draws come before 237 s (the stream closes at 238 s): black by 236.5.
-    t.line("picsize 17 : %g : %g / 0.8 - 0.8", fadeOut - 6.1, barSeconds + 6.2);
+    t.line("picsize 17 : %g : %g / 0.8 - 0.8", fadeOut - 6.1, barSeconds + 6.1);
     t.line("picalpha 17 : %g : 2.5 / 0 - 1", fadeOut - 6);
-    t.line("picalpha 17 : %g : %g / 1 - 1", fadeOut - 3.5, barSeconds + 3.6); // and holds it, at any frame rate
+    t.line("picalpha 17 : %g : %g / 1 - 1", fadeOut - 3.5, barSeconds + 3.5); // and holds it, at any frame rate
     t.line("picdisplay 17 : %g : %g", fadeOut - 6, barSeconds + 6);
     return t.s;
 }

@@ -4,8 +4,9 @@
 # frames where the show should not be white, and no flicker within a scene. Prints every figure.
 #
 # The frames come from the whole show at 4 fps and 640x480 (white frames, the brightness across
-# the cuts), and a second of each of the finely textured scenes at 30 fps (flicker). Rendering
-# under the sanitizers is too slow for that, so a sanitizer build skips it.
+# the cuts, the black end), at 0.5 fps and 1024x768 (the detail of each scene), and a second of
+# every scene at 30 fps (flicker, motion, shimmer). Rendering under the sanitizers is too slow for
+# that, so a sanitizer build skips it.
 set -euo pipefail
 : "${ROVOZA_BIN:?}" "${ROVOZA_SOURCE:?}" "${ROVOZA_BUILD:?}"
 if grep -q '^ROVOZA_SANITIZE:BOOL=ON' "$ROVOZA_BUILD/CMakeCache.txt" 2>/dev/null; then
@@ -29,21 +30,25 @@ python3 "$lib/music_check.py" "$work/data/$(field soundtrack)" "$work/timing.jso
   "$ROVOZA_BIN/rovoza-mp3-probe" ||
   failures=$((failures + 1))
 
-# capture NAME FROM TO FPS
+# capture NAME FROM TO FPS [RESOLUTION]
 capture() {
   "$ROVOZA_BIN/rovoza" --data "$work/data" --batch --capture "$work/$1" --fps "$4" --from "$2" --to "$3" \
-    --resolution 640x480 > "$work/$1.log" 2>&1 || { tail -3 "$work/$1.log" >&2; echo "FAIL: capture $1" >&2; exit 1; }
+    --resolution "${5:-640x480}" > "$work/$1.log" 2>&1 || { tail -3 "$work/$1.log" >&2; echo "FAIL: capture $1" >&2; exit 1; }
 }
 start=$SECONDS
 capture whole 0 240 4
-for at in 8 30 60 124 160 176 230; do capture "flicker$at" "$at" "$((at + 1))" 30; done
+capture detail 0 240 0.5 1024x768
+# One second in every scene (the bloom twice: its eye races).
+stretches=(8 30 44 60 64 80 96 112 124 160 176 200 230)
+for at in "${stretches[@]}"; do capture "flicker$at" "$at" "$((at + 1))" 30; done
 echo "captures took $((SECONDS - start)) s"
 
 python3 "$lib/show_check.py" "$work/timing.json" white 0 4 "$work/whole" || failures=$((failures + 1))
 python3 "$lib/show_check.py" "$work/timing.json" cuts 0 4 "$work/whole" || failures=$((failures + 1))
-python3 "$lib/show_check.py" "$work/timing.json" flicker 8 30 "$work/flicker8" 30 30 "$work/flicker30" \
-  60 30 "$work/flicker60" 124 30 "$work/flicker124" 160 30 "$work/flicker160" 176 30 "$work/flicker176" \
-  230 30 "$work/flicker230" || failures=$((failures + 1))
+python3 "$lib/show_check.py" "$work/timing.json" detail 0 0.5 "$work/detail" || failures=$((failures + 1))
+flicker_args=()
+for at in "${stretches[@]}"; do flicker_args+=("$at" 30 "$work/flicker$at"); done
+python3 "$lib/show_check.py" "$work/timing.json" flicker "${flicker_args[@]}" || failures=$((failures + 1))
 
 ((failures == 0)) || { echo "$failures checks failed" >&2; exit 1; }
 echo "show targets met"

@@ -159,7 +159,9 @@ Canvas pearl()
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float n = fbm(u, v, 4, 5, 91);
-        return mix(mix(hex(0x6A4A68), hex(0xC8A8B8), n), paleGreen, smooth(0.6f, 0.9f, n) * 0.5f);
+        float ridge = 0.5f + 0.5f * std::sin((u * 6 + n * 1.5f) * 2 * pi); // the pod's ribs, seen turning
+        Rgb base = mix(mix(hex(0x4E3050), hex(0xD8B8C8), n), paleGreen, smooth(0.6f, 0.9f, n) * 0.5f);
+        return base * (0.55f + 0.45f * ridge);
     });
     return c;
 }
@@ -664,6 +666,24 @@ Canvas emblem()
     return c;
 }
 
+// Fireflies over the closing picture (one tile, added): soft amber and cream glows on black,
+// all inside the tile's inscribed circle, so the tile can turn without its corners showing.
+Canvas fireflies()
+{
+    Canvas c(256, 256, black);
+    Mask glow(256, 256), core(256, 256);
+    BakeRandom rnd(222);
+    for (int i = 0; i < 70; ++i) {
+        float a = rnd.range(0, 2 * pi), r = 120.0f * std::sqrt(rnd.range(0.02f, 0.9f));
+        float x = 128 + r * std::cos(a), y = 128 + r * std::sin(a), size = rnd.range(3, 7);
+        softDisc(glow, x, y, size * 1.6f, size, 1.0f);
+        softDisc(core, x, y, size * 0.5f, 1.5f, 1.0f);
+    }
+    addMask(c, glow, amber * 0.45f);
+    addMask(c, core, cream * 0.5f);
+    return c;
+}
+
 void timingPictures(Pictures& out)
 {
     maskedText(out, "misty.jpg", "mistymask.jpg", 1024, fitted(1024, "misty orchards", Font::sansLight, 150));
@@ -672,6 +692,8 @@ void timingPictures(Pictures& out)
     add(out, "bloom.jpg", glowText(512, fitted(512, "in bloom", Font::serifItalic, 150), cream * 0.5f, 0.2f));
     add(out, "credits.jpg", creditsCard());
     add(out, "emblem.jpg", emblem());
+    add(out, "fireflies.jpg", fireflies());
+    add(out, "nightfall.jpg", Canvas(256, 256, black));
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     add(out, "tails.jpg", inkText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), bottle));
     maskedText(out, "greet.jpg", "greetmask.jpg", 512, fitted(512, "greetings to", Font::serifItalic, 90));
@@ -727,7 +749,7 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "licht4.jpg", glow(hex(0xE8F0B0) * 0.5f, 10.0f, 0.0f));
     groveLayers(out);
     add(out, "tossi.jpg", tossi());
-    add(out, "schwabbel.jpg", marble(amber, cream, 221));
+    add(out, "schwabbel.jpg", marble(hex(0xB4601E), cream, 221)); // deep veins: the wobble shows
     add(out, "schwabbel2.jpg", marble(hex(0x2E6A4A), paleGreen, 222));
     add(out, "po-7.jpg", orchardLandscape(3, hex(0xDCE8F0), hex(0xFFF0DC), hex(0x6E9A5E)));
     add(out, "po-5.jpg", orchardLandscape(7, hex(0xF4D8D0), hex(0xFFF4E4), hex(0x7E9A6A)));

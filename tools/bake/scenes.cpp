@@ -106,7 +106,7 @@ AseScene kripScene()
 // with bands repeating at that step makes the hop invisible.
 V3 tunnelCentre(float x)
 {
-    float w = std::clamp((x + 0.9f) / 0.15f, 0.0f, 1.0f);
+    float w = std::clamp((x + 0.9f) / 0.15f, 0.0f, 1.0f) * std::clamp((0.85f - x) / 0.15f, 0.0f, 1.0f);
     w = w * w * (3 - 2 * w);
     return {x, w * 0.016f * std::sin(x * 16.0f), w * 0.016f * std::sin(x * 11.0f + 1.0f)};
 }
@@ -114,6 +114,10 @@ V3 tunnelCentre(float x)
 // The tunnel's eye path: one vertex every tunnelStep along x from tunnelStart.
 constexpr float tunnelStart = -0.95f, tunnelStep = 0.025f;
 constexpr int tunnelEyeSegments = 72;
+// The tube runs on straight behind the eye path's first vertex: when the show sends the eye back
+// to that vertex, its way there (from the path's last vertex, as straight as the first stretch)
+// can overshoot it, and the eye must stay inside the tube.
+constexpr int tunnelSegmentsBehind = 36;
 // Painted bands along the tube per eye-path segment: from 142.7 s the show hops the eye over one
 // segment again and again, so the bands must repeat with that segment for the flight to look
 // endless.
@@ -126,12 +130,13 @@ AseScene tunnelScene()
 {
     AseScene s;
     s.fileName = recipeFile(5, 0);
-    const float length = 1.9f;
+    const float behind = tunnelStep * float(tunnelSegmentsBehind);
+    const float length = 1.9f + behind;
     const float bands = length / tunnelStep * float(bandsPerSegment);
     s.materials = {texturedMaterial("tube", "tunnel.jpg", bands, 1)};
     std::vector<V3> path;
-    const int segments = 190;
-    for (int i = 0; i <= segments; ++i) path.push_back(tunnelCentre(tunnelStart + length * float(i) / segments));
+    const int segments = 190 + 4 * tunnelSegmentsBehind;
+    for (int i = 0; i <= segments; ++i) path.push_back(tunnelCentre(tunnelStart - behind + length * float(i) / segments));
     s.objects.push_back(object("Tube01", {0, 0, 0}, tubeMesh(path, 0.009f, 32), 0));
     AseShape eyePath;
     eyePath.name = "EyePath";
@@ -262,11 +267,11 @@ AseScene schwarzScene()
     Mesh pod = gridMesh(20, 12, [](float u, float v) {
         float a = u * 2 * pi;
         float h = (v - 0.5f) * 2.0f;
-        float r = 0.5f * std::sin(v * pi) * (1.0f + 0.16f * std::sin(6 * a + 5 * v));
+        float r = 0.5f * std::sin(v * pi) * (1.0f + 0.26f * std::sin(6 * a + 5 * v));
         return V3{r * std::cos(a), h * 0.98f, r * std::sin(a)};
     });
     s.objects.push_back(object(recipeName(8, 0, 0), {0, 0, 0}, pod, 0));
-    s.cameras.push_back(camera({0.3f, 0.5f, 3.0f}, {0, 0, 0}));
+    s.cameras.push_back(camera({0.25f, 0.4f, 2.5f}, {0, 0, 0}));
     s.lights.push_back({"Omni01", {-0.6f, 0.8f, 0.6f}});
     return s;
 }
@@ -325,8 +330,8 @@ AseScene kometScene()
     });
     s.objects.push_back(object(recipeName(11, 0, 0), {0, 0, 0}, comet, 0));
     s.objects.push_back(object(recipeName(11, 0, 1), {0.6f, -0.5f, -0.4f}, boxMesh(0.2f, 0.2f, 0.2f), 1));
-    s.shapes.push_back(loopShape("Sway01", {-0.1f, 0, 0}, 0.06f, 40, 0.03f, 1));
-    s.cameras.push_back(camera({0.25f, 0.22f, 1.35f}, {-0.1f, 0, 0}));
+    s.shapes.push_back(loopShape("Sway01", {-0.1f, 0, 0}, 0.1f, 24, 0.08f, 1));
+    s.cameras.push_back(camera({0.25f, 0.18f, 1.0f}, {-0.1f, 0, 0}));
     return s;
 }
 

@@ -86,6 +86,9 @@ std::string scriptText()
     t.line("+createmaskedobject 13 : greet3mask.jpg / greet3.jpg");
     t.line("+createmaskedobject 14 : greet4mask.jpg / greet4.jpg");
     t.line("+createmaskedobject 15 : greet5mask.jpg / greet5.jpg");
+    t.line("# 16: fireflies turning over the closing picture, added; 17: the night that ends the show");
+    t.line("+createobject 16 : fireflies.jpg - 2");
+    t.line("+createobject 17 : nightfall.jpg - 0");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -101,6 +104,8 @@ std::string scriptText()
     t.line("+picpos 9 : -0.3 / 0.25");
     t.line("+picpos 10 : -0.39 / 0.26");
     for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.21 / -0.25", g);
+    t.line("+picpos 16 : 0 / 0");
+    t.line("+picpos 17 : 0 / 0");
     t.blank();
 
     t.line("# Every picture comes and goes on a beat (0.5 s), most on a bar line (2 s).");
@@ -216,8 +221,18 @@ std::string scriptText()
     for (double pulse = at.start; pulse < at.start + at.length; pulse += barSeconds) dotPulse(t, pulse);
     t.blank();
     at = sceneSpan(18);
-    t.line("# ---- outro (%g-): the closing picture; the music fades out by %g", at.start,
-           double(showLength) - barSeconds);
+    const double fadeOut = double(showLength) - barSeconds;
+    t.line("# ---- outro (%g-): the closing picture; fireflies drift in and turn over it; the picture", at.start);
+    t.line("#      fades to black by %g, the music by %g", fadeOut - 3.5, fadeOut);
+    t.line("picalpha 16 : %g : 2 / 0 - 1", at.start);
+    t.line("picsize 16 : %g : %g / 0.75 - 0.9", at.start - 0.1, fadeOut - at.start + 0.2);
+    t.line("picrota 16 : %g : %g / 0 - 150", at.start - 0.1, fadeOut - at.start + 0.2);
+    t.line("picdisplay 16 : %g : %g", at.start, fadeOut - at.start);
+    // The last frames the show draws come before 237 s (the stream closes at 238 s): black by 236.5.
+    t.line("picsize 17 : %g : %g / 0.8 - 0.8", fadeOut - 6.1, barSeconds + 6.1);
+    t.line("picalpha 17 : %g : 2.5 / 0 - 1", fadeOut - 6);
+    t.line("picalpha 17 : %g : %g / 1 - 1", fadeOut - 3.5, barSeconds + 3.5); // and holds it, at any frame rate
+    t.line("picdisplay 17 : %g : %g", fadeOut - 6, barSeconds + 6);
     return t.s;
 }
 } // namespace

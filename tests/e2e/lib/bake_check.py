@@ -376,6 +376,7 @@ def check_titles(members, t):
     tiles = [tiles_of(members, o) for o in objects]
     events = [dict(e, done=False) for e in t["events"]]
     worst = {}
+    veils = set()
     steps = int(240 * 30)
     for n in range(1, steps + 1):
         now = n / 30.0
@@ -414,8 +415,17 @@ def check_titles(members, t):
                 right = s["x"] + 2 * (tx - 1) * s["size"] + half + s["blur"] + s["jx"]
                 low = s["y"] - half
                 high = s["y"] + 2 * (ty - 1) * s["size"] + half + s["jy"]
-                over = max(-MARGIN_X - left, right - MARGIN_X, -MARGIN_Y - low, high - MARGIN_Y)
                 name = objects[p]["pictures"][-1]
+                # A veil over the whole frame (a fade, lights over the closing picture) is no title:
+                # the frame lies inside it, inside the circle its turning tile always covers.
+                if tx * ty == 1:
+                    veil = math.hypot(FRAME_X + abs(s["x"]), FRAME_Y + abs(s["y"])) <= s["size"]
+                else:
+                    veil = abs(s["rot"]) <= 1e-3 and left <= -FRAME_X and right >= FRAME_X and low <= -FRAME_Y and high >= FRAME_Y
+                if veil:
+                    veils.add(name)
+                    continue
+                over = max(-MARGIN_X - left, right - MARGIN_X, -MARGIN_Y - low, high - MARGIN_Y)
                 if name not in worst or over > worst[name][0]:
                     worst[name] = (over, now, (left, right, low, high))
             if now > e["start"] and (k == 4 or now > e["end"]):
@@ -428,7 +438,8 @@ def check_titles(members, t):
                  % ((name, over, now) + box))
     inside = max(v[0] for v in worst.values()) if worst else 0
     print("titles: %d pictures shown, all inside the frame with 5 %% margin: %s (closest %.3f from the margin); "
-          "only one-tile pictures turn" % (len(worst), "yes" if inside <= 1e-4 else "no", -inside))
+          "only one-tile pictures turn; %d veils over the whole frame (%s)"
+          % (len(worst), "yes" if inside <= 1e-4 else "no", -inside, len(veils), ", ".join(sorted(veils))))
 
 
 def check_beats(t):

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Measures captured stretches of the show against what an audience notices first.
 
-Usage: show_check.py TIMING_JSON white|flicker|cuts FROM FPS FRAME_DIR [FROM FPS FRAME_DIR ...]
+Usage: show_check.py TIMING_JSON white|flicker|cuts|detail FROM FPS FRAME_DIR [FROM FPS FRAME_DIR ...]
 
 Frames are the PNGs of `rovoza --capture DIR --fps FPS --from FROM` (frame-NNNNNN.png, frame n
 showing second FROM + n / FPS). The first tenth of a second of a capture is left out: the show
@@ -9,14 +9,21 @@ applies the scene change that brings it to FROM only after drawing its first fra
 capture does not rebuild the state (camera paths) that playing up to FROM would have left.
 
 white:   no frame may have more than 10 % of its pixels at 250 or more in all three channels,
-         except in the first half second after a scene change.
+         except in the first half second after a scene change. The show's last frame is black
+         (mean luminance at most 8/255). Printed, not yet enforced: the tunnel's (scene 5) worst
+         frame, whose misty end is the only white there, against its target of 1 %.
 flicker: within a scene, the mean absolute change of luminance between consecutive frames stays
          under 6/255; pairs that straddle a scene change are left out.
-         Also printed, not enforced: the shimmer (second temporal difference of luminance over
-         the first) and the motion (the mean first difference) of each stretch.
+         The motion (the mean first difference) of each stretch is at least 1/255 a frame:
+         every scene visibly moves. Also printed, not enforced: the shimmer (second temporal
+         difference of luminance over the first, target 0.6).
 cuts:    the mean brightness of the last frame before each scene change against the frame half a
          second after it; no cut may change it by more than 60 levels, though the music hits
          on every one (a crash), so a larger jump is printed, not failed.
+
+detail:  the mean absolute luminance gradient (mean of the horizontal and vertical neighbour
+         differences, in 1/255) of each scene's frames, and the tunnel's against its target, the
+         median of the other scenes' (printed, not yet enforced). Meant for frames at 1024x768.
 
 Prints one line per stretch with the worst figure and where it is; exits 1 on a miss."""
 import glob
@@ -28,10 +35,25 @@ import sys
 WHITE_LIMIT = 0.10
 WARM_UP = 0.1
 FLICKER_LIMIT = 6.0
+MOTION_LEAST = 1.0
 # Scenes with light backgrounds by design (none since the comet's sky and the closing card turned
 # to dusk).
 LIGHT_SCENES = set()
 CUT_LIMIT = 60
+# Scenes with their own target of white pixels, printed: the tunnel, whose misty end is all that is
+# white there.
+SCENE_WHITE_TARGETS = {5: 0.01}
+TUNNEL = 5
+END_BLACK_LIMIT = 8.0
+
+
+def scene_at(timing, t):
+    """The scene number the timing script shows at second t (None before the first change)."""
+    scene = None
+    for e in sorted((e for e in timing["events"] if e["kind"] == "changescene"), key=lambda e: e["start"]):
+        if e["start"] <= t:
+            scene = e["value"]
+    return scene
 
 
 def light_ranges(timing):
@@ -87,6 +109,17 @@ def luma_changes(directory):
     return changes
 
 
+def gradients(directory):
+    """Mean absolute luminance difference between horizontal and vertical neighbours, averaged
+    over the two directions, per frame, in 1/255."""
+    w, h = size_of(directory)
+    dx = "format=gray,split[a][b];[a]crop=iw-1:ih:0:0[a1];[b]crop=iw-1:ih:1:0[b1];[a1][b1]blend=all_mode=difference"
+    dy = "format=gray,split[a][b];[a]crop=iw:ih-1:0:0[a1];[b]crop=iw:ih-1:0:1[b1];[a1][b1]blend=all_mode=difference"
+    gx = [sum(f) / len(f) for f in ffmpeg_raw(directory, dx, (w - 1) * h)]
+    gy = [sum(f) / len(f) for f in ffmpeg_raw(directory, dy, w * (h - 1))]
+    return [(a + b) / 2 for a, b in zip(gx, gy)]
+
+
 def shimmer(directory):
     """Pixels flipping from frame to frame: the mean absolute second difference of luminance over
     time against the mean absolute first difference (1 for steady motion's noise, 2 for pixels
@@ -124,6 +157,7 @@ def main():
         start, fps, directory = float(args[k]), float(args[k + 1]), args[k + 2]
         if mode == "white":
             worst, at, n = 0.0, start, 0
+            scene_worst = {}
             fractions = white_fractions(directory)
             for i, frac in enumerate(fractions):
                 t = start + i / fps
@@ -134,9 +168,25 @@ def main():
                 n += 1
                 if frac > worst:
                     worst, at = frac, t
+                scene = scene_at(timing, t)
+                if frac >= scene_worst.get(scene, (-1.0, t))[0]:
+                    scene_worst[scene] = (frac, t)
                 if frac > WHITE_LIMIT:
                     print("FAIL: %.0f %% of the frame at %.2f s is white" % (100 * frac, t), file=sys.stderr)
                     failed = True
+            for scene, target in sorted(SCENE_WHITE_TARGETS.items()):
+                if scene in scene_worst:
+                    frac, t = scene_worst[scene]
+                    print("white: scene %d at most %.2f %% white (at %.2f s), target %.0f %% (not enforced)"
+                          % (scene, 100 * frac, t, 100 * target))
+            w, h = size_of(directory)
+            last = list(ffmpeg_raw(directory, "format=gray", w * h))[-1]
+            end = sum(last[::7]) / len(last[::7])
+            print("white: the last frame (%.2f s) has mean luminance %.1f/255, at most %.0f (the show ends in black)"
+                  % (start + (len(fractions) - 1) / fps, end, END_BLACK_LIMIT))
+            if end > END_BLACK_LIMIT:
+                print("FAIL: the show does not end in black", file=sys.stderr)
+                failed = True
             print("white: %5.1f-%5.1f s, %d frames measured at %g fps: at most %.1f %% white (at %.2f s), limit %.0f %%"
                   % (start, start + len(fractions) / fps, n, fps, 100 * worst, at, 100 * WHITE_LIMIT))
         elif mode == "cuts":
@@ -154,6 +204,21 @@ def main():
                     c, means[i], means[j], jump, "  <- over %d, the music hits here" % CUT_LIMIT if abs(jump) > CUT_LIMIT else ""))
             print("cuts: the largest change of mean brightness across a cut is %+.1f levels (at %.0f s), limit %d where "
                   "the music does not hit" % (worst, where, CUT_LIMIT))
+        elif mode == "detail":
+            per_scene = {}
+            for i, g in enumerate(gradients(directory)):
+                t = start + i / fps
+                if any(c <= t < c + 0.5 for c in changes):
+                    continue
+                per_scene.setdefault(scene_at(timing, t), []).append(g)
+            means = {sc: sum(v) / len(v) for sc, v in per_scene.items() if sc is not None}
+            others = sorted(v for sc, v in means.items() if sc != TUNNEL)
+            print("detail: mean luminance gradient per scene: " + ", ".join("%d: %.2f" % kv for kv in sorted(means.items())))
+            if others and TUNNEL in means:
+                mid = len(others) // 2
+                median = others[mid] if len(others) % 2 else (others[mid - 1] + others[mid]) / 2
+                print("detail: the tunnel %.2f/255, the median of the other scenes %.2f/255 (target: at least that, "
+                      "not enforced)" % (means[TUNNEL], median))
         else:
             worst, at, n = 0.0, start, 0
             steps = luma_changes(directory)
@@ -167,8 +232,13 @@ def main():
                 if d > worst:
                     worst, at = d, t1
             ratio, motion = shimmer(directory)
-            print("shimmer: %5.1f-%5.1f s: second over first temporal difference %.2f (target 0.6, not enforced), "
-                  "motion %.2f/255 a frame (target 1.0, not enforced)" % (start, start + (len(steps) + 1) / fps, ratio, motion))
+            print("shimmer: %5.1f-%5.1f s: second over first temporal difference %.2f (target 0.6, not enforced)"
+                  % (start, start + (len(steps) + 1) / fps, ratio))
+            print("motion: %5.1f-%5.1f s: mean change %.2f/255 a frame, at least %.0f/255"
+                  % (start, start + (len(steps) + 1) / fps, motion, MOTION_LEAST))
+            if motion < MOTION_LEAST:
+                print("FAIL: the picture barely moves at %.0f s" % start, file=sys.stderr)
+                failed = True
             if worst >= FLICKER_LIMIT:
                 print("FAIL: luminance changes by %.1f/255 from one frame to the next at %.2f s"
                       % (worst, at), file=sys.stderr)

@@ -159,6 +159,7 @@ static int startShow(const ShowOptions& options)
         chooseRehearsalSize(desktopWidth, desktopHeight, &screenWidth, &screenHeight);
     }
 
+    if (rehearsing) prepareRehearsal();
     const bool wantFullscreen = !options.windowed && !capturing;
     if (!createWindow("rovoza2", screenWidth, screenHeight, colourBits, wantFullscreen)) return 0;
     drawLoadingBar();

@@ -155,6 +155,13 @@ rc=0; "$ROVOZA" --data data --capture shot.png >/dev/null 2>shot.log || rc=$?
 [[ $rc == 2 && ! -e shot.png ]] || fail "--capture shot.png: $rc"
 rc=0; "$ROVOZA" --rehearse rh --quit-after 5 >/dev/null 2>quit.log || rc=$?
 [[ $rc == 2 ]] || fail "--quit-after with --rehearse was taken"
+# A folder the show cannot start from (no soundtrack, then no timing.txt): no box (this run has
+# no --batch, so a box would wait), the folder's check on standard error naming the file, exit 1.
+for missing in "$SHOW_SOUNDTRACK" timing.txt; do
+  rm -rf cut && cp -r rh cut && rm "cut/$missing"
+  rc=0; timeout 60 "$ROVOZA" --rehearse cut >/dev/null 2>cut.log || rc=$?
+  [[ $rc == 1 ]] && grep -q "^cut/$missing: error: not found" cut.log || fail "a rehearsal without $missing: $rc"
+done
 # The data's script draws the opening from 1.5 s to the end: the replay up to 25 s is long.
 "$ROVOZA" --data data --capture "$WORK/late.mp4" --from 25 --to 26 --resolution 1024x768 >/dev/null 2>late.log &
 cap=$!

@@ -124,6 +124,12 @@ void keepLoop()
 
 } // namespace
 
+void prepareRehearsal()
+{
+    printStartMessages();
+    checkWholeFolder(); // every problem of the folder, before the show fails on one of them
+}
+
 int runRehearsal(int* frameCount)
 {
     catchRehearsalMessages();
@@ -132,7 +138,6 @@ int runRehearsal(int* frameCount)
     rehearsal.lastPoll = rehearsal.fpsStart = RehearsalClock::now();
     rehearsal.nextFrame = -1; // the first frame rebuilds from frame 0's checkpoint
     forgetCheckpoints();
-    checkWholeFolder(); // every problem of the folder, in the panel from the first frame
     layOutWindow();
     platformPanelStart();
     startWaveform();
@@ -152,6 +157,7 @@ int runRehearsal(int* frameCount)
             // the moment it was made.
             if (reloaded && !rebuildHere() && stopWanted()) break;
         }
+        listCaughtMessages(); // what the show said while drawing
         if (!windowActive) {
             platformSleepMs(10);
             continue;

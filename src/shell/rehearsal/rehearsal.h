@@ -13,6 +13,11 @@
 // drawn: "rehearse: 12.00 s scene 7". Main thread, after the asset stage, soundtrack started.
 #pragma once
 
+// Before the show loads: the folder's check, listed for the panel and printed on standard error
+// (so a show that cannot start says why); the show's messages go to standard error, never to a
+// box.
+void prepareRehearsal();
+
 // Runs until Escape, the close box, SIGINT or SIGTERM; returns the exit code (0). *frameCount
 // counts the frames presented.
 int runRehearsal(int* frameCount);

@@ -17,6 +17,25 @@ static bool catchMessage(const char* caption, const char* text, MessageButtons)
     return true;
 }
 
+static bool printMessage(const char* caption, const char* text, MessageButtons)
+{
+    std::string message = oneLine(text ? text : "");
+    if (caption && *caption && std::string(caption) != "qv2ooo") message = std::string(caption) + ": " + message;
+    std::fprintf(stderr, "rehearse: %s\n", message.c_str());
+    return true;
+}
+
+void printStartMessages()
+{
+    setMessageRepeatLimit(false);
+    setMessageHook(printMessage);
+}
+
+void listCaughtMessages()
+{
+    for (const std::string& m : takeCaughtMessages()) addProblem(oneLine(m));
+}
+
 void catchRehearsalMessages()
 {
     setMessageRepeatLimit(false);

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// Until the panel is there (loading the show), the show's messages are printed on standard
+// error as "rehearse: TEXT", never shown in a box.
+void printStartMessages();
 // From now on the show's messages go to the panel and standard error (and not to the screen).
 void catchRehearsalMessages();
 // Back to the show's own way of showing them.
@@ -28,6 +31,8 @@ void clearProblems();
 
 // Messages the show produced since the last takeCaughtMessages (while caught).
 std::vector<std::string> takeCaughtMessages();
+// Lists the messages caught and not yet taken as problems.
+void listCaughtMessages();
 
 // One line per message: line breaks and tabs as blanks, runs of blanks as one.
 std::string oneLine(const std::string& text);

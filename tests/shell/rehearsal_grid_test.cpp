@@ -1,4 +1,5 @@
 #include "shell/rehearsal/rehearsal_grid.h"
+#include "shell/rehearsal/rehearsal_layout.h"
 #include "shell/rehearsal/rehearsal_state.h"
 
 #include <gtest/gtest.h>
@@ -48,5 +49,26 @@ TEST(RehearsalGrid, GoToReadsSecondsMinutesAndBars)
         if (c.ok) {
             EXPECT_DOUBLE_EQ(seconds, c.seconds) << c.text;
         }
+    }
+}
+
+// F2 and Shift+F2 go round the picture sizes whose window (the picture and the panel below)
+// fits the desktop (80 rows left for its frame): on a 1280x1100 desktop 640x480, 800x600 and
+// 1280x720, never 1024x768, 1280x960 or 1920x1080.
+TEST(RehearsalLayout, PictureSizesFitTheDesktop)
+{
+    struct Case {
+        int direction, desktopWidth, desktopHeight, fromWidth, fromHeight, wantWidth, wantHeight;
+    } cases[] = {
+        {1, 1280, 1100, 640, 480, 800, 600},   {1, 1280, 1100, 1024, 768, 1280, 720},
+        {1, 1280, 1100, 1280, 720, 640, 480},  {-1, 1280, 1100, 640, 480, 1280, 720},
+        {1, 0, 0, 1280, 960, 1920, 1080},      {1, 1920, 1500, 1280, 960, 1920, 1080},
+        {1, 800, 600, 640, 480, 640, 480},     {1, 1280, 1100, 1000, 700, 1280, 720},
+    };
+    for (const Case& c : cases) {
+        int width = c.fromWidth, height = c.fromHeight;
+        nextRehearsalSize(c.direction, c.desktopWidth, c.desktopHeight, &width, &height);
+        EXPECT_EQ(width, c.wantWidth) << c.fromWidth << "x" << c.fromHeight << " on " << c.desktopWidth;
+        EXPECT_EQ(height, c.wantHeight) << c.fromWidth << "x" << c.fromHeight << " on " << c.desktopWidth;
     }
 }

@@ -21,17 +21,43 @@ constexpr Size sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {128
 constexpr int desktopMargin = 80;
 } // namespace
 
+// Whether the window of a picture this size, with the panel below, fits the desktop (an unknown
+// desktop, 0 wide, fits everything).
+static bool fitsDesktop(Size s, int desktopWidth, int desktopHeight)
+{
+    return desktopWidth <= 0 ||
+           (s.width <= desktopWidth && s.height + rehearsalPanelHeight + desktopMargin <= desktopHeight);
+}
+
 void chooseRehearsalSize(int desktopWidth, int desktopHeight, int* width, int* height)
 {
     *width = 640;
     *height = 480;
     for (Size s : {Size{1024, 768}, Size{800, 600}}) {
-        if (desktopWidth <= 0 || (s.width <= desktopWidth && s.height + rehearsalPanelHeight + desktopMargin <= desktopHeight)) {
+        if (fitsDesktop(s, desktopWidth, desktopHeight)) {
             *width = s.width;
             *height = s.height;
             return;
         }
     }
+}
+
+void nextRehearsalSize(int direction, int desktopWidth, int desktopHeight, int* width, int* height)
+{
+    // The sizes whose window fits the desktop (the smallest always), in order.
+    Size fitting[std::size(sizes)];
+    int count = 0;
+    for (Size s : sizes)
+        if (count == 0 || fitsDesktop(s, desktopWidth, desktopHeight)) fitting[count++] = s;
+    int index = 0;
+    while (index < count && (fitting[index].width < *width || (fitting[index].width == *width && fitting[index].height < *height)))
+        ++index;
+    const bool onList = index < count && fitting[index].width == *width && fitting[index].height == *height;
+    if (direction > 0) index = onList ? index + 1 : index;
+    else index = index - 1;
+    index = (index + count) % count;
+    *width = fitting[index].width;
+    *height = fitting[index].height;
 }
 
 void layOutWindow()
@@ -52,16 +78,9 @@ void placePicture()
 
 void switchResolution(int direction)
 {
-    int index = 0;
-    while (index < int(std::size(sizes)) &&
-           (sizes[index].width < screenWidth || (sizes[index].width == screenWidth && sizes[index].height < screenHeight)))
-        ++index;
-    const bool onList = index < int(std::size(sizes)) && sizes[index].width == screenWidth && sizes[index].height == screenHeight;
-    if (direction > 0) index = onList ? index + 1 : index;
-    else index = index - 1;
-    index = (index + int(std::size(sizes))) % int(std::size(sizes));
-    screenWidth = sizes[index].width;
-    screenHeight = sizes[index].height;
+    int desktopWidth = 0, desktopHeight = 0;
+    platformDesktopSize(&desktopWidth, &desktopHeight);
+    nextRehearsalSize(direction, desktopWidth, desktopHeight, &screenWidth, &screenHeight);
     // The GL state a new window starts with, at the new size: the show is then rebuilt from its
     // start as a capture of this size would draw it.
     resizeView(screenWidth, screenHeight);

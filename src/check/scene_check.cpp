@@ -139,7 +139,7 @@ void checkTexture(int material, const char* what, const char* name, int line, Ou
                            material, what, name),
                 line);
     } else if (out.context.textureExists && !out.context.textureExists(name)) {
-        out.add(FindingLevel::error,
+        out.add(out.context.missingTexture,
                 formatText("material %d uses the %s texture %s, which is not in %s: the material is drawn "
                            "without it; put %s there",
                            material, what, name, out.context.textureSource.c_str(), name),

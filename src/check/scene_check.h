@@ -24,6 +24,9 @@ struct SceneCheckContext {
     // Whether a texture file a material names exists; null skips that test.
     std::function<bool(const std::string& name)> textureExists;
     std::string textureSource; // where textures are looked for, for the messages ("the folder myshow")
+    // A missing texture is an error, or a warning where the textures may lie elsewhere (a part
+    // of a show packed on its own).
+    FindingLevel missingTexture = FindingLevel::error;
     double seconds = -1;       // the show time of the scene's first use
     // The timing script's scene changes (scene number, start time), which word and time what a
     // recipe looks up; null when there is no script to go by.

@@ -190,10 +190,11 @@ SceneCheckContext sceneContext(ShowFiles& files, const TimingFacts& facts, bool 
     context.seconds = seconds;
     if (scriptRead) context.sceneStarts = &facts.sceneStarts;
     context.textureSource = files.description;
+    if (files.partial) context.missingTexture = FindingLevel::warning;
     context.textureExists = [&files](const std::string& name) {
         std::vector<unsigned char> bytes;
         std::string why;
-        return files.partial || readShowMember(files, name, bytes, why) != MemberStatus::missing;
+        return readShowMember(files, name, bytes, why) != MemberStatus::missing;
     };
     return context;
 }

@@ -138,6 +138,9 @@ rc=$?
 set -e
 [[ $rc -eq 2 && ! -e $WORK/bad/mine.dat ]] || fail "pack of a show into mine.dat without licht.jpg: exit code $rc"
 grep -q "licht.jpg: error: not among the files given" "$WORK/pack.err" || fail "pack into mine.dat does not name licht.jpg: $(cat "$WORK/pack.err")"
+# Scene files alone, into another name: packed as a part of a show, saying so.
+"$tool" pack "$WORK/bad/part.dat" "$good"/*.bla --show-password 2>"$WORK/pack.err" || fail "pack of scene files alone refuses"
+grep -q "part.dat holds no timing.txt, so it is checked as a part of a show" "$WORK/pack.err" || fail "pack of a part does not say so: $(cat "$WORK/pack.err")"
 mkdir -p "$WORK/data"
 "$tool" pack "$WORK/data/demo.dat" "$good"/*.bla "$good"/*.jpg "$good/timing.txt" --show-password ||
   fail "pack refuses the good folder"

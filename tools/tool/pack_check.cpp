@@ -24,6 +24,11 @@ bool packCheckRefused(const char* archivePath, const std::map<std::string, std::
     files.password = password ? password : "";
     files.description = "the files given to pack";
     Findings findings;
+    if (!whole)
+        std::fprintf(stderr,
+                     "rovoza-tool: %s holds no %s, so it is checked as a part of a show; the show reads %s, which "
+                     "must hold the whole show (pack into a file named %s to check it whole)\n",
+                     archivePath, timingScriptFileName, archiveFileName, archiveFileName);
     checkShow(files, findings);
     // Findings name the files as they were given.
     for (Finding& f : findings)

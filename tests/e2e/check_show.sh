@@ -110,6 +110,11 @@ assert out["errors"] == 1 and out["warnings"] == 0, out
 assert f[0]["line"] == 3 and f[0]["level"] == "error" and f[0]["seconds"] == 10 and "scene 99" in f[0]["text"], f
 PY
 
+# One file of a show given instead of its folder: one line saying what check takes.
+set +e; "$tool" check "$good/timing.txt" >"$WORK/out.txt" 2>"$WORK/err.txt"; rc=$?; set -e
+[[ $rc -eq 2 && ! -s $WORK/out.txt && $(wc -l <"$WORK/err.txt") -eq 1 ]] && grep -q "is not an archive: check takes a show's folder" "$WORK/err.txt" ||
+  fail "check of a single file: exit code $rc, $(cat "$WORK/out.txt" "$WORK/err.txt")"
+
 # pack: refuses a folder with an error and names it; --no-check packs it; a good one packs.
 bad="$WORK/json"
 mkdir -p "$WORK/bad"

@@ -15,6 +15,17 @@
 static const char* const usageLine =
     "usage: rovoza-tool check DIR|ARCHIVE [--strict] [--json] [--password PW | --show-password]\n";
 
+// Whether a file begins as an archive does ("Rar!"), so that a single file of a show given by
+// mistake is not read as a damaged archive.
+static bool startsLikeArchive(const char* path)
+{
+    char head[4] = {};
+    FILE* file = std::fopen(path, "rb");
+    const bool read = file && std::fread(head, 1, sizeof head, file) == sizeof head;
+    if (file) std::fclose(file);
+    return read && !std::memcmp(head, "Rar!", sizeof head);
+}
+
 static int usage()
 {
     std::fputs(usageLine, stderr);
@@ -72,6 +83,13 @@ int checkCommand(int argc, char** argv)
     if (S_ISDIR(st.st_mode)) {
         files = showFolder(target, password);
     } else if (S_ISREG(st.st_mode)) {
+        if (!startsLikeArchive(target)) {
+            std::fprintf(stderr,
+                         "rovoza-tool check: %s is not an archive: check takes a show's folder (rovoza-tool check "
+                         "DIR checks every file in it) or an archive such as demo.dat\n",
+                         target);
+            return 2;
+        }
         files = showArchive(target, password);
     } else {
         std::fprintf(stderr, "rovoza-tool check: cannot read %s: not a folder or an archive\n", target);

@@ -417,6 +417,11 @@ void checkMeanings(Checker& c, TimingFacts* facts)
     int slot = firstScriptSlot;
     std::map<int, PictureSize> sizes;
     std::set<std::string> seenPictures;
+    struct Largest {
+        std::string name;
+        long tiles = 0;
+        int line = 0;
+    } largest; // the script's picture of most tiles so far
     for (const Line& l : c.lines) {
         const Values& v = l.values;
         const Form f = l.keyword->form;
@@ -503,6 +508,7 @@ void checkMeanings(Checker& c, TimingFacts* facts)
                 continue;
             }
             const std::string names[2] = {v.fileA, f == Form::createMasked ? v.fileB : ""};
+            PictureSize found[2];
             for (const std::string& name : names) {
                 if (name.empty()) continue;
                 if (facts && seenPictures.insert(name).second) facts->pictures.push_back({name, l.number, seconds, made});
@@ -516,17 +522,30 @@ void checkMeanings(Checker& c, TimingFacts* facts)
                         seconds);
                     continue;
                 }
+                found[&name - names] = size;
                 const long tiles = long(size.width / pictureTileSide) * long(size.height / pictureTileSide);
                 if (tiles > 0 && slot < textureSlotCount && slot + tiles > textureSlotCount)
                     add(FindingLevel::error,
-                        formatText("%s needs %ld tiles, but the script's pictures have room for %d tiles in all: "
-                                   "the tiles past it are not drawn (the show reports \"too many picture tiles in timing "
-                                   "script!\")",
-                                   name.c_str(), tiles, textureSlotCount - firstScriptSlot),
+                        formatText("%s needs %ld tiles, but the pictures before it already take %d of the %d tiles "
+                                   "the script's pictures have room for (the most: %s, %ld tiles, line %d): the tiles "
+                                   "past it are not drawn (the show reports \"too many picture tiles in timing "
+                                   "script!\"); make pictures smaller",
+                                   name.c_str(), tiles, slot - firstScriptSlot, textureSlotCount - firstScriptSlot,
+                                   largest.name.c_str(), largest.tiles, largest.line),
                         seconds);
+                if (tiles > largest.tiles) largest = {name, tiles, l.number};
                 slot += int(std::min<long>(tiles, textureSlotCount));
                 if (&name == &names[0]) sizes[made] = size;
             }
+            // A mask is drawn tile by tile with its picture: of another size, the two do not meet.
+            if (f == Form::createMasked && found[0].width > 0 && found[1].width > 0 &&
+                (found[0].width != found[1].width || found[0].height != found[1].height))
+                add(FindingLevel::error,
+                    formatText("the mask %s is %dx%d but its picture %s is %dx%d: the show lays them tile by tile "
+                               "over each other, so picture %d comes out garbled; make both the same size",
+                               v.fileA, found[0].width, found[0].height, v.fileB, found[1].width, found[1].height,
+                               made),
+                    seconds);
         }
     }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -188,4 +189,31 @@ TEST(ShowCheck, APicturesSizeDecidesWhatTheShowDraws)
     out.clear(); // as one texture, any size loads
     checkPicture("wide.jpg", jpeg.data(), jpeg.size(), PictureUse::texture, -1, out);
     EXPECT_TRUE(out.empty());
+}
+
+// Picture sizes as the script's lines meet them: a mask of another size than its picture, and
+// the picture whose tiles no longer fit, with the one that takes the most before it.
+TEST(ShowCheck, PictureSizesMeetInTheScript)
+{
+    const std::map<std::string, PictureSize> pictures = {
+        {"mask.jpg", {512, 256}}, {"title.jpg", {1024, 256}}, {"huge.jpg", {4096, 4096}}, {"small.jpg", {512, 256}}};
+    TimingContext context;
+    context.showSeconds = 60;
+    context.picture = [&](const std::string& name, PictureSize& size) {
+        const auto it = pictures.find(name);
+        if (it == pictures.end()) return false;
+        size = it->second;
+        return true;
+    };
+    const std::string text = "+createmaskedobject 1 : mask.jpg / title.jpg\n+createobject 2 : huge.jpg - 0\n"
+                             "+createobject 3 : small.jpg - 0\npicdisplay 1 : 1 : 2\n";
+    Findings out;
+    checkTimingScript("timing.txt", text.data(), text.size(), context, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].line, 1);
+    EXPECT_NE(out[0].text.find("the mask mask.jpg is 512x256 but its picture title.jpg is 1024x256"), std::string::npos)
+        << out[0].text;
+    EXPECT_EQ(out[1].line, 2);
+    EXPECT_NE(out[1].text.find("huge.jpg needs 256 tiles"), std::string::npos) << out[1].text;
+    EXPECT_NE(out[1].text.find("(the most: title.jpg, 4 tiles, line 1)"), std::string::npos) << out[1].text;
 }

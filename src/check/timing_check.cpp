@@ -537,9 +537,10 @@ void checkMeanings(Checker& c, TimingFacts* facts)
                 slot += int(std::min<long>(tiles, textureSlotCount));
                 if (&name == &names[0]) sizes[made] = size;
             }
-            // A mask is drawn tile by tile with its picture: of another size, the two do not meet.
-            if (f == Form::createMasked && found[0].width > 0 && found[1].width > 0 &&
-                (found[0].width != found[1].width || found[0].height != found[1].height))
+            // A mask is drawn tile by tile with its picture: with another grid of tiles, the two
+            // do not meet.
+            auto grid = [](PictureSize p) { return std::pair(p.width / pictureTileSide, p.height / pictureTileSide); };
+            if (f == Form::createMasked && found[0].width > 0 && found[1].width > 0 && grid(found[0]) != grid(found[1]))
                 add(FindingLevel::error,
                     formatText("the mask %s is %dx%d but its picture %s is %dx%d: the show lays them tile by tile "
                                "over each other, so picture %d comes out garbled; make both the same size",

@@ -453,6 +453,13 @@ void checkMeanings(Checker& c, TimingFacts* facts)
                 facts->sceneStarts.push_back({v.index, v.start});
             }
         }
+        if ((!std::strcmp(l.keyword->text, "picmovex") || !std::strcmp(l.keyword->text, "picmovey")) &&
+            v.from == v.to && v.from != 0)
+            add(FindingLevel::warning,
+                formatText("moves picture %d by nothing: %s moves a picture from its +picpos place by the second "
+                           "value less the first (%g - %g); to place it, use +picpos",
+                           v.index, l.keyword->text, double(v.to), double(v.from)),
+                at);
         if (f == Form::starRamp && (v.index < 0 || v.index > 2))
             add(FindingLevel::error,
                 formatText("star set %d does not exist (0, 1 or 2): the show reports \"starmove index out of range in "

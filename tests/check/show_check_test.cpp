@@ -217,3 +217,15 @@ TEST(ShowCheck, PictureSizesMeetInTheScript)
     EXPECT_NE(out[1].text.find("huge.jpg needs 256 tiles"), std::string::npos) << out[1].text;
     EXPECT_NE(out[1].text.find("(the most: title.jpg, 4 tiles, line 1)"), std::string::npos) << out[1].text;
 }
+
+// A move whose two values are the same moves nothing (a move is by their difference): said, as
+// it is most likely meant to place the picture.
+TEST(ShowCheck, AMoveByNothingIsSaid)
+{
+    const Findings found = checkScript("+createobject 1 : a.jpg - 0\npicdisplay 1 : 1 : 10\npicmovey 1 : 1 : 10 / 3 - 3\n"
+                                       "picmovex 1 : 1 : 10 / 0 - 0.5\n");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].line, 3);
+    EXPECT_EQ(found[0].level, FindingLevel::warning);
+    EXPECT_NE(found[0].text.find("moves picture 1 by nothing"), std::string::npos) << found[0].text;
+}

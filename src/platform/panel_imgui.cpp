@@ -112,7 +112,7 @@ void drawTimeline(const PanelView& view, float height, PanelInput& input)
     if (rowHeight >= 3) {
         // Labels at a readable size, clipped to the label column: where rows are lower than the
         // text, every few rows get one (the others are named on hover).
-        const int step = std::max(1, int(std::ceil((ImGui::GetFontSize() - 2) / rowHeight)));
+        const int step = std::max(1, int(std::ceil(ImGui::GetFontSize() * 0.8f / rowHeight)));
         draw->PushClipRect(start, ImVec2(start.x + labelWidth - 4, start.y + height), true);
         for (int i = 0; i < rows; i += step)
             draw->AddText(ImVec2(start.x, start.y + rowsTop + rowHeight * float(i) - 1), IM_COL32(200, 180, 120, 255),
@@ -354,7 +354,10 @@ PanelInput platformDrawPanel(const PanelView& view)
                 ImGui::TextDisabled("keys (?)");
                 if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", view.keys);
             }
-            const float messagesHeight = std::max(3 * ImGui::GetTextLineHeightWithSpacing(), height * 0.22f);
+            // The problems below the ruler: one line when there are none, the ruler's rows get the rest.
+            const float messagesHeight = view.messageCount == 0
+                                             ? ImGui::GetTextLineHeightWithSpacing()
+                                             : std::max(3 * ImGui::GetTextLineHeightWithSpacing(), height * 0.22f);
             drawTimeline(view, ImGui::GetContentRegionAvail().y - messagesHeight, input);
             drawMessages(view, input);
             ImGui::End();

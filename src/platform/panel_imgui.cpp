@@ -186,7 +186,9 @@ void drawTimeline(const PanelView& view, float height, PanelInput& input)
         const PanelMarker& m = view.markers[i];
         const float x = r.xOf(m.time);
         const ImU32 colour = m.problem ? IM_COL32(255, 70, 70, 255) : IM_COL32(90, 170, 255, 255);
-        draw->AddTriangleFilled(ImVec2(x - 5, r.origin.y), ImVec2(x + 5, r.origin.y), ImVec2(x, r.origin.y + 9), colour);
+        // At the ruler's foot, under the bar numbers, pointing at the scenes.
+        const float foot = r.origin.y + rulerHeight;
+        draw->AddTriangleFilled(ImVec2(x - 5, foot - 8), ImVec2(x + 5, foot - 8), ImVec2(x, foot), colour);
         if (hovered && std::fabs(mouse.x - x) <= 5 && mouse.y < r.origin.y + rulerHeight) {
             tip = m.tip;
             if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) input.seekTo = m.time;

@@ -58,13 +58,14 @@ struct PulseLook {
     int scene;
     float alpha, size;
 };
-constexpr PulseLook pulseLooks[] = {{1, 0.24f, 0.42f}, {2, 0.22f, 0.42f}, {6, 0.12f, 0.42f}, {9, 0.25f, 0.4f},
-                                    {10, 0.22f, 0.38f}, {5, 0.2f, 0.36f}, {11, 0.2f, 0.42f}, {15, 0.2f, 0.42f},
-                                    {17, 0.2f, 0.4f}};
+constexpr PulseLook pulseLooks[] = {{1, 0.24f, 0.37f}, {2, 0.22f, 0.37f}, {6, 0.12f, 0.37f}, {9, 0.25f, 0.37f},
+                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.2f, 0.37f}, {15, 0.2f, 0.37f},
+                                    {17, 0.2f, 0.37f}};
 
-// The light over the scene on every kick: it rises over two frames about the kick (half up on
-// the beat, so no single frame jumps by the whole flash) and dies out within the beat; its
-// decay runs below 0 (nothing added) so it is dark before the next kick at any frame rate. One
+// The light over the scene on every kick, a glow inside the frame's margins like a title: it
+// rises over the 50 ms about the kick (half up on the beat, so at 30 fps no one frame jumps by
+// the whole flash, and every ramp starts within 30 ms of the beat) and dies out within the beat;
+// its decay runs below 0 (nothing added) so it is dark before the next kick at any frame rate. One
 // display for each scene the kick plays under, from its first kick to its last.
 void kickPulses(Script& t)
 {
@@ -76,11 +77,11 @@ void kickPulses(Script& t)
         for (double k : kicks)
             if (k >= at.start && k < at.start + at.length) mine.push_back(k);
         if (mine.empty()) continue;
-        const double from = mine.front() - 0.05, length = mine.back() + beatSeconds - from;
+        const double from = mine.front() - 0.025, length = mine.back() + beatSeconds - from;
         t.line("picsize 18 : %g : %g / %g - %g", from - 0.1, length + 0.2, look.size, look.size);
         for (double k : mine) {
-            t.line("picalpha 18 : %g : 0.068 / 0 - %g", k - 0.034, look.alpha);
-            t.line("picalpha 18 : %g : 0.4 / %g - %g", k + 0.034, look.alpha, -look.alpha / 3);
+            t.line("picalpha 18 : %g : 0.05 / 0 - %g", k - 0.025, look.alpha);
+            t.line("picalpha 18 : %g : 0.4 / %g - %g", k + 0.025, look.alpha, -look.alpha / 3);
         }
         t.line("picdisplay 18 : %g : %g", from, length);
     }

@@ -5,8 +5,9 @@
 #
 # The frames come from the whole show at 4 fps and 640x480 (white frames, the brightness across
 # the cuts, the black end), at 0.5 fps and 1024x768 (the detail of each scene), and a second of
-# every scene at 30 fps (flicker, motion, shimmer). Rendering under the sanitizers is too slow for
-# that, so a sanitizer build skips it.
+# every scene at 30 fps (flicker, motion, shimmer), two where the kick plays (the change after
+# each kick against before the next). Rendering under the sanitizers is too slow for that, so a
+# sanitizer build skips it.
 set -euo pipefail
 : "${ROVOZA_BIN:?}" "${ROVOZA_SOURCE:?}" "${ROVOZA_BUILD:?}"
 if grep -q '^ROVOZA_SANITIZE:BOOL=ON' "$ROVOZA_BUILD/CMakeCache.txt" 2>/dev/null; then
@@ -38,9 +39,15 @@ capture() {
 start=$SECONDS
 capture whole 0 240 4
 capture detail 0 240 0.5 1024x768
-# One second in every scene (the bloom twice: its eye races).
+# One second in every scene (the bloom twice: its eye races), two where the kick plays, for the
+# picture's change after each kick against before the next.
 stretches=(8 30 44 60 64 80 96 112 124 160 176 200 230)
-for at in "${stretches[@]}"; do capture "flicker$at" "$at" "$((at + 1))" 30; done
+kicked=(30 44 60 80 112 124 160 176 200)
+for at in "${stretches[@]}"; do
+  length=1
+  [[ " ${kicked[*]} " == *" $at "* ]] && length=2
+  capture "flicker$at" "$at" "$((at + length))" 30
+done
 echo "captures took $((SECONDS - start)) s"
 
 python3 "$lib/show_check.py" "$work/timing.json" white 0 4 "$work/whole" || failures=$((failures + 1))
@@ -49,6 +56,9 @@ python3 "$lib/show_check.py" "$work/timing.json" detail 0 0.5 "$work/detail" || 
 flicker_args=()
 for at in "${stretches[@]}"; do flicker_args+=("$at" 30 "$work/flicker$at"); done
 python3 "$lib/show_check.py" "$work/timing.json" flicker "${flicker_args[@]}" || failures=$((failures + 1))
+beat_args=()
+for at in "${kicked[@]}"; do beat_args+=("$at" 30 "$work/flicker$at"); done
+python3 "$lib/show_check.py" "$work/timing.json" beats "$work/report.json" "${beat_args[@]}" || failures=$((failures + 1))
 
 ((failures == 0)) || { echo "$failures checks failed" >&2; exit 1; }
 echo "show targets met"

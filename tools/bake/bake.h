@@ -61,6 +61,9 @@ struct Span {
 // every window's bounds; the timing script shakes its "faster" word through them.
 inline constexpr float raceEyeSeconds = 1.0f;
 std::vector<Span> tunnelRaces();
+// The beats the groove's kick plays on, in seconds, in order (the accents on the tunnel's speed
+// windows aside): the timing script pulses its lights on them.
+std::vector<double> kickTimes();
 
 // What the soundtrack does at which time, recorded while it is arranged, so that a check can
 // hold it against the timing script: where the arrangement changes (a part begins, or a part's

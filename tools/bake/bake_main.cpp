@@ -169,6 +169,9 @@ std::string reportJson(const SoundtrackCues& cues)
     }
     j += "    ],\n    \"crashes\": [";
     for (size_t i = 0; i < cues.crashes.size(); ++i) j += (i ? ", " : "") + jsonNumber(cues.crashes[i]);
+    j += "],\n    \"kicks\": [";
+    const std::vector<double> kicks = kickTimes();
+    for (size_t i = 0; i < kicks.size(); ++i) j += (i ? ", " : "") + jsonNumber(kicks[i]);
     j += "],\n    \"rests\": [";
     for (size_t i = 0; i < cues.rests.size(); ++i)
         j += std::string(i ? ", " : "") + "{\"from\": " + jsonNumber(cues.rests[i].from) +

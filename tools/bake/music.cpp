@@ -190,6 +190,23 @@ bool beforeCut(double t)
     return false;
 }
 
+// Whether the groove's kick plays on beat k (0 to 3) of bar b: on every beat of parts A, B and C
+// and the climax, on the first and third while part C is in half time, in the greetings and in
+// the build's first half (every beat in its second); never in a tunnel rest or on the beat
+// before a scene change.
+bool kickOnBeat(int b, int k)
+{
+    const Section s = sectionAt(b);
+    const bool drums = s == partA || s == partB || s == climax || s == partC || s == greetings || s == build;
+    const double tk = b * bar + k * beat;
+    if (!drums || inBreak(tk) || beforeCut(tk)) return false;
+    const PartBars buildBars = partBars(build);
+    const int buildHalf = buildBars.start + (buildBars.end - buildBars.start) / 2;
+    const bool halfTime = s == partC && !laterSection(b);
+    if (k % 2 && (s == greetings || halfTime || (s == build && b < buildHalf))) return false;
+    return true;
+}
+
 // Every bound of the tunnel's speed windows, in order: the camera changes speed at each of them,
 // and the music puts an accent exactly there.
 std::vector<double> tunnelAccents()
@@ -502,10 +519,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
         for (int k = 0; k < 4; ++k) {
             double tk = t + k * beat;
             if (inBreak(tk)) continue;
-            bool kickOn = s != greetings || k % 2 == 0;
-            if (s == build && b < buildHalf && k % 2) kickOn = false;
-            if (halfTime && k % 2) kickOn = false;
-            if (kickOn && !beforeCut(tk)) kick(m, tk, 0.24f * groove);
+            if (kickOnBeat(b, k)) kick(m, tk, 0.24f * groove);
             bool clapOn = (k == 1 || k == 3) && (s != partA || later) && s != build;
             if (s == greetings || halfTime) clapOn = k == 2 || (s == greetings && k == 3);
             if (s == greetings && k == 2) clapOn = false;
@@ -724,6 +738,15 @@ std::vector<Span> sampledRests()
 }
 
 } // namespace
+
+std::vector<double> kickTimes()
+{
+    std::vector<double> at;
+    for (int b = 0; b < showBars; ++b)
+        for (int k = 0; k < 4; ++k)
+            if (kickOnBeat(b, k)) at.push_back(b * bar + k * beat);
+    return at;
+}
 
 bool bakeSoundtrack(Member& out, SoundtrackCues& cues)
 {

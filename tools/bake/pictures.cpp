@@ -684,6 +684,19 @@ Canvas fireflies()
     return c;
 }
 
+// The light that pulses on the kick (one tile, added): a soft warm glow on black, black at the
+// tile's inscribed circle, so it scales up without an edge showing.
+Canvas pulseLight()
+{
+    Canvas c(256, 256, black);
+    paint(c, [](float u, float v, Rgb) {
+        float x = u * 2 - 1, y = v * 2 - 1, r2 = x * x + y * y;
+        float edge = std::clamp(1 - r2, 0.0f, 1.0f);
+        return cream * (0.8f * std::exp(-r2 * 3.0f) * edge * edge);
+    });
+    return c;
+}
+
 void timingPictures(Pictures& out)
 {
     maskedText(out, "misty.jpg", "mistymask.jpg", 1024, fitted(1024, "misty orchards", Font::sansLight, 150));
@@ -694,6 +707,7 @@ void timingPictures(Pictures& out)
     add(out, "emblem.jpg", emblem());
     add(out, "fireflies.jpg", fireflies());
     add(out, "nightfall.jpg", Canvas(256, 256, black));
+    add(out, "pulse.jpg", pulseLight());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     add(out, "tails.jpg", inkText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), bottle));
     maskedText(out, "greet.jpg", "greetmask.jpg", 512, fitted(512, "greetings to", Font::serifItalic, 90));

@@ -27,10 +27,11 @@ struct Script {
     void blank() { s += '\n'; }
 };
 
-// A pulse of the glow sprites' size: at its largest on the beat, shrinking over the bar.
+// A pulse of the glow sprites' size: at its largest on the kick, shrinking until the next one
+// (the greetings' kicks are a second apart).
 void dotPulse(Script& t, double at)
 {
-    t.line("dotsize %g : 1.8 / 0.05 - 0", at);
+    t.line("dotsize %g : 0.9 / 0.05 - 0", at);
 }
 
 // Where scene `scene` starts and how long it runs, in seconds. Every scene the script places
@@ -50,6 +51,42 @@ Stretch sceneSpan(int scene)
 constexpr double beatSeconds = barSeconds / 4;
 double beatBefore(double t) { return std::floor(t / beatSeconds) * beatSeconds; }
 double tenthBefore(double t) { return std::floor(t * 10 + 1e-6) / 10; }
+
+// How bright the kick's light flashes in each scene the kick plays under: softer where the scene
+// is light or moves a lot of its own, so the flash stays a pulse and never a flicker.
+struct PulseLook {
+    int scene;
+    float alpha, size;
+};
+constexpr PulseLook pulseLooks[] = {{1, 0.24f, 0.37f}, {2, 0.22f, 0.37f}, {6, 0.12f, 0.37f}, {9, 0.25f, 0.37f},
+                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.2f, 0.37f}, {15, 0.2f, 0.37f},
+                                    {17, 0.2f, 0.37f}};
+
+// The light over the scene on every kick, a glow inside the frame's margins like a title: it
+// rises over the 50 ms about the kick (half up on the beat, so at 30 fps no one frame jumps by
+// the whole flash, and every ramp starts within 30 ms of the beat) and dies out within the beat;
+// its decay runs below 0 (nothing added) so it is dark before the next kick at any frame rate. One
+// display for each scene the kick plays under, from its first kick to its last.
+void kickPulses(Script& t)
+{
+    const std::vector<double> kicks = kickTimes();
+    t.line("# ---- the light on the kick: picture 18 flashes on every kick and dies out within the beat");
+    for (const PulseLook& look : pulseLooks) {
+        const Stretch at = sceneSpan(look.scene);
+        std::vector<double> mine;
+        for (double k : kicks)
+            if (k >= at.start && k < at.start + at.length) mine.push_back(k);
+        if (mine.empty()) continue;
+        const double from = mine.front() - 0.025, length = mine.back() + beatSeconds - from;
+        t.line("picsize 18 : %g : %g / %g - %g", from - 0.1, length + 0.2, look.size, look.size);
+        for (double k : mine) {
+            t.line("picalpha 18 : %g : 0.05 / 0 - %g", k - 0.025, look.alpha);
+            t.line("picalpha 18 : %g : 0.4 / %g - %g", k + 0.025, look.alpha, -look.alpha / 3);
+        }
+        t.line("picdisplay 18 : %g : %g", from, length);
+    }
+    t.blank();
+}
 
 std::string scriptText()
 {
@@ -89,6 +126,8 @@ std::string scriptText()
     t.line("# 16: fireflies turning over the closing picture, added; 17: the night that ends the show");
     t.line("+createobject 16 : fireflies.jpg - 2");
     t.line("+createobject 17 : nightfall.jpg - 0");
+    t.line("# 18: the light that pulses on every kick, added over the scene");
+    t.line("+createobject 18 : pulse.jpg - 2");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -106,7 +145,9 @@ std::string scriptText()
     for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.21 / -0.25", g);
     t.line("+picpos 16 : 0 / 0");
     t.line("+picpos 17 : 0 / 0");
+    t.line("+picpos 18 : 0 / 0");
     t.blank();
+    kickPulses(t);
 
     t.line("# Every picture comes and goes on a beat (0.5 s), most on a bar line (2 s).");
     t.line("# Sizes are held by a ramp over the whole display (a ramp acts only strictly inside its");
@@ -208,7 +249,7 @@ std::string scriptText()
     t.line("# ---- greetings (%g-%g): the header stays at the top; below the knot of lights one", at.start,
            at.start + at.length);
     t.line("#      greeting after another zooms in, every three bars, all at one size;");
-    t.line("#      the glow cloud of the knot pulses on every bar's first kick");
+    t.line("#      the glow cloud of the knot pulses on every kick");
     t.line("picsize 10 : %g : %g / 0.1 - 0.1", at.start - 0.1, at.length + 0.2);
     t.line("picdisplay 10 : %g : %g", at.start, at.length);
     for (int g = 0; g < 5; ++g) {
@@ -218,7 +259,8 @@ std::string scriptText()
         t.line("picsize %d : %g : 5.1 / 0.1 - 0.1", 11 + g, start + 0.5);
         t.line("picdisplay %d : %g : 5.5", 11 + g, start);
     }
-    for (double pulse = at.start; pulse < at.start + at.length; pulse += barSeconds) dotPulse(t, pulse);
+    for (double kick : kickTimes())
+        if (kick >= at.start && kick < at.start + at.length) dotPulse(t, kick);
     t.blank();
     at = sceneSpan(18);
     const double fadeOut = double(showLength) - barSeconds;

@@ -25,6 +25,13 @@ detail:  the mean absolute luminance gradient (mean of the horizontal and vertic
          differences, in 1/255) of each scene's frames, and the tunnel's against its target, the
          median of the other scenes' (printed, not yet enforced). Meant for frames at 1024x768.
 
+beats:   show_check.py TIMING_JSON beats REPORT_JSON FROM FPS FRAME_DIR ...: the picture moves with
+         the kick. For every kick of the bake's report inside a stretch, the mean change between
+         consecutive frames that end in the tenth of a second from the kick, against those that
+         end in the tenth before the next kick; printed per stretch as a ratio (1.0: the picture
+         does not follow the beat), against BEAT_TARGET (printed, not enforced: a scene that moves
+         much on its own, like the bloom, keeps its light pulse soft under the flicker limit).
+
 Prints one line per stretch with the worst figure and where it is; exits 1 on a miss."""
 import glob
 import json
@@ -45,6 +52,7 @@ CUT_LIMIT = 60
 SCENE_WHITE_TARGETS = {5: 0.01}
 TUNNEL = 5
 END_BLACK_LIMIT = 8.0
+BEAT_TARGET = 1.2
 
 
 def scene_at(timing, t):
@@ -153,6 +161,10 @@ def main():
     mode = sys.argv[2]
     args = sys.argv[3:]
     failed = False
+    if mode == "beats":
+        with open(args[0]) as f:
+            kicks = json.load(f)["music"]["kicks"]
+        args = args[1:]
     for k in range(0, len(args), 3):
         start, fps, directory = float(args[k]), float(args[k + 1]), args[k + 2]
         if mode == "white":
@@ -204,6 +216,25 @@ def main():
                     c, means[i], means[j], jump, "  <- over %d, the music hits here" % CUT_LIMIT if abs(jump) > CUT_LIMIT else ""))
             print("cuts: the largest change of mean brightness across a cut is %+.1f levels (at %.0f s), limit %d where "
                   "the music does not hit" % (worst, where, CUT_LIMIT))
+        elif mode == "beats":
+            steps = luma_changes(directory)
+            end = start + (len(steps) + 1) / fps
+            after, before = [], []
+            for k, following in zip(kicks, kicks[1:]):
+                if not start + WARM_UP <= k < following <= end or any(k < c <= following for c in changes):
+                    continue
+                for i, d in enumerate(steps):
+                    t1 = start + (i + 1) / fps
+                    if k - 1e-6 <= t1 < k + 0.1 - 1e-6:
+                        after.append(d)
+                    elif following - 0.1 - 1e-6 <= t1 < following - 1e-6:
+                        before.append(d)
+            if not after or not before:
+                continue
+            a, b = sum(after) / len(after), sum(before) / len(before)
+            ratio = a / max(b, 1e-6)
+            print("beats: %5.1f-%5.1f s (scene %s): change in the tenth after a kick %.2f/255, before the next %.2f/255: "
+                  "%.2fx, target %.1fx (not enforced)" % (start, end, scene_at(timing, start), a, b, ratio, BEAT_TARGET))
         elif mode == "detail":
             per_scene = {}
             for i, g in enumerate(gradients(directory)):

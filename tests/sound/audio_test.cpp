@@ -6,12 +6,15 @@
 
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <thread>
 
 using namespace soundtest;
 
 namespace {
 
+// A stream reads its MP3 block in place from the mixing thread, so every block a test opens is
+// kept by the fixture until TearDown has closed the sound system, even when an ASSERT leaves early.
 class Audio : public testing::Test {
 protected:
     void TearDown() override
@@ -19,13 +22,21 @@ protected:
         audioClose();
         audioUseOfflineClock(0);
     }
+
+    const std::vector<unsigned char>& keep(std::vector<unsigned char> bytes)
+    {
+        return blocks.emplace_back(std::move(bytes));
+    }
+
+private:
+    std::deque<std::vector<unsigned char>> blocks;
 };
 
 } // namespace
 
 TEST_F(Audio, ErrorCodesFollowTheSoundErrorTable)
 {
-    std::vector<unsigned char> tone = readBytes(toneFile());
+    const std::vector<unsigned char>& tone = keep(readBytes(toneFile()));
     ASSERT_FALSE(tone.empty());
     EXPECT_EQ(audioStreamOpenMemory(tone.data(), tone.size()), 0);
     EXPECT_EQ(audioLastError(), AudioNotInitialised);
@@ -40,7 +51,7 @@ TEST_F(Audio, ErrorCodesFollowTheSoundErrorTable)
     EXPECT_FALSE(audioSetDriver(audioNumDrivers()));
     EXPECT_EQ(audioLastError(), AudioAlreadyInitialised);
 
-    std::vector<unsigned char> junk(3000, 0x55);
+    const std::vector<unsigned char>& junk = keep(std::vector<unsigned char>(3000, 0x55));
     EXPECT_EQ(audioStreamOpenMemory(junk.data(), junk.size()), 0);
     EXPECT_EQ(audioLastError(), AudioUnknownFormat);
     EXPECT_EQ(audioStreamOpenMemory(tone.data(), 0), 0);
@@ -64,7 +75,7 @@ TEST_F(Audio, ErrorCodesFollowTheSoundErrorTable)
 
 TEST_F(Audio, ClosedHandlesAreHarmless)
 {
-    std::vector<unsigned char> tone = readBytes(toneFile());
+    const std::vector<unsigned char>& tone = keep(readBytes(toneFile()));
     ASSERT_TRUE(audioInit(44100, 4));
     AudioStream s = audioStreamOpenMemory(tone.data(), tone.size());
     ASSERT_EQ(audioStreamPlay(s), 0);
@@ -88,12 +99,12 @@ TEST_F(Audio, LengthIsExactInMixingFramesWhateverTheFileRate)
 {
     ASSERT_TRUE(audioUseOfflineClock(30));
     ASSERT_TRUE(audioInit(44100, 4));
-    std::vector<unsigned char> tone = readBytes(toneFile());
+    const std::vector<unsigned char>& tone = keep(readBytes(toneFile()));
     EXPECT_EQ(audioStreamLengthMs(audioStreamOpenMemory(tone.data(), tone.size())), 1500);
 
     // Frames of 1152 samples: at 44100 Hz the length is exact, at 48000 Hz it is resampled.
-    std::vector<unsigned char> at44 = silentMp3Frames(100, 44100);
-    std::vector<unsigned char> at48 = silentMp3Frames(100, 48000);
+    const std::vector<unsigned char>& at44 = keep(silentMp3Frames(100, 44100));
+    const std::vector<unsigned char>& at48 = keep(silentMp3Frames(100, 48000));
     EXPECT_EQ(audioStreamLengthMs(audioStreamOpenMemory(at44.data(), at44.size())), 115200 * 1000 / 44100);
     EXPECT_NEAR(audioStreamLengthMs(audioStreamOpenMemory(at48.data(), at48.size())), 2400, 1);
 }
@@ -103,7 +114,7 @@ TEST_F(Audio, OfflineClockStepsExactlyOneFramePerAdvance)
     for (double fps : {30.0, 60.0, 25.0, 29.97}) {
         ASSERT_TRUE(audioUseOfflineClock(fps));
         ASSERT_TRUE(audioInit(44100, 4));
-        std::vector<unsigned char> silence = silentMp3Frames(silentFramesFor(400000));
+        const std::vector<unsigned char>& silence = keep(silentMp3Frames(silentFramesFor(400000)));
         AudioStream s = audioStreamOpenMemory(silence.data(), silence.size());
         ASSERT_EQ(audioStreamPlay(s), 0);
         ASSERT_TRUE(audioStreamSetTime(s, 1000));
@@ -138,7 +149,7 @@ TEST_F(Audio, OfflineEndCallbackFiresWhenThePositionReachesTheEnd)
 {
     ASSERT_TRUE(audioUseOfflineClock(10));
     ASSERT_TRUE(audioInit(44100, 4));
-    std::vector<unsigned char> tone = readBytes(toneFile());
+    const std::vector<unsigned char>& tone = keep(readBytes(toneFile()));
     AudioStream s = audioStreamOpenMemory(tone.data(), tone.size());
     ASSERT_TRUE(audioStreamSetEndCallback(s, restartOnEnd));
     ASSERT_EQ(audioStreamPlay(s), 0);
@@ -169,7 +180,7 @@ TEST_F(Audio, PositionIsMonotonicAndFollowsTheWallClockDuringPlayback)
 {
     ASSERT_TRUE(audioSetBufferSize(100));
     ASSERT_TRUE(audioInit(44100, 32)) << audioLastError();
-    std::vector<unsigned char> silence = silentMp3Frames(silentFramesFor(20000));
+    const std::vector<unsigned char>& silence = keep(silentMp3Frames(silentFramesFor(20000)));
     AudioStream s = audioStreamOpenMemory(silence.data(), silence.size());
     ASSERT_EQ(audioStreamPlay(s), 0);
     sleepMs(300); // past the first block, which is heard only after the queue
@@ -192,7 +203,7 @@ TEST_F(Audio, PositionIsMonotonicAndFollowsTheWallClockDuringPlayback)
 TEST_F(Audio, SeekMovesThePositionBothWays)
 {
     ASSERT_TRUE(audioInit(44100, 32)) << audioLastError();
-    std::vector<unsigned char> silence = silentMp3Frames(silentFramesFor(200000));
+    const std::vector<unsigned char>& silence = keep(silentMp3Frames(silentFramesFor(200000)));
     AudioStream s = audioStreamOpenMemory(silence.data(), silence.size());
     ASSERT_TRUE(audioStreamSetTime(s, 500)); // before playing: playing starts there
     EXPECT_EQ(audioStreamTimeMs(s), 500);
@@ -214,7 +225,7 @@ TEST_F(Audio, SeekMovesThePositionBothWays)
 TEST_F(Audio, EndCallbackRunsOffTheMainThreadAndCanRestartTheStream)
 {
     ASSERT_TRUE(audioInit(44100, 32)) << audioLastError();
-    std::vector<unsigned char> tone = readBytes(toneFile());
+    const std::vector<unsigned char>& tone = keep(readBytes(toneFile()));
     AudioStream s = audioStreamOpenMemory(tone.data(), tone.size());
     ASSERT_TRUE(audioStreamSetEndCallback(s, restartOnEnd));
     mainThread = std::this_thread::get_id();

@@ -190,6 +190,40 @@ bool beforeCut(double t)
     return false;
 }
 
+// Whether a part with drums starts in bar b + 1 at a scene change: bar b is then a break, where
+// the drums, the bass, the arpeggio and the melodies stop and only the pad, a sweep and a fill
+// play, so that the new scene starts with everything coming back at once.
+bool turnBar(int b)
+{
+    const size_t next = sectionIndexAt(b + 1);
+    if (b + 1 >= showBars || next == 0 || barAt(showSections()[next].start) != b + 1) return false;
+    const Section s = showSections()[next].part;
+    return s != breakdown && s != outro && s != intro;
+}
+
+bool inTurn(double t) { return t >= 0 && turnBar(int(std::floor(t / bar))); }
+
+// Whether a part without drums (the breakdown, the outro) starts in bar b + 1: bar b is then a
+// drum break, the drums and the bass alone, before they stop for the new scene.
+bool drumBreakBar(int b)
+{
+    const size_t next = sectionIndexAt(b + 1);
+    if (b + 1 >= showBars || next == 0 || barAt(showSections()[next].start) != b + 1) return false;
+    const Section s = showSections()[next].part;
+    return s == breakdown || s == outro;
+}
+
+bool inDrumBreak(double t) { return t >= 0 && drumBreakBar(int(std::floor(t / bar))); }
+
+// The first bar of a part without drums at a scene change: the groove stops dead, and the
+// arpeggio waits a bar.
+bool hushBar(int b)
+{
+    const size_t i = sectionIndexAt(b);
+    const Section s = sectionAt(b);
+    return i > 0 && barAt(showSections()[i].start) == b && (s == breakdown || s == outro);
+}
+
 // Whether the groove's kick plays on beat k (0 to 3) of bar b: on every beat of parts A, B and C
 // and the climax, on the first and third while part C is in half time, in the greetings and in
 // the build's first half (every beat in its second); never in a tunnel rest or on the beat
@@ -199,7 +233,7 @@ bool kickOnBeat(int b, int k)
     const Section s = sectionAt(b);
     const bool drums = s == partA || s == partB || s == climax || s == partC || s == greetings || s == build;
     const double tk = b * bar + k * beat;
-    if (!drums || inBreak(tk) || beforeCut(tk)) return false;
+    if (!drums || inBreak(tk) || beforeCut(tk) || turnBar(b)) return false;
     const PartBars buildBars = partBars(build);
     const int buildHalf = buildBars.start + (buildBars.end - buildBars.start) / 2;
     const bool halfTime = s == partC && !laterSection(b);
@@ -295,34 +329,81 @@ void pluck(Mix& m, double t0, int note, float gain, float pan, uint64_t seed)
     }
 }
 
+// The bass's level under the kick: it ducks when a kick hits and comes back over a tenth of a
+// second, so the kick stands clear of the bass's sustain.
+double duckUnderKick(double t)
+{
+    const double beats = std::floor(t / beat + 1e-9);
+    const int b = int(std::floor(beats / 4)), k = int(beats) - 4 * b;
+    if (b < 0 || b >= showBars || !kickOnBeat(b, k)) return 1;
+    return 1 - 0.6 * std::exp(-(t - beats * beat) / 0.09);
+}
+
 void bass(Mix& m, double t0, double length, int note, float gain)
 {
     Saw saw;
     LowPass lp;
-    double hz = midiHz(note), sub = 0;
+    double hz = midiHz(note), sub = 0, duck = 1;
     size_t start = frameAt(t0), len = size_t((length + 0.08) * sampleRate);
     for (size_t i = 0; i < len; ++i) {
         double t = double(i) / sampleRate;
-        if ((i & 15) == 0) lp.set(700 + 2200 * std::exp(-t * 10), 0.35);
+        if ((i & 15) == 0) {
+            lp.set(700 + 2200 * std::exp(-t * 10), 0.35);
+            duck = duckUnderKick(t0 + t);
+        }
         // Mostly the filtered saw, whose harmonics carry the line on small speakers; a little
         // sine an octave down for weight.
         double s = lp.run(saw.next(hz / sampleRate)) * 0.75 + std::sin(sub) * 0.08;
         sub += twoPi * hz * 0.5 / sampleRate;
         double e = envelope(t, length, 0.004, 0.15, 0.8, 0.02);
-        m.put(start + i, float(s * e * gain), 0, 0.0f, 0.0f);
+        m.put(start + i, float(s * e * duck * gain), 0, 0.0f, 0.0f);
     }
 }
 
+// The kick: a body whose pitch falls fast from 200 Hz to 48 Hz and dies within a quarter of a
+// second, and a click of high-passed noise for the attack that cuts through the mix.
 void kick(Mix& m, double t0, float gain)
 {
     if (m.firstKick < 0 || t0 < m.firstKick) m.firstKick = t0;
-    double phase = 0;
-    size_t start = frameAt(t0), len = size_t(0.45 * sampleRate);
+    BakeRandom rnd(uint64_t(t0 * 1000) + 17);
+    double phase = 0, prevIn = 0, hp = 0;
+    const double a = std::exp(-twoPi * 1800.0 / sampleRate);
+    size_t start = frameAt(t0), len = size_t(0.4 * sampleRate);
     for (size_t i = 0; i < len; ++i) {
         double t = double(i) / sampleRate;
-        phase += twoPi * (46 + 110 * std::exp(-t * 28)) / sampleRate;
-        double s = std::sin(phase) * std::exp(-t * 6.5) + (t < 0.003 ? 0.4 * (1 - t / 0.003) : 0);
-        m.put(start + i, float(std::tanh(s * 1.4) * gain), 0, 0.02f, 0);
+        phase += twoPi * (48 + 150 * std::exp(-t * 38)) / sampleRate;
+        double body = std::sin(phase) * (t < 0.002 ? t / 0.002 : 1) * std::exp(-t * 10);
+        double x = rnd.range(-1, 1);
+        hp = a * (hp + x - prevIn);
+        prevIn = x;
+        double click = hp * std::exp(-t * 900) * 1.1 + std::sin(twoPi * 3100 * t) * std::exp(-t * 300) * 0.35;
+        m.put(start + i, float((std::tanh(body * 1.6) + click) * gain), 0, 0.02f, 0);
+    }
+}
+
+// A tom for the fills: a sine falling a little in pitch, with a short noise attack.
+void tom(Mix& m, double t0, double hz, float gain, float pan)
+{
+    double phase = 0;
+    size_t start = frameAt(t0), len = size_t(0.35 * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / sampleRate;
+        phase += twoPi * hz * (1 + 0.5 * std::exp(-t * 30)) / sampleRate;
+        double s = std::sin(phase) * std::exp(-t * 11) + std::sin(phase * 2.7) * 0.25 * std::exp(-t * 40);
+        m.put(start + i, float(s * gain), pan, 0.25f, 0);
+    }
+}
+
+// The hit a new scene starts on: a deep boom falling from 90 to 38 Hz under the crash.
+void impact(Mix& m, double t0, float gain)
+{
+    double phase = 0;
+    size_t start = frameAt(t0), len = size_t(1.6 * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / sampleRate;
+        phase += twoPi * (38 + 52 * std::exp(-t * 9)) / sampleRate;
+        double s = std::tanh(1.5 * std::sin(phase)) * std::exp(-t * 3.2) * (t < 0.003 ? t / 0.003 : 1);
+        m.put(start + i, float(s * gain), 0, 0.3f, 0);
     }
 }
 
@@ -432,7 +513,7 @@ void playPhrase(Mix& m, double phraseStart, const Note (&notes)[N], int transpos
     for (const Note& n : notes) {
         double t = phraseStart + n.at * sixteenth;
         if (t < only.from || t >= only.to) continue;
-        if (inBreak(t) && !counter) continue;
+        if ((inBreak(t) && !counter) || inTurn(t) || inDrumBreak(t)) continue;
         double len = n.length * sixteenth * 0.92;
         if (counter) pluck(m, t, n.note + transpose, gain, 0.45f, uint64_t(t * 1000) + 5);
         else lead(m, t, len, n.note + transpose, gain, brightness);
@@ -471,13 +552,17 @@ void arrange(Mix& m, SoundtrackCues& cues)
         if (s == breakdown) cutoff = 1100;
         if (s == greetings) cutoff = 1600;
         if (s == outro) cutoff = std::max(300.0, 1400.0 - (b - outroBars.start) * 120.0);
+        // A break closes the filter, and the new scene opens it again.
+        const bool turn = turnBar(b);
+        if (turn) cutoff *= 0.5;
         float padGain = s == outro ? 0.06f : s == breakdown ? 0.065f : s == intro ? 0.05f : s == climax ? 0.07f : 0.05f;
-        pad(m, t, bar, c, cutoff, padGain);
+        if (!drumBreakBar(b)) pad(m, t, bar, c, cutoff, padGain);
 
         // Plucked arpeggio in sixteenths, up and down over two octaves of the chord; in the
         // intro it grows bar by bar, and from the second phrase on it climbs an octave higher
         // in the phrase's last bar.
-        bool arp = (s != outro || b < outroBars.start + 4) && !(s == partC && !later) && !(s == partB && later);
+        bool arp = (s != outro || b < outroBars.start + 4) && !(s == partC && !later) && !(s == partB && later) &&
+                   !turn && !hushBar(b) && !drumBreakBar(b);
         if (arp) {
             static const int order[16] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 3, 1, 2};
             for (int k = 0; k < 16; ++k) {
@@ -500,7 +585,8 @@ void arrange(Mix& m, SoundtrackCues& cues)
         int root = c.notes[0] - 12;
         while (root > 47) root -= 12;
         while (root < 36) root += 12;
-        if (halfTime) {
+        if (turn) {
+        } else if (halfTime) {
             for (int k = 0; k < 2; ++k) bass(m, t + k * bar / 2, bar / 2 * 0.9, root, 0.17f);
         } else if (s == partA || s == partB || s == climax || s == partC) {
             static const int octave[8] = {0, 0, 12, 0, 0, 12, 0, 7}, late[8] = {0, 12, 0, 12, 7, 0, 12, 10};
@@ -520,6 +606,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
             double tk = t + k * beat;
             if (inBreak(tk)) continue;
             if (kickOnBeat(b, k)) kick(m, tk, 0.24f * groove);
+            if (turn) continue;
             bool clapOn = (k == 1 || k == 3) && (s != partA || later) && s != build;
             if (s == greetings || halfTime) clapOn = k == 2 || (s == greetings && k == 3);
             if (s == greetings && k == 2) clapOn = false;
@@ -528,7 +615,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
         // Hats: enter with the clap, in part A's second section; sixteenths in part B's second
         // section, in the climax and in part C's second section; open hats only while part C is in
         // half time.
-        if ((s == partA && later) || s == partB || s == climax || s == partC || s == greetings) {
+        if (((s == partA && later) || s == partB || s == climax || s == partC || s == greetings) && !turn) {
             bool busy = s == climax || (s == partC && !halfTime) || (s == partB && later);
             for (int k = 0; k < (busy ? 16 : 8); ++k) {
                 double tk = t + k * (busy ? sixteenth : beat / 2);
@@ -562,6 +649,16 @@ void arrange(Mix& m, SoundtrackCues& cues)
         if (sec.start > 0 && sec.part != outro && sec.part != build)
             for (int k = 0; k < 4; ++k)
                 snare(m, sec.start - beat + k * sixteenth, 0.1f + 0.04f * float(k), uint64_t(sec.start * 10) + 50 + uint64_t(k));
+    // The break before a scene with drums: a sweep over the bar and toms falling through its
+    // second half; and the boom every new scene starts on.
+    for (int b = 0; b < showBars; ++b)
+        if (turnBar(b)) {
+            riser(m, b * bar, bar, 0.05f, uint64_t(b) + 400);
+            for (int k = 8; k < 16; ++k)
+                tom(m, b * bar + k * sixteenth, 190 - 12.0 * (k - 8), 0.1f + 0.012f * float(k - 8), k % 2 ? 0.3f : -0.3f);
+        }
+    for (const ShowSection& sec : showSections())
+        if (sec.start > 0) impact(m, sec.start, sec.part == outro ? 0.12f : 0.22f);
     for (double at : tunnelAccents()) {
         crash(m, at, 0.11f, uint64_t(at * 10) + 3);
         kick(m, at, 0.5f);
@@ -597,13 +694,13 @@ void arrange(Mix& m, SoundtrackCues& cues)
         else playPhrase(m, at, leadAnswer, 0, 0.21f, 3800, false);
     }
     for (int p = 0; p < phrasesIn(partCBars.start, partCBars.end); ++p)
-        playPhrase(m, partCBars.start * bar + p * phrase, turnPhrase, 0, 0.11f, 2800, false);
+        playPhrase(m, partCBars.start * bar + p * phrase, turnPhrase, 0, 0.15f, 3200, false);
     for (int p = 0; p < phrasesIn(partCBars.second, partCBars.end); ++p)
         playPhrase(m, partCBars.second * bar + p * phrase, counterPhrase, 12, 0.16f, 0, true);
     for (int p = 0; p < phrasesIn(greetingsBars.start, greetingsBars.end); ++p) {
         const double at = greetingsBars.start * bar + p * phrase;
-        if (p % 2) playPhrase(m, at, leadAnswer, 0, 0.1f, 2400, false);
-        else playPhrase(m, at, leadPhrase, 0, 0.1f, 2400, false);
+        if (p % 2) playPhrase(m, at, leadAnswer, 0, 0.14f, 3200, false);
+        else playPhrase(m, at, leadPhrase, 0, 0.14f, 3200, false);
     }
 }
 

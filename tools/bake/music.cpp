@@ -537,7 +537,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
         float groove = grooveGain(b);
 
         // Pad: every bar; its filter opens through the intro and the build and closes in the outro.
-        double cutoff = 900;
+        double cutoff = later ? 1800 : 1400;
         if (s == intro) cutoff = 500 + 60 * (b - introBars.start);
         if (s == build) cutoff = 700 + (b - buildBars.start) * 450;
         if (s == climax || s == partC) cutoff = 2400;
@@ -547,7 +547,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
         // A break closes the filter, and the new scene opens it again.
         const bool turn = turnBar(b);
         if (turn) cutoff *= 0.3;
-        float padGain = s == outro ? 0.06f : s == breakdown ? 0.065f : s == intro ? 0.05f : s == climax ? 0.07f : 0.05f;
+        float padGain = s == outro ? 0.06f : s == breakdown ? 0.065f : s == intro ? 0.05f : s == climax ? 0.07f : s == partA || s == partB ? 0.04f : 0.05f;
         if (!drumBreakBar(b)) pad(m, t, bar, c, cutoff, padGain);
 
         // Plucked arpeggio in sixteenths, up and down over two octaves of the chord; in the
@@ -659,7 +659,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
     // and silent on the last beat before it); a riser over the tunnel's longest rest.
     const PartBars partABars = partBars(partA), climaxBars = partBars(climax);
     riser(m, (partABars.start - 4) * bar, 4 * bar, 0.04f, 11);
-    riser(m, (climaxBars.start - 4) * bar, 4 * bar - beat, 0.14f, 12);
+    riser(m, (climaxBars.start - 4) * bar, 4 * bar - beat, 0.18f, 12);
     const std::vector<Span>& rests = tunnelRests();
     if (!rests.empty()) {
         const Span longest = *std::max_element(rests.begin(), rests.end(), [](const Span& a, const Span& b) {

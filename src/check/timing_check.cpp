@@ -2,6 +2,7 @@
 
 #include "assets/textures.h"
 #include "director/running_order.h"
+#include "timing/picture_extent.h"
 #include "state/show_types.h"
 #include "timing/timing_script.h"
 
@@ -527,19 +528,21 @@ void checkMeanings(Checker& c, TimingFacts* facts)
     misnumbered.close(c.out);
 
     // Positions that put a picture wholly off screen, at its largest size, on the widest screen
-    // the show is drawn on (16:9), wherever its moves and jitter take it: pictures lie at depth 1
-    // under a 45 degree view. A turning picture is not judged.
-    const double halfHeight = std::tan(22.5 * M_PI / 180.0), halfWidth = halfHeight * 16.0 / 9.0;
+    // the show is drawn on (16:9), wherever its moves and jitter take it. A turning picture is
+    // not judged.
+    const double halfHeight = overlayHalfHeight, halfWidth = halfHeight * 16.0 / 9.0;
     for (const Line& l : c.lines) {
         if (l.keyword->form != Form::position) continue;
         const Values& v = l.values;
         if (v.index < 1 || v.index > c.createdObjects || c.turned.count(v.index)) continue;
-        const double size = c.largestSize.count(v.index) ? c.largestSize[v.index] : 0.3;
+        const float size = c.largestSize.count(v.index) ? c.largestSize[v.index] : 0.3f;
         const PictureSize ps = sizes.count(v.index) ? sizes[v.index] : PictureSize{};
         const int tilesX = std::max(1, ps.width / pictureTileSide), tilesY = std::max(1, ps.height / pictureTileSide);
         const Checker::Reach r = c.reach.count(v.index) ? c.reach[v.index] : Checker::Reach{};
-        const double left = v.posX + r.xLow - size, right = v.posX + r.xHigh + (2 * tilesX - 1) * size;
-        const double bottom = v.posY + r.yLow - size, top = v.posY + r.yHigh + (2 * tilesY - 1) * size;
+        // The box of the extents at the lowest and at the highest reach.
+        const PictureExtent low = tilesExtent(float(v.posX + r.xLow), float(v.posY + r.yLow), size, tilesX, tilesY);
+        const PictureExtent high = tilesExtent(float(v.posX + r.xHigh), float(v.posY + r.yHigh), size, tilesX, tilesY);
+        const double left = low.left, right = high.right, bottom = low.bottom, top = high.top;
         const bool moves = r.xLow != 0 || r.xHigh != 0 || r.yLow != 0 || r.yHigh != 0;
         if (left > halfWidth || right < -halfWidth || bottom > halfHeight || top < -halfHeight)
             c.add(l.number, FindingLevel::warning,

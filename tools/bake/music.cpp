@@ -216,8 +216,8 @@ bool hushBar(int b) { return drumBreakBar(b - 1); }
 
 // Whether the groove's kick plays on beat k (0 to 3) of bar b: on every beat of parts A, B and C
 // and the climax, on the first and third while part C is in half time, in the greetings and in
-// the build's first half (every beat in its second); never in a tunnel rest or on the beat
-// before a scene change.
+// the build's first half (every beat in its second); never in a tunnel rest, on the beat before
+// a scene change, in the break before a heavier scene or in the bar after a drum break.
 bool kickOnBeat(int b, int k)
 {
     const Section s = sectionAt(b);
@@ -321,8 +321,8 @@ void pluck(Mix& m, double t0, int note, float gain, float pan, uint64_t seed)
     }
 }
 
-// The bass's level under the kick: it ducks when a kick hits and comes back over a tenth of a
-// second, so the kick stands clear of the bass's sustain.
+// The bass's level under the kick: it ducks when a kick hits and comes back over the next eighth
+// note, so the kick stands clear of the bass's sustain.
 double duckUnderKick(double t)
 {
     const double beats = std::floor(t / beat + 1e-9);
@@ -373,7 +373,7 @@ void kick(Mix& m, double t0, float gain)
     }
 }
 
-// A tom for the fills: a sine falling a little in pitch, with a short noise attack.
+// A tom for the fills: a sine falling a little in pitch, with a short inharmonic overtone.
 void tom(Mix& m, double t0, double hz, float gain, float pan)
 {
     double phase = 0;
@@ -518,9 +518,11 @@ void playPhrase(Mix& m, double phraseStart, const Note (&notes)[N], int transpos
 // Every scene change brings an audible change: part A's kick and bass enter, its second section
 // the clap and the hats, part B the counter-melody and open hats, its second section trades the
 // arpeggio for sixteenth hats and a brighter counter-melody, the breakdown drops the drums, then
-// the build, the climax with the lead, half-time drums under part C's new chord turn, the full
-// groove and the plucked counter-melody in its second section, lighter drums and the melody for
-// the greetings, the pad alone in the outro. Each change is recorded in `cues`.
+// the build, the climax with the lead, half-time drums (without hats) under part C's new chord
+// turn, the full groove and the plucked counter-melody in its second section, lighter drums and
+// the melody for the greetings, the pad alone in the outro. The bar before each change is a break
+// or a drum break (leadInto), and a crash, with a boom into a heavier scene, marks its first
+// beat. Each change is recorded in `cues`.
 void arrange(Mix& m, SoundtrackCues& cues)
 {
     const PartBars introBars = partBars(intro), buildBars = partBars(build), outroBars = partBars(outro);

@@ -357,13 +357,16 @@ void checkShowPicture(ShowFiles& files, const std::string& name, const std::vect
     checkPicture(shown(files, name), bytes.data(), bytes.size(), PictureUse::texture, -1, out);
 }
 
-void checkShow(ShowFiles& files, Findings& out)
+void checkShow(ShowFiles& files, Findings& out, TimingFacts* facts)
 {
     const size_t from = out.size();
     const double seconds = soundtrackLength(files, out, true);
     std::string text;
     ScriptResult script;
-    if (readScript(files, text, out)) checkScript(files, text, seconds, out, script);
+    if (readScript(files, text, out)) {
+        checkScript(files, text, seconds, out, script);
+        if (facts) *facts = script.facts;
+    }
 
     std::vector<std::pair<std::string, double>> textures;
     for (const SceneFile& file : sceneFiles) {

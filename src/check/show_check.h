@@ -6,6 +6,7 @@
 #pragma once
 
 #include "check/finding.h"
+#include "check/timing_check.h"
 
 #include <cstddef>
 #include <map>
@@ -51,8 +52,9 @@ MemberStatus readShowMember(ShowFiles& files, const std::string& name, std::vect
 // The length of an MP3 soundtrack in seconds; 0 when it does not decode.
 double soundtrackSeconds(const unsigned char* data, size_t size);
 
-// Checks the whole show.
-void checkShow(ShowFiles& files, Findings& out);
+// Checks the whole show. When the timing script could be read and `facts` is given, what the
+// script walk found is left there (the script is read once for both).
+void checkShow(ShowFiles& files, Findings& out, TimingFacts* facts = nullptr);
 
 // Checks only the timing script (text in memory), its pictures read from `files` and its times
 // against the soundtrack there: what the rehearsal does when the script changes.

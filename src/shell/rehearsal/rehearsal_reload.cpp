@@ -285,12 +285,8 @@ void checkWholeFolder()
 {
     ShowFiles files = folderFiles();
     Findings findings;
-    checkShow(files, findings);
+    checkShow(files, findings, &rehearsal.script);
     listFindings(findings);
-    std::vector<unsigned char> bytes;
-    std::string why;
-    if (readShowMember(files, timingScriptFileName, bytes, why) == MemberStatus::ok)
-        indexPlayingScript(std::string(bytes.begin(), bytes.end()));
     ++rehearsal.panelVersion;
 }
 

@@ -418,7 +418,9 @@ Canvas tossi()
     Canvas c(layerSize, layerSize);
     paint(c, [](float u, float v, Rgb) {
         float n = fbm(u, v, 3, 4, 151);
-        return mix(mix(hex(0x3E2446), hex(0x8A4A62), v), peach * 0.8f, smooth(0.5f, 1.0f, v) * 0.7f) * (0.85f + 0.3f * n);
+        // A mid-tone mauve, near the shells' own brightness: their edges sweep over it as they
+        // spin, and against a dark ground every edge would shimmer.
+        return mix(mix(hex(0x8E6A8C), hex(0xB0809A), v), peach * 0.85f, smooth(0.5f, 1.0f, v) * 0.6f) * (0.9f + 0.2f * n);
     });
     Mask bokeh(layerSize, layerSize);
     BakeRandom rnd(152);
@@ -710,7 +712,9 @@ void timingPictures(Pictures& out)
     maskedText(out, "misty.jpg", "mistymask.jpg", 1024, fitted(1024, "misty orchards", Font::sansLight, 150));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
     add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
-    add(out, "bloom.jpg", glowText(512, fitted(512, "in bloom", Font::serifItalic, 150), cream * 0.5f, 0.2f));
+    // Added over the light bloom: golden, with almost no blue, so the letters do not burn to
+    // white on the pale pink shells.
+    add(out, "bloom.jpg", glowText(512, fitted(512, "in bloom", Font::serifItalic, 150), hex(0xFFA030) * 0.45f, 0.12f));
     add(out, "credits.jpg", creditsCard());
     add(out, "emblem.jpg", emblem());
     add(out, "fireflies.jpg", fireflies());

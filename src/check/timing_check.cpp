@@ -2,6 +2,7 @@
 
 #include "assets/textures.h"
 #include "director/running_order.h"
+#include "timing/picture_extent.h"
 #include "state/show_types.h"
 #include "timing/timing_script.h"
 
@@ -17,51 +18,18 @@
 
 namespace {
 
-enum class Form { sceneChange, display, ramp, starRamp, jitter, globalRamp, position, create, createMasked, copy };
-
-struct Keyword {
-    const char* text;
-    Form form;
-    const char* format;
-    const char* fields[5];
-};
-
-// The show's keywords in the order it tries them (a keyword matches as a prefix of the line).
-const Keyword keywords[] = {
-    {"changescene", Form::sceneChange, scriptFormats.sceneChange, {"scene number", "start time"}},
-    {"picdisplay", Form::display, scriptFormats.display, {"picture number", "start time", "duration"}},
-    {"picsize", Form::ramp, scriptFormats.ramp, {"picture number", "start time", "duration", "start size", "end size"}},
-    {"picalpha", Form::ramp, scriptFormats.ramp, {"picture number", "start time", "duration", "start opacity", "end opacity"}},
-    {"picrota", Form::ramp, scriptFormats.ramp, {"picture number", "start time", "duration", "start angle", "end angle"}},
-    {"picblur", Form::ramp, scriptFormats.ramp, {"picture number", "start time", "duration", "start blur", "end blur"}},
-    {"picmovex", Form::ramp, scriptFormats.ramp, {"picture number", "start time", "duration", "start x", "end x"}},
-    {"picmovey", Form::ramp, scriptFormats.ramp, {"picture number", "start time", "duration", "start y", "end y"}},
-    {"picwackel", Form::jitter, scriptFormats.jitter, {"picture number", "start time", "duration", "interval", "divisor"}},
-    {"starmove", Form::starRamp, scriptFormats.ramp, {"star set", "start time", "duration", "start speed", "end speed"}},
-    {"dotsize", Form::globalRamp, scriptFormats.globalRamp, {"start time", "duration", "start size", "end size"}},
-    {"cameraschwingx", Form::globalRamp, scriptFormats.globalRamp, {"start time", "duration", "start value", "end value"}},
-    {"+picpos", Form::position, scriptFormats.position, {"picture number", "x", "y"}},
-    {"+createobject", Form::create, scriptFormats.create, {"object number", "picture file", "mode"}},
-    {"+createmaskedobject", Form::createMasked, scriptFormats.createMasked, {"object number", "mask file", "picture file"}},
-    {"+copyobject", Form::copy, scriptFormats.copy, {"object number", "source object"}},
-};
+using Form = ScriptLineForm;
+using Keyword = ScriptKeyword;
 
 bool isObjectForm(Form f) { return f == Form::position || f == Form::create || f == Form::createMasked || f == Form::copy; }
 bool hasDuration(Form f) { return f != Form::sceneChange && !isObjectForm(f); }
-bool hasPicture(Form f) { return f == Form::display || f == Form::ramp || f == Form::jitter || f == Form::position; }
+bool hasPicture(Form f) { return f == Form::display || f == Form::pictureRamp || f == Form::jitter || f == Form::position; }
 
 int fieldCount(const Keyword& k)
 {
     int n = 0;
     while (n < 5 && k.fields[n]) ++n;
     return n;
-}
-
-const Keyword* matchKeyword(const char* at)
-{
-    for (const Keyword& k : keywords)
-        if (std::strncmp(at, k.text, std::strlen(k.text)) == 0) return &k;
-    return nullptr;
 }
 
 // The values the show's lines share (see the parser): a line read in part keeps the rest.
@@ -81,7 +49,7 @@ int scanShared(Values& v, const Keyword& k, const char* piece)
     switch (k.form) {
     case Form::sceneChange: got = std::sscanf(piece, k.format, &v.index, &v.start); break;
     case Form::display: got = std::sscanf(piece, k.format, &v.index, &v.start, &v.duration); break;
-    case Form::ramp:
+    case Form::pictureRamp:
     case Form::starRamp:
     case Form::jitter: got = std::sscanf(piece, k.format, &v.index, &v.start, &v.duration, &v.from, &v.to); break;
     case Form::globalRamp: got = std::sscanf(piece, k.format, &v.start, &v.duration, &v.from, &v.to); break;
@@ -278,7 +246,7 @@ void readLines(Checker& c, const char* text, size_t size)
                   "timing script!\"; remove the blanks before \"#\"");
             continue;
         }
-        const Keyword* k = matchKeyword(piece.c_str() + first);
+        const Keyword* k = matchScriptKeyword(piece.c_str() + first);
         const std::string word = wordAt(piece.c_str() + first);
         if (!k) {
             c.add(number, FindingLevel::error,
@@ -560,19 +528,21 @@ void checkMeanings(Checker& c, TimingFacts* facts)
     misnumbered.close(c.out);
 
     // Positions that put a picture wholly off screen, at its largest size, on the widest screen
-    // the show is drawn on (16:9), wherever its moves and jitter take it: pictures lie at depth 1
-    // under a 45 degree view. A turning picture is not judged.
-    const double halfHeight = std::tan(22.5 * M_PI / 180.0), halfWidth = halfHeight * 16.0 / 9.0;
+    // the show is drawn on (16:9), wherever its moves and jitter take it. A turning picture is
+    // not judged.
+    const double halfHeight = overlayHalfHeight, halfWidth = halfHeight * 16.0 / 9.0;
     for (const Line& l : c.lines) {
         if (l.keyword->form != Form::position) continue;
         const Values& v = l.values;
         if (v.index < 1 || v.index > c.createdObjects || c.turned.count(v.index)) continue;
-        const double size = c.largestSize.count(v.index) ? c.largestSize[v.index] : 0.3;
+        const float size = c.largestSize.count(v.index) ? c.largestSize[v.index] : 0.3f;
         const PictureSize ps = sizes.count(v.index) ? sizes[v.index] : PictureSize{};
         const int tilesX = std::max(1, ps.width / pictureTileSide), tilesY = std::max(1, ps.height / pictureTileSide);
         const Checker::Reach r = c.reach.count(v.index) ? c.reach[v.index] : Checker::Reach{};
-        const double left = v.posX + r.xLow - size, right = v.posX + r.xHigh + (2 * tilesX - 1) * size;
-        const double bottom = v.posY + r.yLow - size, top = v.posY + r.yHigh + (2 * tilesY - 1) * size;
+        // The box of the extents at the lowest and at the highest reach.
+        const PictureExtent low = tilesExtent(float(v.posX + r.xLow), float(v.posY + r.yLow), size, tilesX, tilesY);
+        const PictureExtent high = tilesExtent(float(v.posX + r.xHigh), float(v.posY + r.yHigh), size, tilesX, tilesY);
+        const double left = low.left, right = high.right, bottom = low.bottom, top = high.top;
         const bool moves = r.xLow != 0 || r.xHigh != 0 || r.yLow != 0 || r.yHigh != 0;
         if (left > halfWidth || right < -halfWidth || bottom > halfHeight || top < -halfHeight)
             c.add(l.number, FindingLevel::warning,

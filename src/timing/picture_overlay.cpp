@@ -42,10 +42,7 @@ static void drawTileQuad(const PictureObject& picture)
 
 PictureExtent pictureExtent(const PictureObject& picture)
 {
-    // Tile (col, row) is centred at x + 2 col size, y + 2 row size, and reaches size around it.
-    const float s = picture.size;
-    return {picture.x - s, picture.y - s, picture.x + s * float(2 * picture.tilesX - 1),
-            picture.y + s * float(2 * picture.tilesY - 1)};
+    return tilesExtent(picture.x, picture.y, picture.size, picture.tilesX, picture.tilesY);
 }
 
 void drawPictureTiles(PictureObject& picture)

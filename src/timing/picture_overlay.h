@@ -15,15 +15,13 @@
 #pragma once
 
 #include "state/show_state.h"
+#include "timing/picture_extent.h"
 
 constexpr int addSecondPassSlot = 54; // "black256.jpg": the second pass of `add` pictures
 constexpr int blurPassCount = 6;
 constexpr float blurWidening = 0.004f; // per pass, on both sides, horizontally only
 
 // Where a picture's tiles lie at depth -1, in eye units, before its turn and blur.
-struct PictureExtent {
-    float left = 0, bottom = 0, right = 0, top = 0;
-};
 PictureExtent pictureExtent(const PictureObject& picture);
 
 // Draws one picture: clears the depth buffer, enables blending, then one pass (or six blur

@@ -64,50 +64,11 @@ int countScriptLines(Timeline& tl, const char* text, std::size_t size)
 // ---------------------------------------------------------------------------------------------
 // Keywords
 
-enum class LineForm {
-    sceneChange,  // N : T
-    display,      // P : S : D
-    pictureRamp,  // P : S : D / F - T
-    jitter,       // P : S : D / I : V
-    starRamp,     // K : S : D / F - T
-    globalRamp,   // S : D / F - T
-    position,     // +  P : X / Y
-    create,       // +  N : file - M
-    createMasked, // +  N : fileA / fileB
-    copy,         // +  N : Q
-};
-
-struct Keyword {
-    const char* text;
-    LineForm form;
-    int kind;
-};
-
-// Tried in this order; matched as a prefix of the text after the leading blanks.
-static const Keyword keywords[] = {
-    {"changescene", LineForm::sceneChange, EventKind::sceneChange},
-    {"picdisplay", LineForm::display, EventKind::display},
-    {"picsize", LineForm::pictureRamp, EventKind::size},
-    {"picalpha", LineForm::pictureRamp, EventKind::alpha},
-    {"picrota", LineForm::pictureRamp, EventKind::rotation},
-    {"picblur", LineForm::pictureRamp, EventKind::blur},
-    {"picmovex", LineForm::pictureRamp, EventKind::moveX},
-    {"picmovey", LineForm::pictureRamp, EventKind::moveY},
-    {"picwackel", LineForm::jitter, EventKind::jitter},
-    {"starmove", LineForm::starRamp, EventKind::starMove},
-    {"dotsize", LineForm::globalRamp, EventKind::dotSize},
-    {"cameraschwingx", LineForm::globalRamp, EventKind::cameraSwingX},
-    {"+picpos", LineForm::position, 0},
-    {"+createobject", LineForm::create, 0},
-    {"+createmaskedobject", LineForm::createMasked, 0},
-    {"+copyobject", LineForm::copy, 0},
-};
-
-static const Keyword* matchKeyword(const char* line)
+const ScriptKeyword* matchScriptKeyword(const char* line)
 {
     const char* at = line;
     while (*at == ' ' || *at == '\t') ++at;
-    for (const Keyword& k : keywords)
+    for (const ScriptKeyword& k : scriptKeywords)
         if (std::strncmp(at, k.text, std::strlen(k.text)) == 0) return &k;
     return nullptr;
 }
@@ -209,12 +170,12 @@ static int loadObjectPicture(ParseState& s, const char* name)
     return first;
 }
 
-static void parseEventLine(ParseState& s, const Keyword& k)
+static void parseEventLine(ParseState& s, const ScriptKeyword& k)
 {
     ScanValues& v = s.values;
     Timeline& t = s.tl;
     switch (k.form) {
-    case LineForm::sceneChange:
+    case ScriptLineForm::sceneChange:
         if (!scanLine(s, scriptFormats.sceneChange, &v.index, &v.start)) return;
         if (!addSceneChange(t, k.kind, v.start, v.index)) {
             stored(s, false);
@@ -228,26 +189,26 @@ static void parseEventLine(ParseState& s, const Keyword& k)
         sceneChangeTimes[s.sceneChanges++] = v.start;
         sceneChangeCount = s.sceneChanges;
         return;
-    case LineForm::display:
+    case ScriptLineForm::display:
         if (!scanLine(s, scriptFormats.display, &v.index, &v.start, &v.duration)) return;
         if (pictureIndexValid(s, v.index)) stored(s, addDisplay(t, k.kind, v.index, v.start, v.start + v.duration));
         return;
-    case LineForm::pictureRamp:
-    case LineForm::starRamp:
+    case ScriptLineForm::pictureRamp:
+    case ScriptLineForm::starRamp:
         if (!scanLine(s, scriptFormats.ramp, &v.index, &v.start, &v.duration, &v.from, &v.to)) return;
-        if (k.form == LineForm::starRamp && (v.index < 0 || v.index > 2)) {
+        if (k.form == ScriptLineForm::starRamp && (v.index < 0 || v.index > 2)) {
             report(s, "starmove index out of range in timing script!");
             return;
         }
-        if (k.form == LineForm::pictureRamp && !pictureIndexValid(s, v.index)) return;
+        if (k.form == ScriptLineForm::pictureRamp && !pictureIndexValid(s, v.index)) return;
         stored(s, addRamp(t, k.kind, v.index, v.start, v.start + v.duration, v.from, v.to));
         return;
-    case LineForm::jitter:
+    case ScriptLineForm::jitter:
         if (!scanLine(s, scriptFormats.jitter, &v.index, &v.start, &v.duration, &v.from, &v.to)) return;
         if (pictureIndexValid(s, v.index))
             stored(s, addRamp(t, k.kind, v.index, v.start, v.start + v.duration, v.from, v.to));
         return;
-    case LineForm::globalRamp:
+    case ScriptLineForm::globalRamp:
         if (!scanLine(s, scriptFormats.globalRamp, &v.start, &v.duration, &v.from, &v.to)) return;
         stored(s, addRamp(t, k.kind, 0, v.start, v.start + v.duration, v.from, v.to));
         return;
@@ -255,12 +216,12 @@ static void parseEventLine(ParseState& s, const Keyword& k)
     }
 }
 
-static void parseObjectLine(ParseState& s, const Keyword& k)
+static void parseObjectLine(ParseState& s, const ScriptKeyword& k)
 {
     ScanValues& v = s.values;
     Timeline& t = s.tl;
     switch (k.form) {
-    case LineForm::position:
+    case ScriptLineForm::position:
         if (!scanLine(s, scriptFormats.position, &v.index, &v.posX, &v.posY)) return;
         if (pictureIndexValid(s, v.index)) {
             PictureObject& o = t.objects[size_t(v.index)];
@@ -268,7 +229,7 @@ static void parseObjectLine(ParseState& s, const Keyword& k)
             o.y = o.baseY = v.posY;
         }
         return;
-    case LineForm::create:
+    case ScriptLineForm::create:
         // The number written on the line is read but does not choose the object.
         if (!scanLine(s, scriptFormats.create, &v.index, v.fileA, &v.trailing)) return;
         if (PictureObject* o = nextCreatedObject(s)) {
@@ -279,7 +240,7 @@ static void parseObjectLine(ParseState& s, const Keyword& k)
             ++s.creation;
         }
         return;
-    case LineForm::createMasked:
+    case ScriptLineForm::createMasked:
         if (!scanLine(s, scriptFormats.createMasked, &v.index, v.fileA, v.fileB)) return;
         if (PictureObject* o = nextCreatedObject(s)) {
             o->mode = PictureMode::masked;
@@ -290,7 +251,7 @@ static void parseObjectLine(ParseState& s, const Keyword& k)
             ++s.creation;
         }
         return;
-    case LineForm::copy:
+    case ScriptLineForm::copy:
         if (!scanLine(s, scriptFormats.copy, &v.index, &v.trailing)) return;
         if (!pictureIndexValid(s, v.trailing)) {
             // The line still takes its object number (the object keeps its defaults), so the
@@ -318,7 +279,7 @@ static void parseLine(ParseState& s, const char* line)
 {
     if (emptyLine(line)) return;
     s.line = line;
-    const Keyword* k = matchKeyword(line);
+    const ScriptKeyword* k = matchScriptKeyword(line);
     if (!k) {
         if (line[0] != '#') report(s, "error in timing script!");
         return;

@@ -48,6 +48,66 @@ struct ScriptFormats {
 };
 inline constexpr ScriptFormats scriptFormats{};
 
+// The kinds of line, by the fields they carry.
+enum class ScriptLineForm {
+    sceneChange,  // N : T
+    display,      // P : S : D
+    pictureRamp,  // P : S : D / F - T
+    jitter,       // P : S : D / I : V
+    starRamp,     // K : S : D / F - T
+    globalRamp,   // S : D / F - T
+    position,     // +  P : X / Y
+    create,       // +  N : file - M
+    createMasked, // +  N : fileA / fileB
+    copy,         // +  N : Q
+};
+
+// A keyword: the form of its line, the event it makes (0 for object lines), the format its
+// line is read with and what each field means, for the parser and for the check.
+struct ScriptKeyword {
+    const char* text;
+    ScriptLineForm form;
+    int kind;
+    const char* format;
+    const char* fields[5];
+};
+
+// Tried in this order; a keyword matches as a prefix of the text after the leading blanks.
+inline constexpr ScriptKeyword scriptKeywords[] = {
+    {"changescene", ScriptLineForm::sceneChange, EventKind::sceneChange, scriptFormats.sceneChange,
+     {"scene number", "start time"}},
+    {"picdisplay", ScriptLineForm::display, EventKind::display, scriptFormats.display,
+     {"picture number", "start time", "duration"}},
+    {"picsize", ScriptLineForm::pictureRamp, EventKind::size, scriptFormats.ramp,
+     {"picture number", "start time", "duration", "start size", "end size"}},
+    {"picalpha", ScriptLineForm::pictureRamp, EventKind::alpha, scriptFormats.ramp,
+     {"picture number", "start time", "duration", "start opacity", "end opacity"}},
+    {"picrota", ScriptLineForm::pictureRamp, EventKind::rotation, scriptFormats.ramp,
+     {"picture number", "start time", "duration", "start angle", "end angle"}},
+    {"picblur", ScriptLineForm::pictureRamp, EventKind::blur, scriptFormats.ramp,
+     {"picture number", "start time", "duration", "start blur", "end blur"}},
+    {"picmovex", ScriptLineForm::pictureRamp, EventKind::moveX, scriptFormats.ramp,
+     {"picture number", "start time", "duration", "start x", "end x"}},
+    {"picmovey", ScriptLineForm::pictureRamp, EventKind::moveY, scriptFormats.ramp,
+     {"picture number", "start time", "duration", "start y", "end y"}},
+    {"picwackel", ScriptLineForm::jitter, EventKind::jitter, scriptFormats.jitter,
+     {"picture number", "start time", "duration", "interval", "divisor"}},
+    {"starmove", ScriptLineForm::starRamp, EventKind::starMove, scriptFormats.ramp,
+     {"star set", "start time", "duration", "start speed", "end speed"}},
+    {"dotsize", ScriptLineForm::globalRamp, EventKind::dotSize, scriptFormats.globalRamp,
+     {"start time", "duration", "start size", "end size"}},
+    {"cameraschwingx", ScriptLineForm::globalRamp, EventKind::cameraSwingX, scriptFormats.globalRamp,
+     {"start time", "duration", "start value", "end value"}},
+    {"+picpos", ScriptLineForm::position, 0, scriptFormats.position, {"picture number", "x", "y"}},
+    {"+createobject", ScriptLineForm::create, 0, scriptFormats.create, {"object number", "picture file", "mode"}},
+    {"+createmaskedobject", ScriptLineForm::createMasked, 0, scriptFormats.createMasked,
+     {"object number", "mask file", "picture file"}},
+    {"+copyobject", ScriptLineForm::copy, 0, scriptFormats.copy, {"object number", "source object"}},
+};
+
+// The keyword a line starts with after its blanks and tabs; nullptr for none.
+const ScriptKeyword* matchScriptKeyword(const char* line);
+
 // Loads one picture for an object: returns the slot of its first tile and leaves its tile
 // counts in tl.lastTilesX / lastTilesY.
 using PictureLoader = int (*)(Timeline& tl, const char* memberName);

@@ -48,10 +48,9 @@ static void printJsonFloat(float value)
 // The keyword of each event kind, as the script writes it.
 static const char* kindName(int kind)
 {
-    static const char* const names[] = {"",         "picdisplay", "picsize",   "picalpha",  "changescene",
-                                        "picrota",  "picblur",    "picmovex",  "picmovey",  "picwackel",
-                                        "starmove", "dotsize",    "cameraschwingx"};
-    return kind > 0 && kind < int(std::size(names)) ? names[kind] : "unknown";
+    for (const ScriptKeyword& k : scriptKeywords)
+        if (kind > 0 && k.kind == kind) return k.text;
+    return "unknown";
 }
 
 static void printEvents(const Timeline& tl)

@@ -9,19 +9,23 @@
 
 static std::vector<std::string> caught;
 
-static bool catchMessage(const char* caption, const char* text, MessageButtons)
+// A message box's text, led by its caption unless that is the show's usual one, which says nothing.
+static std::string withCaption(const char* caption, const char* text)
 {
     std::string message = text ? text : "";
     if (caption && *caption && std::string(caption) != "qv2ooo") message = std::string(caption) + ": " + message;
-    caught.push_back(message);
+    return message;
+}
+
+static bool catchMessage(const char* caption, const char* text, MessageButtons)
+{
+    caught.push_back(withCaption(caption, text));
     return true;
 }
 
 static bool printMessage(const char* caption, const char* text, MessageButtons)
 {
-    std::string message = oneLine(text ? text : "");
-    if (caption && *caption && std::string(caption) != "qv2ooo") message = std::string(caption) + ": " + message;
-    std::fprintf(stderr, "rehearse: %s\n", message.c_str());
+    std::fprintf(stderr, "rehearse: %s\n", oneLine(withCaption(caption, text)).c_str());
     return true;
 }
 

@@ -123,8 +123,7 @@ std::vector<PanelBlock> sceneBlocks(double length)
 std::string objectsUnderMouse(double now)
 {
     if (rehearsal.pictureMouseX < 0 || rehearsal.pictureWidth <= 0 || rehearsal.pictureHeight <= 0) return "";
-    // The overlay draws at depth -1 under a 45 degree perspective.
-    const double halfHeight = std::tan(22.5 * 3.14159265358979 / 180);
+    const double halfHeight = overlayHalfHeight;
     const double aspect = double(rehearsal.pictureWidth) / rehearsal.pictureHeight;
     const double ex = (rehearsal.pictureMouseX / rehearsal.pictureWidth * 2 - 1) * halfHeight * aspect;
     const double ey = (1 - rehearsal.pictureMouseY / rehearsal.pictureHeight * 2) * halfHeight;

@@ -190,16 +190,40 @@ bool beforeCut(double t)
     return false;
 }
 
+// How bar b leads into a scene change in bar b + 1. Into a heavier scene it is a break: the
+// drums, the bass, the arpeggio and the melodies stop, only the pad (its filter closed), toms
+// and a fill play, and the new scene starts with everything coming back at once. Into a lighter
+// one (the breakdown, the outro, part C after the climax) it is a drum break: the drums and the
+// bass alone, then the new scene drops them.
+enum class Lead { none, turn, drumBreak };
+Lead leadInto(int b)
+{
+    const size_t next = sectionIndexAt(b + 1);
+    if (b < 0 || b + 1 >= showBars || next == 0 || barAt(showSections()[next].start) != b + 1) return Lead::none;
+    const Section to = showSections()[next].part, from = showSections()[next - 1].part;
+    if (to == breakdown || to == outro || from == climax) return Lead::drumBreak;
+    return Lead::turn;
+}
+
+bool turnBar(int b) { return leadInto(b) == Lead::turn; }
+bool drumBreakBar(int b) { return leadInto(b) == Lead::drumBreak; }
+bool inTurn(double t) { return t >= 0 && turnBar(int(std::floor(t / bar))); }
+bool inDrumBreak(double t) { return t >= 0 && drumBreakBar(int(std::floor(t / bar))); }
+
+// The first bar of a scene after a drum break: the groove stops dead, and the arpeggio and
+// the drums wait a bar.
+bool hushBar(int b) { return drumBreakBar(b - 1); }
+
 // Whether the groove's kick plays on beat k (0 to 3) of bar b: on every beat of parts A, B and C
 // and the climax, on the first and third while part C is in half time, in the greetings and in
-// the build's first half (every beat in its second); never in a tunnel rest or on the beat
-// before a scene change.
+// the build's first half (every beat in its second); never in a tunnel rest, on the beat before
+// a scene change, in the break before a heavier scene or in the bar after a drum break.
 bool kickOnBeat(int b, int k)
 {
     const Section s = sectionAt(b);
     const bool drums = s == partA || s == partB || s == climax || s == partC || s == greetings || s == build;
     const double tk = b * bar + k * beat;
-    if (!drums || inBreak(tk) || beforeCut(tk)) return false;
+    if (!drums || inBreak(tk) || beforeCut(tk) || turnBar(b) || hushBar(b)) return false;
     const PartBars buildBars = partBars(build);
     const int buildHalf = buildBars.start + (buildBars.end - buildBars.start) / 2;
     const bool halfTime = s == partC && !laterSection(b);
@@ -219,16 +243,18 @@ std::vector<double> tunnelAccents()
 }
 
 // Level of the groove (drums and bass) by bar: it steps up where the second sections of parts
-// A, B and C start, and the climax stands out over A and B.
+// A, B and C start, the build's second half lifts it, and the climax stands out over A and B.
 float grooveGain(int b)
 {
     const bool later = laterSection(b);
+    const PartBars buildBars = partBars(build);
     switch (sectionAt(b)) {
+    case build: return b < buildBars.start + (buildBars.end - buildBars.start) / 2 ? 0.7f : 1.0f;
     case partA: return later ? 0.75f : 0.5f;
     case partB: return later ? 0.95f : 0.6f;
     case climax: return 1.3f;
     case partC: return later ? 0.92f : 0.66f;
-    case greetings: return 0.6f;
+    case greetings: return 0.75f;
     default: return 1.0f;
     }
 }
@@ -295,34 +321,81 @@ void pluck(Mix& m, double t0, int note, float gain, float pan, uint64_t seed)
     }
 }
 
+// The bass's level under the kick: it ducks when a kick hits and comes back over the next eighth
+// note, so the kick stands clear of the bass's sustain.
+double duckUnderKick(double t)
+{
+    const double beats = std::floor(t / beat + 1e-9);
+    const int b = int(std::floor(beats / 4)), k = int(beats) - 4 * b;
+    if (b < 0 || b >= showBars || !kickOnBeat(b, k)) return 1;
+    return 1 - 0.7 * std::exp(-(t - beats * beat) / 0.15);
+}
+
 void bass(Mix& m, double t0, double length, int note, float gain)
 {
     Saw saw;
     LowPass lp;
-    double hz = midiHz(note), sub = 0;
+    double hz = midiHz(note), sub = 0, duck = 1;
     size_t start = frameAt(t0), len = size_t((length + 0.08) * sampleRate);
     for (size_t i = 0; i < len; ++i) {
         double t = double(i) / sampleRate;
-        if ((i & 15) == 0) lp.set(700 + 2200 * std::exp(-t * 10), 0.35);
+        if ((i & 15) == 0) {
+            lp.set(700 + 2200 * std::exp(-t * 10), 0.35);
+            duck = duckUnderKick(t0 + t);
+        }
         // Mostly the filtered saw, whose harmonics carry the line on small speakers; a little
         // sine an octave down for weight.
         double s = lp.run(saw.next(hz / sampleRate)) * 0.75 + std::sin(sub) * 0.08;
         sub += twoPi * hz * 0.5 / sampleRate;
         double e = envelope(t, length, 0.004, 0.15, 0.8, 0.02);
-        m.put(start + i, float(s * e * gain), 0, 0.0f, 0.0f);
+        m.put(start + i, float(s * e * duck * gain), 0, 0.0f, 0.0f);
     }
 }
 
+// The kick: a body whose pitch falls fast from 200 Hz to 48 Hz and dies within a quarter of a
+// second, and a click of high-passed noise for the attack that cuts through the mix.
 void kick(Mix& m, double t0, float gain)
 {
     if (m.firstKick < 0 || t0 < m.firstKick) m.firstKick = t0;
-    double phase = 0;
-    size_t start = frameAt(t0), len = size_t(0.45 * sampleRate);
+    BakeRandom rnd(uint64_t(t0 * 1000) + 17);
+    double phase = 0, prevIn = 0, hp = 0;
+    const double a = std::exp(-twoPi * 1800.0 / sampleRate);
+    size_t start = frameAt(t0), len = size_t(0.4 * sampleRate);
     for (size_t i = 0; i < len; ++i) {
         double t = double(i) / sampleRate;
-        phase += twoPi * (46 + 110 * std::exp(-t * 28)) / sampleRate;
-        double s = std::sin(phase) * std::exp(-t * 6.5) + (t < 0.003 ? 0.4 * (1 - t / 0.003) : 0);
-        m.put(start + i, float(std::tanh(s * 1.4) * gain), 0, 0.02f, 0);
+        phase += twoPi * (48 + 150 * std::exp(-t * 38)) / sampleRate;
+        double body = std::sin(phase) * (t < 0.002 ? t / 0.002 : 1) * std::exp(-t * 13);
+        double x = rnd.range(-1, 1);
+        hp = a * (hp + x - prevIn);
+        prevIn = x;
+        double click = hp * std::exp(-t * 700) * 1.3 + std::sin(twoPi * 3100 * t) * std::exp(-t * 300) * 0.35;
+        m.put(start + i, float((std::tanh(body * 1.6) + click) * gain), 0, 0.02f, 0);
+    }
+}
+
+// A tom for the fills: a sine falling a little in pitch, with a short inharmonic overtone.
+void tom(Mix& m, double t0, double hz, float gain, float pan)
+{
+    double phase = 0;
+    size_t start = frameAt(t0), len = size_t(0.35 * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / sampleRate;
+        phase += twoPi * hz * (1 + 0.5 * std::exp(-t * 30)) / sampleRate;
+        double s = std::sin(phase) * std::exp(-t * 11) + std::sin(phase * 2.7) * 0.25 * std::exp(-t * 40);
+        m.put(start + i, float(s * gain), pan, 0.25f, 0);
+    }
+}
+
+// The hit a new scene starts on: a deep boom falling from 90 to 38 Hz under the crash.
+void impact(Mix& m, double t0, float gain)
+{
+    double phase = 0;
+    size_t start = frameAt(t0), len = size_t(1.6 * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / sampleRate;
+        phase += twoPi * (38 + 52 * std::exp(-t * 9)) / sampleRate;
+        double s = std::tanh(1.5 * std::sin(phase)) * std::exp(-t * 3.2) * (t < 0.003 ? t / 0.003 : 1);
+        m.put(start + i, float(s * gain), 0, 0.3f, 0);
     }
 }
 
@@ -356,7 +429,7 @@ void snare(Mix& m, double t0, float gain, uint64_t seed)
 
 void hat(Mix& m, double t0, bool open, float gain, uint64_t seed)
 {
-    noiseHit(m, t0, open ? 9 : 55, open ? 0.4 : 0.08, gain, 0.35f, 0.08f, 7000, 0, seed);
+    noiseHit(m, t0, open ? 9 : 55, open ? 0.4 : 0.08, gain, 0.35f, 0.08f, 5000, 0, seed);
 }
 
 void crash(Mix& m, double t0, float gain, uint64_t seed)
@@ -432,7 +505,7 @@ void playPhrase(Mix& m, double phraseStart, const Note (&notes)[N], int transpos
     for (const Note& n : notes) {
         double t = phraseStart + n.at * sixteenth;
         if (t < only.from || t >= only.to) continue;
-        if (inBreak(t) && !counter) continue;
+        if ((inBreak(t) && !counter) || inTurn(t) || inDrumBreak(t)) continue;
         double len = n.length * sixteenth * 0.92;
         if (counter) pluck(m, t, n.note + transpose, gain, 0.45f, uint64_t(t * 1000) + 5);
         else lead(m, t, len, n.note + transpose, gain, brightness);
@@ -445,9 +518,11 @@ void playPhrase(Mix& m, double phraseStart, const Note (&notes)[N], int transpos
 // Every scene change brings an audible change: part A's kick and bass enter, its second section
 // the clap and the hats, part B the counter-melody and open hats, its second section trades the
 // arpeggio for sixteenth hats and a brighter counter-melody, the breakdown drops the drums, then
-// the build, the climax with the lead, half-time drums under part C's new chord turn, the full
-// groove and the plucked counter-melody in its second section, lighter drums and the melody for
-// the greetings, the pad alone in the outro. Each change is recorded in `cues`.
+// the build, the climax with the lead, half-time drums (without hats) under part C's new chord
+// turn, the full groove and the plucked counter-melody in its second section, lighter drums and
+// the melody for the greetings, the pad alone in the outro. The bar before each change is a break
+// or a drum break (leadInto), and a crash, with a boom into a heavier scene, marks its first
+// beat. Each change is recorded in `cues`.
 void arrange(Mix& m, SoundtrackCues& cues)
 {
     const PartBars introBars = partBars(intro), buildBars = partBars(build), outroBars = partBars(outro);
@@ -464,20 +539,24 @@ void arrange(Mix& m, SoundtrackCues& cues)
         float groove = grooveGain(b);
 
         // Pad: every bar; its filter opens through the intro and the build and closes in the outro.
-        double cutoff = 900;
+        double cutoff = later ? 1800 : 1400;
         if (s == intro) cutoff = 500 + 60 * (b - introBars.start);
         if (s == build) cutoff = 700 + (b - buildBars.start) * 450;
         if (s == climax || s == partC) cutoff = 2400;
         if (s == breakdown) cutoff = 1100;
-        if (s == greetings) cutoff = 1600;
+        if (s == greetings) cutoff = 2200;
         if (s == outro) cutoff = std::max(300.0, 1400.0 - (b - outroBars.start) * 120.0);
-        float padGain = s == outro ? 0.06f : s == breakdown ? 0.065f : s == intro ? 0.05f : s == climax ? 0.07f : 0.05f;
-        pad(m, t, bar, c, cutoff, padGain);
+        // A break closes the filter, and the new scene opens it again.
+        const bool turn = turnBar(b);
+        if (turn) cutoff *= 0.3;
+        float padGain = s == outro ? 0.06f : s == breakdown ? 0.065f : s == intro ? 0.05f : s == climax ? 0.07f : s == partA || s == partB ? 0.04f : 0.05f;
+        if (!drumBreakBar(b)) pad(m, t, bar, c, cutoff, padGain);
 
         // Plucked arpeggio in sixteenths, up and down over two octaves of the chord; in the
         // intro it grows bar by bar, and from the second phrase on it climbs an octave higher
         // in the phrase's last bar.
-        bool arp = (s != outro || b < outroBars.start + 4) && !(s == partC && !later) && !(s == partB && later);
+        bool arp = (s != outro || b < outroBars.start + 4) && !(s == partC && !later) && !(s == partB && later) &&
+                   !turn && !hushBar(b) && !drumBreakBar(b);
         if (arp) {
             static const int order[16] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 3, 1, 2};
             for (int k = 0; k < 16; ++k) {
@@ -500,14 +579,16 @@ void arrange(Mix& m, SoundtrackCues& cues)
         int root = c.notes[0] - 12;
         while (root > 47) root -= 12;
         while (root < 36) root += 12;
-        if (halfTime) {
+        const bool hush = hushBar(b);
+        if (turn || hush) {
+        } else if (halfTime) {
             for (int k = 0; k < 2; ++k) bass(m, t + k * bar / 2, bar / 2 * 0.9, root, 0.17f);
         } else if (s == partA || s == partB || s == climax || s == partC) {
             static const int octave[8] = {0, 0, 12, 0, 0, 12, 0, 7}, late[8] = {0, 12, 0, 12, 7, 0, 12, 10};
             const int* line = s == partB && later ? late : octave;
             for (int k = 0; k < 8; ++k) {
                 double tk = t + k * beat / 2;
-                if (!inBreak(tk) && !beforeCut(tk)) bass(m, tk, beat / 2 * 0.8, root + line[k], 0.17f * groove);
+                if (!inBreak(tk) && !beforeCut(tk)) bass(m, tk, beat / 2 * 0.8, root + line[k], 0.15f * groove);
             }
         } else if (s == greetings) {
             for (int k = 0; k < 4; ++k) bass(m, t + k * beat, beat * 0.7, root + (k == 3 ? 12 : 0), 0.15f);
@@ -515,40 +596,41 @@ void arrange(Mix& m, SoundtrackCues& cues)
             for (int k = 0; k < 16; ++k)
                 if (b >= buildHalf) bass(m, t + k * sixteenth, sixteenth * 0.7, root, 0.09f + 0.008f * float(b - buildHalf));
         }
-        if (!drums) continue;
+        if (!drums || hush) continue;
         for (int k = 0; k < 4; ++k) {
             double tk = t + k * beat;
             if (inBreak(tk)) continue;
-            if (kickOnBeat(b, k)) kick(m, tk, 0.24f * groove);
+            if (kickOnBeat(b, k)) kick(m, tk, 0.36f * groove);
+            if (turn) continue;
             bool clapOn = (k == 1 || k == 3) && (s != partA || later) && s != build;
             if (s == greetings || halfTime) clapOn = k == 2 || (s == greetings && k == 3);
             if (s == greetings && k == 2) clapOn = false;
-            if (clapOn) snare(m, tk, (s == greetings ? 0.16f : 0.22f) * groove, seed + uint64_t(k) * 13);
+            if (clapOn) snare(m, tk, (s == greetings ? 0.16f : 0.22f) * groove, 31);
         }
         // Hats: enter with the clap, in part A's second section; sixteenths in part B's second
-        // section, in the climax and in part C's second section; open hats only while part C is in
-        // half time.
-        if ((s == partA && later) || s == partB || s == climax || s == partC || s == greetings) {
-            bool busy = s == climax || (s == partC && !halfTime) || (s == partB && later);
+        // section, in the climax and in part C's second section; none while part C is in half
+        // time, so that they come back with its second section.
+        if (((s == partA && later) || s == partB || s == climax || (s == partC && !halfTime) || s == greetings) && !turn) {
+            bool busy = s == climax || (s == partC && !halfTime) || (s == partB && later) || drumBreakBar(b);
             for (int k = 0; k < (busy ? 16 : 8); ++k) {
                 double tk = t + k * (busy ? sixteenth : beat / 2);
                 if (inBreak(tk) || beforeCut(tk)) continue;
                 bool offbeat = busy ? k % 4 == 2 : k % 2 == 1;
                 // Part A keeps every eighth, part B's first half only the off-beats.
                 if (!busy && !offbeat && s != partA) continue;
-                if (halfTime && !(offbeat && k % 4 == 3)) continue;
                 float g = (offbeat ? 0.15f : 0.09f) * (s == greetings ? 0.7f : 1.0f) * (s == partB && later ? 1.3f : 1.0f);
-                bool open = (offbeat && (s == partB || s == climax) && k % 8 >= 4) || halfTime;
-                hat(m, tk, open, g, seed + 100 + uint64_t(k));
+                bool open = offbeat && (s == partB || s == climax) && k % 8 >= 4;
+                // One sample for each kind of hat, as a drum machine plays it.
+                hat(m, tk, open, g, open ? 21 : 22);
             }
         }
-        // Snare roll through the build's second half: eighths, sixteenths in its last bar but one,
-        // thirty-seconds in its last, getting louder.
-        if (s == build && b >= buildHalf) {
-            int per = b < buildBars.end - 2 ? 4 : b < buildBars.end - 1 ? 8 : 16;
+        // Snare roll through the build's second half but its last bar, the break: eighths, then
+        // sixteenths, thirty-seconds in its last bar, getting louder.
+        if (s == build && b >= buildHalf && !turn) {
+            int per = b < buildBars.end - 3 ? 4 : b < buildBars.end - 2 ? 8 : 16;
             for (int k = 0; k < per * 2; ++k) {
                 double tk = t + k * (bar / (per * 2));
-                float g = 0.05f + 0.11f * float((b - buildHalf) * per * 2 + k) / float((buildBars.end - buildHalf) * per * 2);
+                float g = 0.05f + 0.11f * float((b - buildHalf) * per * 2 + k) / float((buildBars.end - 1 - buildHalf) * per * 2);
                 snare(m, tk, g, seed + 300 + uint64_t(k));
             }
         }
@@ -557,20 +639,29 @@ void arrange(Mix& m, SoundtrackCues& cues)
     // Crashes on every scene change but the opening and the outro's (the pad alone); crash and
     // kick exactly on the tunnel's camera windows, so each change of speed lands on an accent.
     for (const ShowSection& sec : showSections())
-        if (sec.start > 0 && sec.part != outro) crash(m, sec.start, 0.2f, uint64_t(sec.start * 10));
+        if (sec.start > 0 && sec.part != outro) crash(m, sec.start, 0.28f, uint64_t(sec.start * 10));
+    // A snare fill on the last beat before the drums stop (a break bar has its toms).
     for (const ShowSection& sec : showSections())
-        if (sec.start > 0 && sec.part != outro && sec.part != build)
+        if (sec.start > 0 && sec.part != outro && !turnBar(barAt(sec.start) - 1))
             for (int k = 0; k < 4; ++k)
                 snare(m, sec.start - beat + k * sixteenth, 0.1f + 0.04f * float(k), uint64_t(sec.start * 10) + 50 + uint64_t(k));
+    // The break before a heavier scene: toms falling through its second half; and the boom the
+    // heavier scene starts on.
+    for (int b = 0; b < showBars; ++b)
+        if (turnBar(b))
+            for (int k = 8; k < 16; ++k)
+                tom(m, b * bar + k * sixteenth, 260 - 14.0 * (k - 8), 0.1f + 0.012f * float(k - 8), k % 2 ? 0.3f : -0.3f);
+    for (const ShowSection& sec : showSections())
+        if (sec.start > 0 && turnBar(barAt(sec.start) - 1)) impact(m, sec.start, 0.22f);
     for (double at : tunnelAccents()) {
         crash(m, at, 0.11f, uint64_t(at * 10) + 3);
         kick(m, at, 0.5f);
     }
-    // Swells over the four bars into part A and into the climax (kept below the climax itself);
-    // a riser over the tunnel's longest rest.
+    // Swells over the four bars into part A and into the climax (kept below the climax itself,
+    // and silent on the last beat before it); a riser over the tunnel's longest rest.
     const PartBars partABars = partBars(partA), climaxBars = partBars(climax);
     riser(m, (partABars.start - 4) * bar, 4 * bar, 0.04f, 11);
-    riser(m, (climaxBars.start - 4) * bar, 4 * bar, 0.14f, 12);
+    riser(m, (climaxBars.start - 4) * bar, 4 * bar - beat, 0.18f, 12);
     const std::vector<Span>& rests = tunnelRests();
     if (!rests.empty()) {
         const Span longest = *std::max_element(rests.begin(), rests.end(), [](const Span& a, const Span& b) {
@@ -597,13 +688,13 @@ void arrange(Mix& m, SoundtrackCues& cues)
         else playPhrase(m, at, leadAnswer, 0, 0.21f, 3800, false);
     }
     for (int p = 0; p < phrasesIn(partCBars.start, partCBars.end); ++p)
-        playPhrase(m, partCBars.start * bar + p * phrase, turnPhrase, 0, 0.11f, 2800, false);
+        playPhrase(m, partCBars.start * bar + p * phrase, turnPhrase, 0, 0.15f, 3200, false);
     for (int p = 0; p < phrasesIn(partCBars.second, partCBars.end); ++p)
         playPhrase(m, partCBars.second * bar + p * phrase, counterPhrase, 12, 0.16f, 0, true);
     for (int p = 0; p < phrasesIn(greetingsBars.start, greetingsBars.end); ++p) {
         const double at = greetingsBars.start * bar + p * phrase;
-        if (p % 2) playPhrase(m, at, leadAnswer, 0, 0.1f, 2400, false);
-        else playPhrase(m, at, leadPhrase, 0, 0.1f, 2400, false);
+        if (p % 2) playPhrase(m, at, leadAnswer, 0, 0.19f, 3200, false);
+        else playPhrase(m, at, leadPhrase, 0, 0.19f, 3200, false);
     }
 }
 
@@ -657,7 +748,32 @@ void applyReverb(Mix& m)
     }
 }
 
-// Master: a gentle saturation, the final fade (from the outro's start to a bar before the end),
+// Peaking equaliser (the audio cookbook's biquad): gainDb at hz, bandwidth set by q.
+struct Peaking {
+    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    Peaking(double hz, double q, double gainDb)
+    {
+        const double a = std::pow(10.0, gainDb / 40), w = twoPi * hz / sampleRate, alpha = std::sin(w) / (2 * q);
+        const double a0 = 1 + alpha / a;
+        b0 = (1 + alpha * a) / a0;
+        b1 = -2 * std::cos(w) / a0;
+        b2 = (1 - alpha * a) / a0;
+        a1 = b1;
+        a2 = (1 - alpha / a) / a0;
+    }
+    float run(float x)
+    {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return float(y);
+    }
+};
+
+// Master: presence lifted around 2.5 kHz, where hats, clicks and the lead's edge sit, a gentle
+// saturation, the final fade (from the outro's start to a bar before the end),
 // then the peak set to -2.5 dBFS so that MP3 encoding stays below -1 dBFS.
 void master(Mix& m)
 {
@@ -665,6 +781,11 @@ void master(Mix& m)
     float rawPeak = 0;
     for (size_t i = 0; i < m.frames; ++i) rawPeak = std::max({rawPeak, std::fabs(m.l[i]), std::fabs(m.r[i])});
     std::fprintf(stderr, "rovoza-bake: mix peak %.2f before the master\n", double(rawPeak));
+    Peaking presenceL(2500, 0.7, 6), presenceR(2500, 0.7, 6);
+    for (size_t i = 0; i < m.frames; ++i) {
+        m.l[i] = presenceL.run(m.l[i]);
+        m.r[i] = presenceR.run(m.r[i]);
+    }
     for (size_t i = 0; i < m.frames; ++i) {
         double t = double(i) / sampleRate;
         double fade = t < fadeFrom ? 1

@@ -13,11 +13,14 @@ climax, ..., outro), the mix's length and the mastered samples around the first 
 - The music changes audibly at every scene change: the short-term loudness (3 s window) moves by
   at least 1.5 LU across it, or an instrument enters or leaves, seen as a band (below 120 Hz,
   500-2500 Hz, 2.5-6 kHz) whose level over the 4 s after the change differs by 3 dB or more from
-  the 4 s before.
+  the 4 s before; and the last bar before it differs from the first bar after by at least 3
+  times the usual change from one bar to the next.
 - The climax is at least 2 LU louder than parts A and B (mean short-term loudness, each from 3 s
   after its start), and the swell of the build's last four bars stays below the climax.
 - The sub-bass (below 120 Hz) is at most 8 dB above the 500-2500 Hz band (from part A to the
-  outro).
+  outro); 1-4 kHz, where presence lies, at most 12 dB under the whole in every section.
+- The kick stands out of the bass: the median kick's peak below 120 Hz (10 ms RMS) is at least
+  3 times the level 180-240 ms after it, where the bass sustains.
 - No 4-bar phrase (8 s from a multiple of 8 s) repeats unchanged more than twice in a row:
   a phrase counts as unchanged when its levels per sixteenth note in the three bands differ from
   the phrase before by less than 0.5 dB on average.
@@ -131,8 +134,8 @@ def check_arc(path, report, rows, energies):
     """The music's arc and mix, section by section: below 250 Hz at most 55 % of each section's
     energy; the climax at least 4 LU above parts A and B; each drop (part A, the climax) as loud
     in its first 3 s as the riser in the 3 s before it; the build rising by 3 LU or more over its
-    16 s. Every scene change's move against the usual change from one bar to the next is
-    printed (the target, 3 times, is not met yet)."""
+    16 s; every scene change moving the music at least 3 times the usual change from one bar to
+    the next (the mean level difference per sixteenth note and band, median over the show)."""
     low = band_energy(path, "lowpass=f=250,lowpass=f=250", 2000)
     whole = band_energy(path, "anull", 8000)
     sections = report["sections"]
@@ -173,10 +176,47 @@ def check_arc(path, report, rows, energies):
     cuts = [s["start"] for s in sections[1:]]
     ratios = [(change[int(c / (per * SIXTEENTH)) - 1] / max(usual, 1e-6), c) for c in cuts if int(c / 2) - 1 < len(change)]
     least = min(ratios)
-    # Reported, not enforced yet: the changes are audible (see the per-change lines) but not yet
-    # three times the usual bar-to-bar change.
     print("music: scene changes move the music %.1f-%.1fx the usual bar-to-bar change (least at %g s, "
-          "target 3x, not enforced)" % (least[0], max(ratios)[0], least[1]))
+          "at least 3x)" % (least[0], max(ratios)[0], least[1]))
+    if least[0] < 3:
+        fail("the scene change at %g s moves the music only %.1fx the usual bar-to-bar change" % (least[1], least[0]))
+
+
+def check_punch(path, report):
+    """Kick peak against the bass's sustain below 120 Hz, over the kicks from part A on."""
+    rate = 4000
+    out = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-af",
+                          "lowpass=f=120,lowpass=f=120,aresample=%d" % rate, "-ac", "1", "-f", "s16le", "-"],
+                         check=True, stdout=subprocess.PIPE).stdout
+    sub = array.array("h")
+    sub.frombytes(out[:len(out) // 2 * 2])
+
+    def rms(t0, t1):
+        part = sub[int(t0 * rate):int(t1 * rate)]
+        return math.sqrt(sum(v * v for v in part) / max(1, len(part)))
+
+    ratios = sorted(max(rms(t + i * 0.005, t + i * 0.005 + 0.01) for i in range(8)) / max(rms(t + 0.18, t + 0.24), 1)
+                    for t in report["music"]["kicks"] if t + 0.3 < len(sub) / rate)
+    if not ratios:
+        fail("no kicks in the report")
+        return
+    median = ratios[len(ratios) // 2]
+    print("music: kick peak %.1fx the bass's sustain below 120 Hz (median of %d kicks), at least 3x" % (median, len(ratios)))
+    if median < 3:
+        fail("the kick peaks only %.1fx over the bass's sustain" % median)
+
+
+def check_presence(path, report):
+    presence = band_energy(path, "highpass=f=1000,highpass=f=1000,lowpass=f=4000,lowpass=f=4000", 16000)
+    whole = band_energy(path, "anull", 16000)
+    sections = report["sections"]
+    ends = [s["start"] for s in sections[1:]] + [report["length"]]
+    under = min((db(sum(presence[int(s["start"] / SIXTEENTH):int(e / SIXTEENTH)])) -
+                 db(sum(whole[int(s["start"] / SIXTEENTH):int(e / SIXTEENTH)])), s["start"])
+                for s, e in zip(sections, ends))
+    print("music: 1-4 kHz at most %.1f dB under the whole in a section (from %g s), at most 12" % (-under[0], under[1]))
+    if under[0] < -12:
+        fail("1-4 kHz lies %.1f dB under the whole from %g s: dull" % (-under[0], under[1]))
 
 
 def main():
@@ -191,7 +231,10 @@ def main():
     energies = [band_energy(path, chain, rate) for _, chain, rate in BANDS]
     rows = short_term(path)
     with open(report_json) as f:
-        check_arc(path, json.load(f), rows, energies)
+        report = json.load(f)
+    check_arc(path, report, rows, energies)
+    check_punch(path, report)
+    check_presence(path, report)
 
     # From part A, where the groove starts, to the outro, where the pad plays alone.
     body = (parts["partA"][0], parts["outro"][0])

@@ -64,21 +64,29 @@ Canvas bark()
     return c;
 }
 
-// One tile per band of the tube (u along the tunnel, v around it): a bold burnt-orange band on
-// deep green, with streaks running along the tube. The two colours differ in hue more than in
-// brightness and the band rises and falls as a smooth wave along u: the bands stream past the
-// eye, and hard, bright edges would make the frame flicker; the far wall shows the picture much
-// reduced, where fine detail would shimmer.
+// One tile per rib of the tube: u runs along the tube, from one rib's crest (u = 0) over the wall
+// to the next rib's face and crest (u = 1); v runs round a quarter of it. Along u the colours
+// change only slowly: the ribs stream past the eye, and a hard edge across the tube would make
+// the frame flicker. Round the tube the wall is sharp: plates between dark seams, with streaks
+// running along them, which hold still on the screen while the eye flies on.
 Canvas tunnelTexture()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float band = 0.5f - 0.5f * std::cos(u * 2 * pi);
-        band = band * band * (3 - 2 * band);
-        float streak = fbm2(0.0f, v, 1, 12, 3, 31);
-        Rgb wall = mix(hex(0x2C5E46), hex(0x40744F), streak);
-        Rgb ember = mix(hex(0x8E5030), hex(0xA65E34), streak);
-        return mix(wall, ember, band);
+        const float plates = 6;
+        const float across = v * plates - std::floor(v * plates); // 0..1 over one plate
+        const float seam = smooth(0.06f, 0.0f, across) + smooth(0.94f, 1.0f, across);
+        const float bevel = 0.82f + 0.3f * across;                // each plate lit from one side
+        const float streak = fbm2(0.0f, v, 1, 24, 3, 31);
+        Rgb wall = mix(hex(0x327050), hex(0x4E9066), streak) * bevel;
+        // The rib's face towards the eye, from the wall (u 0.7) to its crest (u 1): ember, with a
+        // pale amber rim at the crest.
+        const float face = smooth(0.62f, 0.86f, u) + smooth(0.14f, 0.02f, u);
+        const float rim = smooth(0.9f, 1.0f, u) + smooth(0.06f, 0.0f, u) * 0.6f;
+        Rgb ember = mix(hex(0x8C5030), hex(0xA8663C), streak) * (0.88f + 0.2f * across);
+        Rgb out = mix(wall, ember, std::clamp(face, 0.0f, 1.0f));
+        out = mix(out, hex(0xB8805A), std::clamp(rim, 0.0f, 1.0f) * 0.3f);
+        return mix(out, hex(0x143222), seam * 0.75f);
     });
     return c;
 }
@@ -410,7 +418,9 @@ Canvas tossi()
     Canvas c(layerSize, layerSize);
     paint(c, [](float u, float v, Rgb) {
         float n = fbm(u, v, 3, 4, 151);
-        return mix(mix(hex(0x3E2446), hex(0x8A4A62), v), peach * 0.8f, smooth(0.5f, 1.0f, v) * 0.7f) * (0.85f + 0.3f * n);
+        // A mid-tone mauve, near the shells' own brightness: their edges sweep over it as they
+        // spin, and against a dark ground every edge would shimmer.
+        return mix(mix(hex(0x8E6A8C), hex(0xB0809A), v), peach * 0.85f, smooth(0.5f, 1.0f, v) * 0.6f) * (0.9f + 0.2f * n);
     });
     Mask bokeh(layerSize, layerSize);
     BakeRandom rnd(152);
@@ -702,7 +712,9 @@ void timingPictures(Pictures& out)
     maskedText(out, "misty.jpg", "mistymask.jpg", 1024, fitted(1024, "misty orchards", Font::sansLight, 150));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
     add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
-    add(out, "bloom.jpg", glowText(512, fitted(512, "in bloom", Font::serifItalic, 150), cream * 0.5f, 0.2f));
+    // Added over the light bloom: golden, with almost no blue, so the letters do not burn to
+    // white on the pale pink shells.
+    add(out, "bloom.jpg", glowText(512, fitted(512, "in bloom", Font::serifItalic, 150), hex(0xFFA030) * 0.45f, 0.12f));
     add(out, "credits.jpg", creditsCard());
     add(out, "emblem.jpg", emblem());
     add(out, "fireflies.jpg", fireflies());
@@ -757,7 +769,7 @@ bool bakePictures(std::vector<Member>& out)
     // The fixed pictures.
     // The star field's sprite and the glows of scenes 9 and 17: a small bright heart in a soft
     // halo, so that ninety of them over the tunnel read as stars, not as fog.
-    add(out, "licht.jpg", glow(hex(0xFFE8C8) * 0.5f, 16.0f, 0.0f));
+    add(out, "licht.jpg", glow(hex(0xFFB840) * 0.42f, 16.0f, 0.0f));
     // Glows added in clouds: peaks at about half, so overlapping sprites do not burn to white.
     add(out, "licht3.jpg", glow(hex(0xFFC8B0) * 0.5f, 5.0f, 0.35f));
     add(out, "licht4.jpg", glow(hex(0xE8F0B0) * 0.5f, 10.0f, 0.0f));

@@ -118,26 +118,54 @@ constexpr int tunnelEyeSegments = 72;
 // to that vertex, its way there (from the path's last vertex, as straight as the first stretch)
 // can overshoot it, and the eye must stay inside the tube.
 constexpr int tunnelSegmentsBehind = 36;
-// Painted bands along the tube per eye-path segment: from 142.7 s the show hops the eye over one
-// segment again and again, so the bands must repeat with that segment for the flight to look
-// endless.
-constexpr int bandsPerSegment = 2;
+// Ribs along the tube per eye-path segment: from 142.7 s the show hops the eye over one segment
+// again and again, so the ribs must repeat with that segment for the flight to look endless.
+constexpr int ribsPerSegment = 2;
+// Rings of the tube's mesh per rib: the rib's crest, its two flanks and the wall between.
+constexpr int ringsPerRib = 6;
+constexpr float tunnelRadius = 0.009f;
+// The ribs narrow the tube to this radius. Past 0.1 units everything is white fog, and the eye
+// sees that far only through the ribs' openings: the misty hole shrinks with the square of the
+// opening, so the ribs keep it to a small spark at the centre while the passing ribs stream
+// round it.
+constexpr float ribOpening = 0.0036f;
 
-// "tunnel.bla": a narrow tube the eye flies along its centre line (scene 5). Everything past 0.1
+// The tube's radius at ring k: the crest of a rib at every ringsPerRib-th ring, its flanks
+// sloping back to the wall over the next and the previous ring.
+float ribbedRadius(int k)
+{
+    switch (((k % ringsPerRib) + ringsPerRib) % ringsPerRib) {
+    case 0: return ribOpening;
+    case 1:
+    case ringsPerRib - 1: return 0.5f * (ribOpening + tunnelRadius);
+    default: return tunnelRadius;
+    }
+}
+
+// "tunnel.bla": a ribbed tube the eye flies along its centre line (scene 5). Everything past 0.1
 // units is fog, so the wall stays within about 0.013 of the eye and fills the frame but for a
-// small misty hole where the tube runs on.
+// small misty hole where the tube runs on. The texture tiles once per rib along the tube (u),
+// its crest at the tile's edge, and several times around it (v).
 AseScene tunnelScene()
 {
     AseScene s;
     s.fileName = recipeFile(5, 0);
     const float behind = tunnelStep * float(tunnelSegmentsBehind);
-    const float length = 1.9f + behind;
-    const float bands = length / tunnelStep * float(bandsPerSegment);
-    s.materials = {texturedMaterial("tube", "tunnel.jpg", bands, 1)};
+    const int ribs = (tunnelEyeSegments + 4 + tunnelSegmentsBehind) * ribsPerSegment;
+    const float length = tunnelStep * float(ribs) / float(ribsPerSegment);
+    s.materials = {texturedMaterial("tube", "tunnel.jpg", float(ribs), 4)};
+    const int rings = ribs * ringsPerRib;
     std::vector<V3> path;
-    const int segments = 190 + 4 * tunnelSegmentsBehind;
-    for (int i = 0; i <= segments; ++i) path.push_back(tunnelCentre(tunnelStart - behind + length * float(i) / segments));
-    s.objects.push_back(object("Tube01", {0, 0, 0}, tubeMesh(path, 0.009f, 32), 0));
+    for (int i = 0; i <= rings; ++i) path.push_back(tunnelCentre(tunnelStart - behind + length * float(i) / float(rings)));
+    Mesh tube = tubeMesh(path, tunnelRadius, 32);
+    // tubeMesh lays ring i's vertices out at i, i + rings + 1, ...: scale each ring about its
+    // centre to the rib's radius.
+    for (size_t k = 0; k < tube.vertices.size(); ++k) {
+        const int ring = int(k % size_t(rings + 1));
+        const V3 c = path[size_t(ring)];
+        tube.vertices[k] = c + (tube.vertices[k] - c) * (ribbedRadius(ring) / tunnelRadius);
+    }
+    s.objects.push_back(object("Tube01", {0, 0, 0}, tube, 0));
     AseShape eyePath;
     eyePath.name = "EyePath";
     eyePath.pivot = {0, 0, 0};

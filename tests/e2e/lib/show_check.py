@@ -10,20 +10,21 @@ capture does not rebuild the state (camera paths) that playing up to FROM would 
 
 white:   no frame may have more than 10 % of its pixels at 250 or more in all three channels,
          except in the first half second after a scene change. The show's last frame is black
-         (mean luminance at most 8/255). Printed, not yet enforced: the tunnel's (scene 5) worst
-         frame, whose misty end is the only white there, against its target of 1 %.
+         (mean luminance at most 8/255). The tunnel (scene 5), whose misty end is the only white
+         there, has a target of its own: at most 1 % of any frame.
 flicker: within a scene, the mean absolute change of luminance between consecutive frames stays
          under 6/255; pairs that straddle a scene change are left out.
          The motion (the mean first difference) of each stretch is at least 1/255 a frame:
-         every scene visibly moves. Also printed, not enforced: the shimmer (second temporal
+         every scene visibly moves, and the bloom's (scene 6) at most 3.5/255: its spinning
+         shells must not churn the frame. Also printed, not enforced: the shimmer (second temporal
          difference of luminance over the first, target 0.6).
 cuts:    the mean brightness of the last frame before each scene change against the frame half a
          second after it; no cut may change it by more than 60 levels, though the music hits
          on every one (a crash), so a larger jump is printed, not failed.
 
 detail:  the mean absolute luminance gradient (mean of the horizontal and vertical neighbour
-         differences, in 1/255) of each scene's frames, and the tunnel's against its target, the
-         median of the other scenes' (printed, not yet enforced). Meant for frames at 1024x768.
+         differences, in 1/255) of each scene's frames; the tunnel's is at least the median of the
+         other scenes'. Meant for frames at 1024x768.
 
 beats:   show_check.py TIMING_JSON beats REPORT_JSON FROM FPS FRAME_DIR ...: the picture moves with
          the kick. For every kick of the bake's report inside a stretch, the mean change between
@@ -43,12 +44,14 @@ WHITE_LIMIT = 0.10
 WARM_UP = 0.1
 FLICKER_LIMIT = 6.0
 MOTION_LEAST = 1.0
+# Scenes whose motion has an upper bound as well: the bloom, whose shells spin fast.
+MOTION_MOST = {6: 3.5}
 # Scenes with light backgrounds by design (none since the comet's sky and the closing card turned
 # to dusk).
 LIGHT_SCENES = set()
 CUT_LIMIT = 60
-# Scenes with their own target of white pixels, printed: the tunnel, whose misty end is all that is
-# white there.
+# Scenes with their own limit of white pixels: the tunnel, whose misty end is all that is white
+# there.
 SCENE_WHITE_TARGETS = {5: 0.01}
 TUNNEL = 5
 END_BLACK_LIMIT = 8.0
@@ -189,8 +192,12 @@ def main():
             for scene, target in sorted(SCENE_WHITE_TARGETS.items()):
                 if scene in scene_worst:
                     frac, t = scene_worst[scene]
-                    print("white: scene %d at most %.2f %% white (at %.2f s), target %.0f %% (not enforced)"
+                    print("white: scene %d at most %.2f %% white (at %.2f s), limit %.0f %%"
                           % (scene, 100 * frac, t, 100 * target))
+                    if frac > target:
+                        print("FAIL: scene %d has a white core: %.2f %% of the frame at %.2f s"
+                              % (scene, 100 * frac, t), file=sys.stderr)
+                        failed = True
             w, h = size_of(directory)
             last = list(ffmpeg_raw(directory, "format=gray", w * h))[-1]
             end = sum(last[::7]) / len(last[::7])
@@ -248,8 +255,11 @@ def main():
             if others and TUNNEL in means:
                 mid = len(others) // 2
                 median = others[mid] if len(others) % 2 else (others[mid - 1] + others[mid]) / 2
-                print("detail: the tunnel %.2f/255, the median of the other scenes %.2f/255 (target: at least that, "
-                      "not enforced)" % (means[TUNNEL], median))
+                print("detail: the tunnel %.2f/255, the median of the other scenes %.2f/255 (at least that)"
+                      % (means[TUNNEL], median))
+                if means[TUNNEL] < median:
+                    print("FAIL: the tunnel is blander than the other scenes", file=sys.stderr)
+                    failed = True
         else:
             worst, at, n = 0.0, start, 0
             steps = luma_changes(directory)
@@ -270,6 +280,13 @@ def main():
             if motion < MOTION_LEAST:
                 print("FAIL: the picture barely moves at %.0f s" % start, file=sys.stderr)
                 failed = True
+            most = MOTION_MOST.get(scene_at(timing, start + WARM_UP))
+            if most is not None:
+                print("motion: %5.1f-%5.1f s: at most %.1f/255 a frame in scene %d"
+                      % (start, start + (len(steps) + 1) / fps, most, scene_at(timing, start + WARM_UP)))
+                if motion > most:
+                    print("FAIL: the picture churns at %.0f s: %.2f/255 a frame" % (start, motion), file=sys.stderr)
+                    failed = True
             if worst >= FLICKER_LIMIT:
                 print("FAIL: luminance changes by %.1f/255 from one frame to the next at %.2f s"
                       % (worst, at), file=sys.stderr)

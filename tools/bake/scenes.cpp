@@ -104,11 +104,16 @@ AseScene kripScene()
 // misty hole where the tube runs on swings round the frame. The first stretch is straight: from
 // 142.7 s the show hops the eye over the first segments again and again, and a straight tube
 // with bands repeating at that step makes the hop invisible.
+// When the show sends the eye back to the path's first vertex (at 132.06 s), the eye keeps the
+// step of the segment it was on, sideways part and all, for a whole segment. So no segment may
+// step sideways by more than the ribs' opening less the near plane's reach (the tube is 1.85
+// long, so the show's near plane at 0.001 of the normalised scene reaches 0.0016 here): the
+// winding is gentle enough for that (at most 0.0019 a segment).
 V3 tunnelCentre(float x)
 {
     float w = std::clamp((x + 0.9f) / 0.15f, 0.0f, 1.0f) * std::clamp((0.85f - x) / 0.15f, 0.0f, 1.0f);
     w = w * w * (3 - 2 * w);
-    return {x, w * 0.016f * std::sin(x * 16.0f), w * 0.016f * std::sin(x * 11.0f + 1.0f)};
+    return {x, w * 0.006f * std::sin(x * 8.0f), w * 0.006f * std::sin(x * 5.5f + 1.0f)};
 }
 
 // The tunnel's eye path: one vertex every tunnelStep along x from tunnelStart.

@@ -270,6 +270,22 @@ def check_scenes(members, manifest, tool_json_dir):
         if nearest > 0.06:
             fail("tunnel.bla: nearest wall %.3f from the eye path (fog ends at 0.1)" % nearest)
             break
+    # At 132.06 s the show sends the eye back to the path's first vertex in the middle of a
+    # segment, and the eye keeps that segment's step for a whole segment. Laid from the first
+    # vertex, no segment's step may take the eye through the narrowest ring of the straight first
+    # stretch, less the near plane's reach (its half-diagonal at 16:9, 0.00084 at 0.001).
+    path = [add(sh["pos"], v) for v in sh["verts"]]
+    first = sub(path[1], path[0])
+    along = tuple(x / norm(first) for x in first)
+    dot = lambda a, b: sum(x * y for x, y in zip(a, b))
+    sideways = lambda d: norm(sub(d, tuple(dot(d, along) * x for x in along)))
+    opening = min(sideways(sub(c, path[0])) for c in corners if 0 <= dot(sub(c, path[0]), along) <= norm(first))
+    step, at = max((sideways(sub(path[i + 1], path[i])), i) for i in range(len(path) - 1))
+    print("bake: tunnel eye path: largest sideways step %.4f (segment %d), narrowest ring of the first "
+          "stretch %.4f" % (step, at, opening))
+    if step + 0.00084 > opening:
+        fail("tunnel.bla: segment %d steps %.4f sideways; laid from the first vertex it takes the eye "
+             "through the tube's wall (radius %.4f there)" % (at, step, opening))
     # Scene 15 fogs beyond 0.5: its polygons must be within reach of the eye path.
     sterne = scenes["sterne.bla"]
     sh = sterne["shapes"][0]

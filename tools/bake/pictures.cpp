@@ -726,7 +726,7 @@ void timingPictures(Pictures& out)
     // The greetings all at one size: two lines each, the size the longest line allows.
     const char* const greetings[] = {"all demo|makers", "everyone who still|writes their own tools",
                                      "every party,|big and small", "the keepers of|old machines",
-                                     "and you,|for watching"};
+                                     "and you,|in the audience"};
     int size = 84;
     for (const char* g : greetings) size = std::min(size, fitLines(1024, splitLines(g), Font::sans, 84));
     for (int i = 0; i < 5; ++i) {

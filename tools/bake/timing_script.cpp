@@ -250,14 +250,16 @@ std::string scriptText()
            at.start + at.length);
     t.line("#      greeting after another zooms in, every three bars, all at one size;");
     t.line("#      the glow cloud of the knot pulses on every kick");
-    t.line("picsize 10 : %g : %g / 0.1 - 0.1", at.start - 0.1, at.length + 0.2);
-    t.line("picdisplay 10 : %g : %g", at.start, at.length);
+    // The header goes with the last greeting, not half a second after it.
+    const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
+    t.line("picsize 10 : %g : %g / 0.1 - 0.1", at.start - 0.1, lastGreetingEnd + 0.2);
+    t.line("picdisplay 10 : %g : %g", at.start, lastGreetingEnd);
     for (int g = 0; g < 5; ++g) {
         const double start = at.start + 3 * barSeconds * g;
         t.line("picsize %d : %g : 0.5 / 0.07 - 0.1", 11 + g, start);
         t.line("picmovex %d : %g : 0.5 / 0 - 0.09", 11 + g, start);
         t.line("picsize %d : %g : 5.1 / 0.1 - 0.1", 11 + g, start + 0.5);
-        t.line("picdisplay %d : %g : 5.5", 11 + g, start);
+        t.line("picdisplay %d : %g : %g", 11 + g, start, greetingLength);
     }
     for (double kick : kickTimes())
         if (kick >= at.start && kick < at.start + at.length) dotPulse(t, kick);

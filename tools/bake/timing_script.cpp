@@ -136,7 +136,7 @@ std::string scriptText()
     t.line("+picpos 2 : -0.18 / 0.25");
     t.line("+picpos 3 : -0.33 / 0.21");
     t.line("+picpos 4 : -0.16 / -0.2");
-    t.line("+picpos 5 : -0.16 / -0.2");
+    t.line("+picpos 5 : -0.1 / -0.27");
     t.line("+picpos 6 : -0.28 / 0.16");
     t.line("+picpos 7 : -0.12 / 0.22");
     t.line("+picpos 8 : -0.1 / -0.22");
@@ -188,8 +188,9 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(9);
-    t.line("# ---- credits (%g-%g): the card fades in, rests, fades out", at.start, at.start + at.length);
-    t.line("picsize 5 : %g : 12.1 / 0.16 - 0.16", at.start + 1.9);
+    t.line("# ---- credits (%g-%g): the card fades in under the blossom, rests, fades out", at.start,
+           at.start + at.length);
+    t.line("picsize 5 : %g : 12.1 / 0.1 - 0.1", at.start + 1.9);
     t.line("picalpha 5 : %g : 1.5 / 0 - 0.92", at.start + 2);
     t.line("picalpha 5 : %g : 1.5 / 0.92 - 0", at.start + 12.5);
     t.line("picdisplay 5 : %g : 12", at.start + 2);

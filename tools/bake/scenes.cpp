@@ -341,8 +341,10 @@ AseScene starsScene()
     s.objects.push_back(object(recipeName(10, 0, 2), {0.32f, 0.1f, 0.1f}, sphereMesh(0.11f, 24, 12), 2));
     s.objects.push_back(object(recipeName(10, 0, 3), planet, sphereMesh(0.22f, 32, 16), 1));
     s.objects.push_back(object(recipeName(10, 0, 4), {0, 0, 0}, sphereMesh(1.0f, 32, 16), 0));
-    s.shapes.push_back(loopShape("Glide01", {0, 0.05f, 0}, 0.72f, 14, 0.08f, 2));
-    s.cameras.push_back(camera({0.72f, 0.05f, 0}, {0, 0, 0}));
+    // Far enough out that the planet and the moon both stay in the frame as the eye glides round,
+    // and still 0.1 inside the misty dome.
+    s.shapes.push_back(loopShape("Glide01", {0, 0.05f, 0}, 0.86f, 14, 0.08f, 2));
+    s.cameras.push_back(camera({0.86f, 0.05f, 0}, {0, 0, 0}));
     return s;
 }
 

@@ -653,9 +653,13 @@ void arrange(Mix& m, SoundtrackCues& cues)
                 tom(m, b * bar + k * sixteenth, 260 - 14.0 * (k - 8), 0.1f + 0.012f * float(k - 8), k % 2 ? 0.3f : -0.3f);
     for (const ShowSection& sec : showSections())
         if (sec.start > 0 && turnBar(barAt(sec.start) - 1)) impact(m, sec.start, 0.22f);
-    for (double at : tunnelAccents()) {
+    // The last accent, where the eye starts its endless race after the riser, gets the boom of a
+    // new scene too: over the riser's top, a crash alone would barely stand out.
+    const std::vector<double> accents = tunnelAccents();
+    for (double at : accents) {
         crash(m, at, 0.11f, uint64_t(at * 10) + 3);
         kick(m, at, 0.5f);
+        if (at == accents.back()) impact(m, at, 0.2f);
     }
     // Swells over the four bars into part A and into the climax (kept below the climax itself,
     // and silent on the last beat before it); a riser over the tunnel's longest rest.

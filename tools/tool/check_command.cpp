@@ -5,26 +5,17 @@
 #include "file_io.h"
 
 #include "check/show_check.h"
+#include "rar/rar.h"
 #include "state/show_files.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 static const char* const usageLine =
     "usage: rovoza-tool check DIR|ARCHIVE [--strict] [--json] [--password PW | --show-password]\n";
-
-// Whether a file begins as an archive does ("Rar!"), so that a single file of a show given by
-// mistake is not read as a damaged archive.
-static bool startsLikeArchive(const char* path)
-{
-    char head[4] = {};
-    FILE* file = std::fopen(path, "rb");
-    const bool read = file && std::fread(head, 1, sizeof head, file) == sizeof head;
-    if (file) std::fclose(file);
-    return read && !std::memcmp(head, "Rar!", sizeof head);
-}
 
 static int usage()
 {
@@ -83,7 +74,11 @@ int checkCommand(int argc, char** argv)
     if (S_ISDIR(st.st_mode)) {
         files = showFolder(target, password);
     } else if (S_ISREG(st.st_mode)) {
-        if (!startsLikeArchive(target)) {
+        // Opened once, here: the check reads its members from it, and a file that is no archive at
+        // all (one file of a show, given by mistake) is told apart from a damaged archive.
+        auto archive = std::make_shared<RarArchive>();
+        const RarStatus status = rarOpenFile(*archive, target);
+        if (status == RarStatus::NotArchive) {
             std::fprintf(stderr,
                          "rovoza-tool check: %s is not an archive: check takes a show's folder (rovoza-tool check "
                          "DIR checks every file in it) or an archive such as demo.dat\n",
@@ -91,6 +86,7 @@ int checkCommand(int argc, char** argv)
             return 2;
         }
         files = showArchive(target, password);
+        if (status == RarStatus::Ok) files.opened = archive;
     } else {
         std::fprintf(stderr, "rovoza-tool check: cannot read %s: not a folder or an archive\n", target);
         return 2;

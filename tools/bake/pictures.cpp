@@ -240,26 +240,32 @@ Canvas streaks(Rgb a, Rgb b, int seed)
     return c;
 }
 
-// The grove's stars: a white-gold heart fading to amber at the tips, no lines.
+// The grove's stars: a pale heart in a broad golden body whose colour thins out evenly to white
+// by the circle their outline is mapped to. The stars roll with the view, and white is the fog
+// and the sky under the dusk tint, so their outline has nothing to show and only the soft glow
+// inside it moves; the gold deepens and fades again over wide bands, with no narrow ring that
+// would turn as a line.
 Canvas glass()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float x = u * 2 - 1, y = v * 2 - 1, r = std::sqrt(x * x + y * y);
-        return mix(mix(cream, hex(0xFFD27A), smooth(0.05f, 0.45f, r)), hex(0xC0661E), smooth(0.45f, 0.95f, r));
+        Rgb heart = mix(cream, hex(0xEE9E3C), smooth(0.0f, 0.42f, r));
+        return mix(heart, white, smooth(0.4f, 0.88f, r));
     });
     return c;
 }
 
-// Trunks of the grove: lilac-grey bark with soft pale flecks. They stand out of the fog without
-// hard contrast: the whole view rolls, and dark trunks sweeping over the light sky would flicker.
+// Trunks of the grove: pale lilac-grey bark with soft lighter flecks, close to the fog's white:
+// the whole view rolls, and dark trunks sweeping over the light sky would flicker. The bark
+// varies mostly up the trunk; round it, only slowly, since the show turns its texture round it.
 Canvas column()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm2(u, v, 4, 2, 3, 141);
-        float fleck = smooth(0.6f, 0.8f, fbm(u, v, 4, 2, 142));
-        return mix(mix(hex(0x6A5A78), hex(0x8A7A90), n), paleGreen, fleck * 0.4f);
+        float n = fbm2(u, v, 1, 3, 3, 141);
+        float fleck = smooth(0.45f, 0.8f, fbm2(u, v, 1, 4, 2, 142));
+        return mix(mix(hex(0xB8AEC8), hex(0xD0C8DC), n), hex(0xE8F0E0), fleck * 0.5f);
     });
     return c;
 }

@@ -371,56 +371,61 @@ AseScene kometScene()
 }
 
 // A star of `points` points, faceted: each point is two triangles rising to an apex in front and
-// one behind, and a second star crosses the first at right angles, so from any side the eye
-// circling it sees a star rather than a sliver. Texture coordinates put the apex at the centre
-// of the picture and the tips at its rim.
+// one behind, so the eye, which stays in front of it, sees a star with a gentle relief. Texture
+// coordinates put the apex at the centre of the picture and every rim corner, tip and notch
+// alike, on one circle near its rim: the colour then runs from the heart to the outline in
+// copies of the star's own shape, and the outline itself takes the picture's rim colour.
 Mesh starMesh(float radius, int points)
 {
     Mesh m;
-    for (int copy = 0; copy < 2; ++copy) {
-        auto turn = [copy](V3 v) { return copy ? V3{v.z, v.y, -v.x} : v; };
-        int front = int(m.vertices.size());
-        m.vertices.push_back(turn({0, 0, radius * 0.22f}));
-        m.vertices.push_back(turn({0, 0, -radius * 0.22f}));
-        m.texVertices.push_back({0.5f, 0.5f, 0});
-        m.texVertices.push_back({0.5f, 0.5f, 0});
-        const int rim = 2 * points;
-        for (int i = 0; i < rim; ++i) {
-            float a = float(i) / float(rim) * 2 * pi + pi / 2;
-            float r = i % 2 ? radius * 0.42f : radius;
-            m.vertices.push_back(turn({r * std::cos(a), r * std::sin(a), 0}));
-            float tr = i % 2 ? 0.22f : 0.48f;
-            m.texVertices.push_back({0.5f + tr * std::cos(a), 0.5f + tr * std::sin(a), 0});
-        }
-        for (int i = 0; i < rim; ++i) {
-            int a = front + 2 + i, b = front + 2 + (i + 1) % rim;
-            m.faces.push_back({front, a, b});
-            m.faces.push_back({front + 1, b, a});
-        }
+    m.vertices.push_back({0, 0, radius * 0.3f});
+    m.vertices.push_back({0, 0, -radius * 0.3f});
+    m.texVertices.push_back({0.5f, 0.5f, 0});
+    m.texVertices.push_back({0.5f, 0.5f, 0});
+    const int rim = 2 * points;
+    for (int i = 0; i < rim; ++i) {
+        float a = float(i) / float(rim) * 2 * pi + pi / 2;
+        float r = i % 2 ? radius * 0.45f : radius;
+        m.vertices.push_back({r * std::cos(a), r * std::sin(a), 0});
+        m.texVertices.push_back({0.5f + 0.46f * std::cos(a), 0.5f + 0.46f * std::sin(a), 0});
+    }
+    for (int i = 0; i < rim; ++i) {
+        int a = 2 + i, b = 2 + (i + 1) % rim;
+        m.faces.push_back({0, a, b});
+        m.faces.push_back({1, b, a});
     }
     m.texFaces = m.faces;
     return m;
 }
 
-// "sterne.bla": three polygons whose heights the timing script drives (recipe 15's first three
-// objects), a fourth that no recipe looks up, and six columns (its last six), close round the
-// eye's path because everything past 0.5 units is fogged white (scene 15).
+// "sterne.bla": three stars whose heights the timing script drives (recipe 15's first three
+// objects), a fourth that no recipe looks up, and six trunks (its last six). The eye drifts on a
+// small loop in front of the stars, so they always face it, and the trunks stand behind them on
+// the edge of the fog (white beyond 0.5 units), pale and half veiled: the whole view rolls, and
+// dark trunks sweeping over the light sky would flicker (scene 15).
 AseScene sterneScene()
 {
     AseScene s;
     s.fileName = recipeFile(15, 0);
     s.materials = {texturedMaterial("glass", "glass.jpg", 1, 1), texturedMaterial("column", "column.jpg", 1, 4)};
-    s.objects.push_back(object(recipeName(15, 0, 0), {-0.07f, 0.0f, 0.03f}, starMesh(0.06f, 5), 0));
-    s.objects.push_back(object(recipeName(15, 0, 1), {0.08f, 0.2f, -0.04f}, starMesh(0.05f, 5), 0));
+    // The stars keep apart, so no outline ever crosses another star's glow: two low on either
+    // side, one high in the middle (the timing script keeps them at those heights).
+    s.objects.push_back(object(recipeName(15, 0, 0), {-0.08f, 0.1f, 0.03f}, starMesh(0.075f, 5), 0));
+    s.objects.push_back(object(recipeName(15, 0, 1), {0.08f, 0.1f, -0.04f}, starMesh(0.065f, 5), 0));
     s.objects.push_back(object("Vieleck03", {0.0f, -0.3f, 0.0f}, starMesh(0.04f, 6), 0));
-    s.objects.push_back(object(recipeName(15, 0, 2), {0.0f, 0.3f, 0.09f}, starMesh(0.055f, 6), 0));
+    s.objects.push_back(object(recipeName(15, 0, 2), {0.0f, 0.3f, 0.07f}, starMesh(0.06f, 6), 0));
+    // The trunks stand in an arc behind the stars, 0.46 from the middle of the eye's loop, where
+    // the fog has taken more than half of their colour: pale shadows in the mist. None stands in
+    // the line of sight: a trunk's line keeps its distance from the middle of the frame as the view
+    // rolls, and near the middle it would turn too slowly for its edges to move smoothly.
+    const float trunkAngles[6] = {-0.95f, -0.72f, -0.52f, 0.52f, 0.72f, 0.95f};
     for (int k = 0; k < 6; ++k) {
-        float a = float(k) / 6 * 2 * pi + 0.3f;
-        s.objects.push_back(object(recipeName(15, 0, 3 + k), {0.17f * std::cos(a), 0.0f, 0.17f * std::sin(a)},
-                                   cylinderMesh(0.016f, 2.0f, 16, 8), 1));
+        const float a = trunkAngles[k];
+        s.objects.push_back(object(recipeName(15, 0, 3 + k), {0.46f * std::sin(a), 0.0f, 0.33f - 0.46f * std::cos(a)},
+                                   cylinderMesh(0.022f, 2.0f, 24, 8), 1));
     }
-    s.shapes.push_back(loopShape("Round01", {0, 0.2f, 0}, 0.32f, 100, 0.05f, 2));
-    s.cameras.push_back(camera({0.32f, 0.2f, 0}, {0, 0.18f, 0}));
+    s.shapes.push_back(loopShape("Round01", {0, 0.2f, 0.33f}, 0.05f, 100, 0.02f, 2));
+    s.cameras.push_back(camera({0.05f, 0.2f, 0.33f}, {0, 0.18f, 0}));
     return s;
 }
 

@@ -233,17 +233,18 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(15);
-    t.line("# ---- starlit grove (%g-%g): the three stars rise and fall with the phrases", at.start,
-           at.start + at.length);
-    t.line("starmove 0 : %g : 8 / 0 - 0.3", at.start);
-    t.line("starmove 1 : %g : 8 / 0.2 - 0.05", at.start);
-    t.line("starmove 2 : %g : 8 / 0.3 - 0.15", at.start);
-    t.line("starmove 0 : %g : 8 / 0.3 - 0.1", at.start + 8);
-    t.line("starmove 1 : %g : 8 / 0.05 - 0.35", at.start + 8);
-    t.line("starmove 2 : %g : 8 / 0.15 - 0.3", at.start + 8);
-    t.line("starmove 0 : %g : 8 / 0.1 - 0.2", at.start + 16);
-    t.line("starmove 1 : %g : 8 / 0.35 - 0.2", at.start + 16);
-    t.line("starmove 2 : %g : 8 / 0.3 - 0.05", at.start + 16);
+    t.line("# ---- starlit grove (%g-%g): the three stars rise and fall with the phrases, the two",
+           at.start, at.start + at.length);
+    t.line("#      beside each other low, the third high above them, so they never overlap");
+    t.line("starmove 0 : %g : 8 / 0.09 - 0.13", at.start);
+    t.line("starmove 1 : %g : 8 / 0.13 - 0.08", at.start);
+    t.line("starmove 2 : %g : 8 / 0.29 - 0.32", at.start);
+    t.line("starmove 0 : %g : 8 / 0.13 - 0.08", at.start + 8);
+    t.line("starmove 1 : %g : 8 / 0.08 - 0.12", at.start + 8);
+    t.line("starmove 2 : %g : 8 / 0.32 - 0.29", at.start + 8);
+    t.line("starmove 0 : %g : 8 / 0.08 - 0.12", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.12 - 0.09", at.start + 16);
+    t.line("starmove 2 : %g : 8 / 0.29 - 0.31", at.start + 16);
     t.blank();
 
     at = sceneSpan(17);

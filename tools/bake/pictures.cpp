@@ -13,6 +13,7 @@
 #include <map>
 
 #include "canvas.h"
+#include "comet_stripes.h"
 
 static constexpr float pi = 3.14159265358979f;
 
@@ -230,12 +231,26 @@ Canvas halo()
     return c;
 }
 
-Canvas streaks(Rgb a, Rgb b, int seed)
+// The comet's picture (1024 wide, so that one stripe spans some sixty texels and the scrolling
+// samples it smoothly): the comet's dusky sky up to cometBackdrop, then through amber and cream
+// to white towards cometShadeTop and back to the sky above it, so that it runs on smoothly where
+// the shade wraps round. Ripples along the stripes dim the brighter shades.
+Canvas cometPicture()
 {
-    Canvas c(256, 256);
-    paint(c, [&](float u, float v, Rgb) {
-        float n = fbm2(u, v, 2, 16, 4, seed);
-        return mix(a, b, smooth(0.35f, 0.75f, n));
+    Canvas c(1024, 1024);
+    paint(c, [](float u, float row, Rgb) {
+        const float v = 1 - row; // the picture's first row is at the texture's top, v = 1
+        const float across = float(cometStripes[0]) * u - float(cometStripes[1]) * v;
+        const float along = float(cometStripes[1]) * u + float(cometStripes[0]) * v;
+        const float w = across - std::floor(across);
+        const float k = w < cometShadeTop ? w / cometShadeTop : (1 - w) / (1 - cometShadeTop);
+        const float g = smooth(cometBackdrop, 1.0f, k);
+        const Rgb sky = hex(0xA8ACCC);
+        Rgb colour = mix(sky, hex(0xE89848), smooth(0.0f, 0.35f, g));
+        colour = mix(colour, hex(0xFFD890), smooth(0.3f, 0.7f, g));
+        colour = mix(colour, white, smooth(0.72f, 1.0f, g));
+        const float ripple = 0.5f + 0.5f * std::sin(2 * pi * along);
+        return colour * (1 - 0.4f * smooth(0.1f, 0.5f, g) * ripple);
     });
     return c;
 }
@@ -529,7 +544,7 @@ void duskHaze(Canvas& fg, Canvas& mask, const Mask& cover)
         for (int x = 0; x < layerSize; ++x) {
             const size_t i = size_t(y) * layerSize + size_t(x);
             const float open = 1 - std::clamp(cover.v[i], 0.0f, 1.0f), v = smooth(0.0f, 0.86f, float(y) / layerSize);
-            mask.px[i] = mask.px[i] * (0.42f + 0.36f * v);
+            mask.px[i] = mask.px[i] * (0.62f + 0.3f * v);
             fg.px[i] = fg.px[i] + mix(hex(0x141C44), hex(0x2A1408), v) * open;
         }
 }
@@ -767,8 +782,10 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "planet.jpg", planet());
     add(out, "moon.jpg", moon());
     add(out, "halo.jpg", halo());
-    add(out, "comet.jpg", streaks(hex(0x8A5A3A), cream, 201));
-    add(out, "trail.jpg", streaks(hex(0x301810), amber, 202));
+    add(out, "comet.jpg", cometPicture(), 100);
+    // The comet's second, glowing layer adds nothing: drawn a little lower over the same mesh, it
+    // would cut through the comet along the line where the two cross.
+    add(out, "trail.jpg", Canvas(256, 256, black));
     add(out, "glass.jpg", lowPassTiled(glass(), 2)); // the grove's stars and columns, rolling
     add(out, "column.jpg", lowPassTiled(column(), 2));
 

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "ase.h"
+#include "comet_stripes.h"
 #include "director/running_order.h"
 
 static constexpr float pi = 3.14159265358979f;
@@ -348,25 +349,95 @@ AseScene starsScene()
     return s;
 }
 
-// "komet.bla": a comet with a long tail, and the box whose material makes its glowing layer
-// (scene 11).
+// Scene 11 scrolls the comet's texture by (1/12, 1/13) a second and its glowing layer's by
+// (-1/11, -1/10). The comet's picture is painted along stripes that run exactly that way
+// (cometStripes), so the scroll slides it along itself: what the comet shows at a
+// corner is set by where the corner's texture coordinates lie across the stripes (its shade)
+// and, for the ripples painted along them, by how far along (their phase, which the scroll
+// advances by two ripples a second). These are the texture coordinates of a corner with a
+// given shade and ripple phase.
+V3 cometTexture(float shade, float phase)
+{
+    const float across = float(cometStripes[0]), along = float(cometStripes[1]);
+    const float d = across * across + along * along;
+    return {(across * shade + along * phase) / d, (-along * shade + across * phase) / d, 0};
+}
+
+// "komet.bla": a comet with a long tail before a backdrop, and the box whose material makes its
+// glowing layer (scene 11). The scene clears to white and the dusk layer only darkens it, so the
+// comet brings its own sky, a plane behind it in the picture's backdrop shade, and can shine
+// brighter than it. The comet is a tube with a rounded head, shaded by how squarely each point
+// faces the eye (which stays put; only the target moves): a white-hot head and a golden tail
+// where it faces it, the backdrop's shade where it turns away, so its outline never shows.
+// Ripples run down the tail from the head. The glowing layer's picture is black: it is drawn a
+// little lower over the same mesh and would cut through the comet where the two cross.
 AseScene kometScene()
 {
     AseScene s;
     s.fileName = recipeFile(11, 0);
-    s.materials = {texturedMaterial("comet", "comet.jpg", 2, 2), texturedMaterial("trail", "trail.jpg", 1, 1, 0.4f)};
-    Mesh comet = gridMesh(40, 20, [](float u, float v) {
-        float x = 0.25f - u * 1.2f;
-        float r = 0.2f * std::pow(1.0f - u, 0.6f) * (0.75f + 0.25f * std::cos(u * 1.5f)) + 0.004f;
-        if (u < 0.15f) r *= std::sqrt(u / 0.15f);
+    s.materials = {texturedMaterial("comet", "comet.jpg", 1, 1), texturedMaterial("trail", "trail.jpg", 1, 1, 0.4f)};
+    const V3 eye{0.25f, 0.18f, 1.0f};
+    // The recipe shifts the view 0.12 to the left of the camera: the eye the comet is seen from.
+    const V3 seenFrom = eye + V3{0.12f, 0, 0};
+    // A round head 0.19 in radius, narrowing behind it into a tail that widens again a little
+    // as it trails away.
+    auto body = [](float u, float v) {
+        const float head = 0.19f, front = 0.12f;
+        float x = 0.25f - u * 1.25f;
+        float r;
+        if (u < front) {
+            const float t = u / front;
+            r = head * std::sqrt(1 - (1 - t) * (1 - t));
+        } else {
+            const float t = std::min((u - front) / 0.35f, 1.0f), neck = t * t * (3 - 2 * t);
+            r = head * (1 - 0.4f * neck) + 0.08f * std::max(u - 0.3f, 0.0f);
+        }
+        r += 0.002f;
         float b = v * 2 * pi;
-        float sway = 0.05f * u * u * std::sin(u * 7);
+        float sway = 0.06f * u * u * std::sin(u * 6);
         return V3{x, r * std::sin(b) + sway, r * std::cos(b)};
-    });
+    };
+    const int nu = 60, nv = 36;
+    Mesh comet = gridMesh(nu, nv, body);
+    for (int j = 0; j <= nv; ++j)
+        for (int i = 0; i <= nu; ++i) {
+            const float u = float(i) / float(nu), v = float(j) / float(nv);
+            const V3 p = body(u, v);
+            // The surface's normal by finite differences round and along the tube.
+            const float e = 1e-3f;
+            const V3 round = body(u, v + e) - body(u, v - e);
+            const V3 along = body(std::min(u + e, 1.0f), v) - body(std::max(u - e, 0.0f), v);
+            V3 n = normalised(cross(round, along)); // outwards
+            // Behind the head, shaded as if the tube ran straight on: its narrowing neck turns
+            // away from the eye, which would cut the tail off the head.
+            if (u > 0.12f) n = normalised(V3{0, n.y, n.z});
+            const V3 toEye = normalised(seenFrom - p);
+            float facing = n.x * toEye.x + n.y * toEye.y + n.z * toEye.z;
+            const float f = std::clamp((facing - 0.05f) / 0.85f, 0.0f, 1.0f);
+            const float rim = f;
+            // Brightest in the head, a golden glow down the tail that fades out towards its end.
+            const float h = (u - 0.12f) / 0.18f;
+            const float head = std::exp(-h * h) * std::clamp(u / 0.06f, 0.0f, 1.0f);
+            const float tail = 0.7f * std::pow(1.0f - u, 1.2f) * std::clamp(u / 0.1f, 0.0f, 1.0f);
+            const float glow = rim * std::max(head, tail);
+            const float shade = cometShadeTop * (cometBackdrop + (0.98f - cometBackdrop) * glow);
+            // Four ripples along the comet, moving from the head down the tail.
+            comet.texVertices[size_t(j * (nu + 1) + i)] = cometTexture(shade, -4.0f * u);
+        }
+    // The backdrop: behind the comet, wide enough to fill the view wherever the target is.
+    Mesh backdrop = transformed(planeMesh(3.0f, 2.2f, 4, 4), [](V3 v) { return v + V3{-0.24f, -0.03f, -0.32f}; });
+    const int base = int(comet.vertices.size());
+    for (const V3& v : backdrop.vertices) {
+        comet.vertices.push_back(v);
+        comet.texVertices.push_back(cometTexture(cometShadeTop * cometBackdrop * 0.25f, 0));
+    }
+    for (auto f : backdrop.faces) comet.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
+    comet.texFaces = comet.faces;
     s.objects.push_back(object(recipeName(11, 0, 0), {0, 0, 0}, comet, 0));
     s.objects.push_back(object(recipeName(11, 0, 1), {0.6f, -0.5f, -0.4f}, boxMesh(0.2f, 0.2f, 0.2f), 1));
-    s.shapes.push_back(loopShape("Sway01", {-0.1f, 0, 0}, 0.1f, 24, 0.08f, 1));
-    s.cameras.push_back(camera({0.25f, 0.18f, 1.0f}, {-0.1f, 0, 0}));
+    // The target circles, once in 7.2 s, so the comet glides round the sky.
+    s.shapes.push_back(loopShape("Sway01", {-0.1f, -0.02f, 0}, 0.22f, 24, 0.08f, 1));
+    s.cameras.push_back(camera(eye, {0.12f, -0.02f, 0}));
     return s;
 }
 

@@ -233,8 +233,9 @@ Canvas halo()
 
 // The comet's picture (1024 wide, so that one stripe spans some sixty texels and the scrolling
 // samples it smoothly): the comet's dusky sky up to cometBackdrop, then through amber and cream
-// to white towards cometShadeTop and back to the sky above it, so that it runs on smoothly where
-// the shade wraps round. Ripples along the stripes dim the brighter shades.
+// to a warm white towards cometShadeTop and back to the sky above it, so that it runs on smoothly
+// where the shade wraps round. Ripples along the stripes dim the comet's glow towards a dusky
+// mauve.
 Canvas cometPicture()
 {
     Canvas c(1024, 1024);
@@ -248,9 +249,9 @@ Canvas cometPicture()
         const Rgb sky = hex(0xA8ACCC);
         Rgb colour = mix(sky, hex(0xE89848), smooth(0.0f, 0.35f, g));
         colour = mix(colour, hex(0xFFD890), smooth(0.3f, 0.7f, g));
-        colour = mix(colour, white, smooth(0.72f, 1.0f, g));
+        colour = mix(colour, hex(0xFFF6E8), smooth(0.72f, 1.0f, g));
         const float ripple = 0.5f + 0.5f * std::sin(2 * pi * along);
-        return colour * (1 - 0.4f * smooth(0.1f, 0.5f, g) * ripple);
+        return mix(colour, hex(0x6C5C78), 0.55f * smooth(0.1f, 0.5f, g) * ripple);
     });
     return c;
 }

@@ -363,6 +363,14 @@ V3 cometTexture(float shade, float phase)
     return {(across * shade + along * phase) / d, (-along * shade + across * phase) / d, 0};
 }
 
+// The ripple phase at the comet's head such that the head is at its brightest on the beats: the
+// scroll advances the phase by 13/12 + 12/13 (just over two ripples, one a beat) a second, and the
+// picture is brightest a quarter ripple before a whole phase. Set for the middle of the scene
+// (160 s), so that over its 16 s the head drifts off the beat by less than 25 ms.
+constexpr double cometRipplesPerSecond = 13.0 * 0.083333336 + 12.0 * 0.07692308;
+constexpr double cometMiddle = 160.0;
+const float cometHeadPhase = float(0.75 - (cometRipplesPerSecond * cometMiddle - std::floor(cometRipplesPerSecond * cometMiddle)));
+
 // "komet.bla": a comet with a long tail before a backdrop, and the box whose material makes its
 // glowing layer (scene 11). The scene clears to white and the dusk layer only darkens it, so the
 // comet brings its own sky, a plane behind it in the picture's backdrop shade, and can shine
@@ -421,11 +429,12 @@ AseScene kometScene()
             const float tail = 0.7f * std::pow(1.0f - u, 1.2f) * std::clamp(u / 0.1f, 0.0f, 1.0f);
             const float glow = rim * std::max(head, tail);
             const float shade = cometShadeTop * (cometBackdrop + (0.98f - cometBackdrop) * glow);
-            // Four ripples along the comet, moving from the head down the tail.
-            comet.texVertices[size_t(j * (nu + 1) + i)] = cometTexture(shade, -4.0f * u);
+            // Four ripples along the comet, moving from the head down the tail, one leaving the
+            // head on every beat.
+            comet.texVertices[size_t(j * (nu + 1) + i)] = cometTexture(shade, cometHeadPhase + 4.0f * (0.12f - u));
         }
     // The backdrop: behind the comet, wide enough to fill the view wherever the target is.
-    Mesh backdrop = transformed(planeMesh(3.0f, 2.2f, 4, 4), [](V3 v) { return v + V3{-0.24f, -0.03f, -0.32f}; });
+    Mesh backdrop = transformed(planeMesh(3.3f, 2.2f, 4, 4), [](V3 v) { return v + V3{-0.35f, -0.03f, -0.26f}; });
     const int base = int(comet.vertices.size());
     for (const V3& v : backdrop.vertices) {
         comet.vertices.push_back(v);
@@ -435,8 +444,8 @@ AseScene kometScene()
     comet.texFaces = comet.faces;
     s.objects.push_back(object(recipeName(11, 0, 0), {0, 0, 0}, comet, 0));
     s.objects.push_back(object(recipeName(11, 0, 1), {0.6f, -0.5f, -0.4f}, boxMesh(0.2f, 0.2f, 0.2f), 1));
-    // The target circles, once in 7.2 s, so the comet glides round the sky.
-    s.shapes.push_back(loopShape("Sway01", {-0.1f, -0.02f, 0}, 0.22f, 24, 0.08f, 1));
+    // The target circles, once in 6 s, so the comet glides round the sky.
+    s.shapes.push_back(loopShape("Sway01", {-0.1f, -0.02f, 0}, 0.22f, 20, 0.08f, 1));
     s.cameras.push_back(camera(eye, {0.12f, -0.02f, 0}));
     return s;
 }

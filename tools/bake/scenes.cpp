@@ -465,7 +465,7 @@ Mesh starMesh(float radius, int points)
     const int rim = 2 * points;
     for (int i = 0; i < rim; ++i) {
         float a = float(i) / float(rim) * 2 * pi + pi / 2;
-        float r = i % 2 ? radius * 0.45f : radius;
+        float r = i % 2 ? radius * 0.55f : radius;
         m.vertices.push_back({r * std::cos(a), r * std::sin(a), 0});
         m.texVertices.push_back({0.5f + 0.46f * std::cos(a), 0.5f + 0.46f * std::sin(a), 0});
     }
@@ -498,7 +498,7 @@ AseScene sterneScene()
     // the fog has taken more than half of their colour: pale shadows in the mist. None stands in
     // the line of sight: a trunk's line keeps its distance from the middle of the frame as the view
     // rolls, and near the middle it would turn too slowly for its edges to move smoothly.
-    const float trunkAngles[6] = {-0.95f, -0.72f, -0.52f, 0.52f, 0.72f, 0.95f};
+    const float trunkAngles[6] = {-1.0f, -0.8f, -0.62f, 0.62f, 0.8f, 1.0f};
     for (int k = 0; k < 6; ++k) {
         const float a = trunkAngles[k];
         s.objects.push_back(object(recipeName(15, 0, 3 + k), {0.46f * std::sin(a), 0.0f, 0.33f - 0.46f * std::cos(a)},

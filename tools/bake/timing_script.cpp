@@ -225,10 +225,10 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(11);
-    t.line("# ---- comet (%g-%g): the title drifts right a little in the sky above the comet", at.start,
+    t.line("# ---- comet (%g-%g): the title stands still in the sky above the gliding comet (its sharp", at.start,
            at.start + at.length);
+    t.line("#      letters would shimmer drifting a fraction of a pixel a frame)");
     t.line("picsize 9 : %g : 13.1 / 0.1 - 0.1", at.start + 0.9);
-    t.line("picmovex 9 : %g : 12 / 0 - -0.08", at.start + 2);
     t.line("picdisplay 9 : %g : 12", at.start + 2);
     t.blank();
 

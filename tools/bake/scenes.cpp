@@ -465,7 +465,7 @@ Mesh starMesh(float radius, int points)
     const int rim = 2 * points;
     for (int i = 0; i < rim; ++i) {
         float a = float(i) / float(rim) * 2 * pi + pi / 2;
-        float r = i % 2 ? radius * 0.55f : radius;
+        float r = i % 2 ? radius * 0.62f : radius;
         m.vertices.push_back({r * std::cos(a), r * std::sin(a), 0});
         m.texVertices.push_back({0.5f + 0.46f * std::cos(a), 0.5f + 0.46f * std::sin(a), 0});
     }

@@ -38,29 +38,45 @@ float smooth(float e0, float e1, float x)
 // ---------------------------------------------------------------------------------------------
 // Scene textures (256 × 256, tileable where the scenes scroll them)
 
+// The canopy's leaves, scrolled round the dome (along u, about a texel a frame): sprays of leaves
+// drawn out along the scroll, dark and sunlit. Across the scroll (v) the detail may be fine, for
+// it holds still; along it every change spreads over tens of texels, so that each pixel brightens
+// and darkens by several levels a frame as the light passes, never in jumps.
 Canvas leaves()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 5, 11);
-        float cells = fbm(u, v, 16, 3, 12);
-        float leaf = smooth(0.5f, 0.7f, cells * 0.7f + n * 0.5f);
-        Rgb base = mix(hex(0x4E7A44), hex(0x9CC27E), n);
-        return mix(base, hex(0xD8E8B8), leaf * 0.7f);
+        float n = fbm2(u, v, 3, 8, 2, 11);
+        float spray = fbm2(u, v, 5, 20, 2, 12);
+        float light = smooth(0.42f, 0.85f, spray * 0.75f + n * 0.4f);
+        Rgb base = mix(hex(0x2E5A34), hex(0x7EAA66), smooth(0.2f, 0.8f, n));
+        return mix(base, hex(0xDCECB8), light * 0.85f);
     });
-    return c;
+    return lowPassTiled(c, 1);
 }
 
+// The wreath's bark. It scrolls along the ring (u, nearly two texels a frame), so the fine grain
+// runs that way and varies only round the tube (v): it holds still on the screen, while broad
+// ridges across the ring, dark furrow to sunlit crest, glide round it.
 Canvas bark()
 {
-    Canvas c(256, 256);
-    paint(c, [](float u, float v, Rgb) {
-        float streak = fbm2(u, v, 16, 2, 4, 21);
-        float knots = tileNoise(u, v, 6, 22);
-        float ridge = 0.5f + 0.5f * std::sin((u * 10 + streak * 2) * pi);
-        Rgb base = mix(hex(0x5C3B28), hex(0xB08050), ridge * 0.6f + streak * 0.4f);
-        return mix(base, amber, smooth(0.75f, 0.95f, knots) * 0.5f);
+    Canvas ridges(256, 256);
+    paint(ridges, [](float u, float v, Rgb) {
+        float n = fbm(u, v, 2, 2, 22);
+        float ridge = 0.5f + 0.5f * std::sin((u * 3 + n * 0.6f) * 2 * pi);
+        float knots = smooth(0.55f, 0.9f, fbm2(u, v, 3, 4, 2, 23));
+        return Rgb{ridge, knots, 0};
     });
+    ridges = lowPassTiled(ridges, 3);
+    Canvas c(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float v = (float(y) + 0.5f) / 256;
+            const float grain = fbm2(0.0f, v, 1, 24, 4, 21);
+            const Rgb r = ridges.at(x, y);
+            Rgb base = mix(hex(0x3A2418), hex(0xC89060), r.r * 0.65f + grain * 0.35f);
+            c.at(x, y) = mix(base, amber, r.g * 0.45f);
+        }
     return c;
 }
 

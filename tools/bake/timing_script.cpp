@@ -12,6 +12,8 @@
 #include <cstring>
 
 namespace {
+constexpr double beatSeconds = barSeconds / 4;
+
 struct Script {
     std::string s;
     void line(const char* fmt, ...) __attribute__((format(printf, 2, 3)))
@@ -27,11 +29,15 @@ struct Script {
     void blank() { s += '\n'; }
 };
 
-// A pulse of the glow sprites' size: at its largest on the kick, shrinking until the next one
-// (the greetings' kicks are a second apart).
-void dotPulse(Script& t, double at)
+// The glow sprites' size in the greetings: a base size that widens the knot's lights into one
+// ribbon, swelling to its widest on each kick and back by the next beat (the greetings' kicks
+// are a second apart). Both ramps start on a beat; the swell is spread over half a second either
+// side of the kick, so the ribbon breathes with the beat and never jumps.
+constexpr double dotBase = 0.15, dotSwell = 0.04;
+void dotPulse(Script& t, double kick)
 {
-    t.line("dotsize %g : 0.9 / 0.05 - 0", at);
+    t.line("dotsize %g : %g / %g - %g", kick - beatSeconds, beatSeconds, dotBase, dotBase + dotSwell);
+    t.line("dotsize %g : %g / %g - %g", kick, beatSeconds, dotBase + dotSwell, dotBase);
 }
 
 // Where scene `scene` starts and how long it runs, in seconds. Every scene the script places
@@ -48,7 +54,6 @@ Stretch sceneSpan(int scene)
 
 // The beat at or before t, and the tenth of a second at or before t (with room for the rounding
 // of times like 139.7, which a double holds a hair below).
-constexpr double beatSeconds = barSeconds / 4;
 double beatBefore(double t) { return std::floor(t / beatSeconds) * beatSeconds; }
 double tenthBefore(double t) { return std::floor(t * 10 + 1e-6) / 10; }
 
@@ -262,6 +267,7 @@ std::string scriptText()
         t.line("picsize %d : %g : 5.1 / 0.1 - 0.1", 11 + g, start + 0.5);
         t.line("picdisplay %d : %g : %g", 11 + g, start, greetingLength);
     }
+    t.line("dotsize %g : %g / %g - %g", at.start, at.length, dotBase, dotBase); // between the swells
     for (double kick : kickTimes())
         if (kick >= at.start && kick < at.start + at.length) dotPulse(t, kick);
     t.blank();

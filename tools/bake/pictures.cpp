@@ -445,15 +445,19 @@ Canvas tossi()
     return c;
 }
 
+// The press's wobbling sheets: broad folds of silk, two colours in slow waves along the sheet's
+// profile (u). The sheets sway several pixels a frame and the texture goes with them, so the folds
+// are few and soft. Across the sheet (v) the colour stays the same: where a sheet turns edge-on,
+// that direction is squeezed into a few pixels, and any change along it would sparkle there.
 Canvas marble(Rgb a, Rgb b, int seed)
 {
     Canvas c(256, 256);
     paint(c, [&](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 5, seed);
-        float s = 0.5f + 0.5f * std::sin((u * 6 + n * 5) * pi);
+        float n = fbm(u, v, 2, 2, seed);
+        float s = 0.5f + 0.5f * std::sin((u * 40 + v * 16 + n * 3.0f) * pi);
         return mix(a, b, s);
     });
-    return c;
+    return lowPassTiled(c, 1);
 }
 
 Cutout logoCutout()
@@ -791,9 +795,9 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "licht4.jpg", glow(hex(0xE8F0B0) * 0.5f, 10.0f, 0.0f));
     groveLayers(out);
     add(out, "tossi.jpg", tossi());
-    add(out, "schwabbel.jpg", marble(hex(0xB4601E), cream, 221)); // deep veins: the wobble shows
+    add(out, "schwabbel.jpg", marble(hex(0x6A3414), cream, 221)); // deep folds: the wobble shows
     add(out, "schwabbel2.jpg", marble(hex(0x2E6A4A), paleGreen, 222));
-    add(out, "po-7.jpg", orchardLandscape(3, hex(0xDCE8F0), hex(0xFFF0DC), hex(0x6E9A5E)));
+    add(out, "po-7.jpg", orchardLandscape(3, hex(0xB8CCDC), hex(0xF0D8C0), hex(0x6E9A5E))); // a hazy morning, not a white sky
     add(out, "po-5.jpg", orchardLandscape(7, hex(0xF4D8D0), hex(0xFFF4E4), hex(0x7E9A6A)));
     Cutout five = branchFrame(231, "dawn");
     add(out, "po-5fg.jpg", five.fg);

@@ -143,37 +143,46 @@ Canvas blossom()
     return c;
 }
 
-// The opening's atlas. Top three quarters: the lying torus, leafy green with amber bands, the
-// same at its top and bottom edge (the tube's seam). Bottom quarter: the sky dome, from the
-// dark ground (bottom rows) over a peach horizon to the dusky plum zenith, so the stars show.
+// The opening's atlas. Top three quarters: the lying torus, leafy green with broad amber bands,
+// the same at its top and bottom edge (the tube's seam). Bottom quarter: the sky dome, from the
+// misty ground (bottom rows) over a peach horizon to the dusky plum zenith, with soft shafts of
+// light in the sky and rows of trees in the mist. The eye's orbit sweeps the whole view sideways
+// a few pixels a frame: nothing here is finer than a few texels, so what sweeps past changes
+// smoothly, and the shafts and rows give the sky and the ground enough slope that they change
+// by several levels a frame instead of creeping by single levels.
 Canvas orchard()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         if (v < 0.75f) {
             float w = v / 0.75f;
-            float n = fbm(u, w, 4, 3, 71);
-            float stripe = smooth(0.55f, 0.8f, 0.5f + 0.5f * std::cos(u * 2 * pi * 2 + n * 1.5f));
+            float n = fbm(u, w, 2, 2, 71);
+            float stripe = 0.5f + 0.5f * std::cos(u * 2 * pi * 2 + n * 1.5f);
             float shade = 0.75f + 0.25f * std::cos(w * 2 * pi);
             Rgb leaf = mix(hex(0x3E6E48), hex(0x9CC27E), n);
-            return mix(leaf, amber, stripe * 0.8f) * shade;
+            return mix(leaf, amber, stripe * 0.85f) * shade;
         }
         float h = (v - 0.75f) / 0.25f; // 0 zenith, 1 ground
-        float n = fbm(u, h, 4, 3, 72);
-        Rgb sky = mix(hex(0x2A1838), hex(0x5A3A68), smooth(0.0f, 0.45f, h));
-        sky = mix(sky, peach * 0.85f, smooth(0.35f, 0.5f, h) * smooth(0.62f, 0.5f, h));
-        Rgb ground = mix(hex(0x1E2A22), hex(0x2E4030), n);
-        return mix(sky, ground, smooth(0.52f, 0.6f, h)) * (0.92f + 0.16f * n);
+        float n = fbm(u, h, 2, 2, 72);
+        float ray = 0.5f + 0.5f * std::sin((u * 20 + n * 1.5f) * 2 * pi);
+        float rows = 0.5f + 0.5f * std::sin((u * 24 + n * 2.0f + h * 3) * 2 * pi);
+        Rgb sky = mix(hex(0x5A3C6A), hex(0x9A6A8A), smooth(0.0f, 0.45f, h));
+        sky = mix(sky, peach * 0.9f, smooth(0.3f, 0.5f, h) * smooth(0.62f, 0.5f, h));
+        sky = mix(sky, hex(0x3A2048), (1 - ray) * 0.85f * smooth(0.05f, 0.35f, h));
+        // Ground: rows of dark trees against the mist lying between them.
+        Rgb ground = mix(hex(0x2A3A30), hex(0x8A9484), (1 - rows) * 0.9f * smooth(0.98f, 0.62f, h));
+        return mix(sky, ground, smooth(0.52f, 0.6f, h));
     });
-    return c;
+    return lowPassTiled(c, 2);
 }
 
+// The standing torus's ribbon: a few broad soft bands round the ring (it scrolls along them).
 Canvas ribbon()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float s = 0.5f + 0.5f * std::sin((u * 8 + v) * 2 * pi);
-        return mix(hex(0xB86A2A), rose, s) * (0.7f + 0.2f * fbm(u, v, 4, 3, 81));
+        float s = 0.5f + 0.5f * std::sin((u * 4 + v) * 2 * pi);
+        return mix(hex(0xB86A2A), rose, s) * 0.8f;
     });
     return c;
 }
@@ -729,7 +738,9 @@ Canvas pulseLight()
 
 void timingPictures(Pictures& out)
 {
-    maskedText(out, "misty.jpg", "mistymask.jpg", 1024, fitted(1024, "misty orchards", Font::sansLight, 150));
+    // Added over the opening's dusk: peach letters in an amber haze, dim enough that over the
+    // lit tori they warm the colour rather than burn it white.
+    add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.72f, 0.3f));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
     add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
     // Added over the light bloom: golden, with almost no blue, so the letters do not burn to

@@ -104,8 +104,9 @@ std::string scriptText()
     t.blank();
 
     t.line("# ---- pictures (tiles from slot 66 on: 1024x256 = 4 tiles, 512x256 = 2, 256x256 = 1)");
-    t.line("# 1, 2: subtitle of the intro and the canopy's title, light letters cut in by their masks");
-    t.line("+createmaskedobject 1 : mistymask.jpg / misty.jpg");
+    t.line("# 1: subtitle of the intro, glowing letters added over the dusk (so it can fade in)");
+    t.line("+createobject 1 : misty.jpg - 2");
+    t.line("# 2: the canopy's title, light letters cut in by their mask");
     t.line("+createmaskedobject 2 : canopymask.jpg / canopy.jpg");
     t.line("# 3: the press's title, dark ink multiplied into the light sky");
     t.line("+createobject 3 : press.jpg - 1");
@@ -137,7 +138,7 @@ std::string scriptText()
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
     t.line("#      -0.414..0.414, and every title keeps 5 %% of it clear: |x| <= 0.497, |y| <= 0.373");
-    t.line("+picpos 1 : -0.3 / -0.2");
+    t.line("+picpos 1 : -0.336 / -0.2");
     t.line("+picpos 2 : -0.18 / 0.25");
     t.line("+picpos 3 : -0.33 / 0.21");
     t.line("+picpos 4 : -0.16 / -0.2");
@@ -159,11 +160,13 @@ std::string scriptText()
     t.line("# interval), so every frame of the display sees them, however few frames there are.");
     t.line("# A picture that grows keeps its middle in place: x moves left by three tile steps.");
     Stretch at = sceneSpan(7);
-    t.line("# ---- intro (%g-%g): the subtitle grows from 0.1 to 0.115 per tile", at.start, at.start + at.length);
+    t.line("# ---- intro (%g-%g): the subtitle fades in under the logo, rests and fades out with it;", at.start,
+           at.start + at.length);
+    t.line("#      it holds its place and size: letters that slide or grow shimmer as they go");
     t.line("#      (ramps come before the display line, so they reach the screen in the same frame)");
-    t.line("picsize 1 : %g : 4 / 0.1 - 0.115", at.start + 6);
-    t.line("picmovex 1 : %g : 4 / 0 - 0.045", at.start + 6);
-    t.line("picmovey 1 : %g : 4 / 0 - 0.04", at.start + 18);
+    t.line("picsize 1 : %g : 16.2 / 0.112 - 0.112", at.start + 5.9);
+    t.line("picalpha 1 : %g : 2 / 0 - 1", at.start + 6);
+    t.line("picalpha 1 : %g : 2 / 1 - 0", at.start + 20);
     t.line("picdisplay 1 : %g : 16", at.start + 6);
     t.blank();
 

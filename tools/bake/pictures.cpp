@@ -48,7 +48,7 @@ Canvas leaves()
     paint(c, [](float u, float v, Rgb) {
         float n = fbm2(u, v, 3, 8, 2, 11);
         float spray = fbm2(u, v, 5, 20, 2, 12);
-        float light = smooth(0.42f, 0.85f, spray * 0.75f + n * 0.4f);
+        float light = smooth(0.36f, 0.82f, spray * 0.75f + n * 0.4f);
         Rgb base = mix(hex(0x2E5A34), hex(0x7EAA66), smooth(0.2f, 0.8f, n));
         return mix(base, hex(0xDCECB8), light * 0.85f);
     });
@@ -808,7 +808,7 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "tossi.jpg", tossi());
     add(out, "schwabbel.jpg", marble(hex(0x6A3414), cream, 221)); // deep folds: the wobble shows
     add(out, "schwabbel2.jpg", marble(hex(0x2E6A4A), paleGreen, 222));
-    add(out, "po-7.jpg", orchardLandscape(3, hex(0xB8CCDC), hex(0xF0D8C0), hex(0x6E9A5E))); // a hazy morning, not a white sky
+    add(out, "po-7.jpg", orchardLandscape(3, hex(0xA8BCCC), hex(0xE4CCB4), hex(0x6E9A5E))); // a hazy morning, not a white sky
     add(out, "po-5.jpg", orchardLandscape(7, hex(0xF4D8D0), hex(0xFFF4E4), hex(0x7E9A6A)));
     Cutout five = branchFrame(231, "dawn");
     add(out, "po-5fg.jpg", five.fg);

@@ -463,7 +463,7 @@ Canvas marble(Rgb a, Rgb b, int seed)
     Canvas c(256, 256);
     paint(c, [&](float u, float v, Rgb) {
         float n = fbm(u, v, 2, 2, seed);
-        float s = 0.5f + 0.5f * std::sin((u * 40 + v * 16 + n * 3.0f) * pi);
+        float s = 0.5f + 0.5f * std::sin((u * 28 + v * 12 + n * 3.0f) * pi);
         return mix(a, b, s);
     });
     return lowPassTiled(c, 1);

@@ -164,11 +164,11 @@ Canvas orchard()
         }
         float h = (v - 0.75f) / 0.25f; // 0 zenith, 1 ground
         float n = fbm(u, h, 2, 2, 72);
-        float ray = 0.5f + 0.5f * std::sin((u * 20 + n * 1.5f) * 2 * pi);
-        float rows = 0.5f + 0.5f * std::sin((u * 24 + n * 2.0f + h * 3) * 2 * pi);
+        float ray = 0.5f + 0.5f * std::sin((u * 10 + n * 1.0f) * 2 * pi);
+        float rows = 0.5f + 0.5f * std::sin((u * 12 + n * 1.0f + h * 2) * 2 * pi);
         Rgb sky = mix(hex(0x5A3C6A), hex(0x9A6A8A), smooth(0.0f, 0.45f, h));
         sky = mix(sky, peach * 0.9f, smooth(0.3f, 0.5f, h) * smooth(0.62f, 0.5f, h));
-        sky = mix(sky, hex(0x3A2048), (1 - ray) * 0.85f * smooth(0.05f, 0.35f, h));
+        sky = mix(sky, hex(0x2E1A3E), (1 - ray) * 0.9f * smooth(0.05f, 0.35f, h));
         // Ground: rows of dark trees against the mist lying between them.
         Rgb ground = mix(hex(0x2A3A30), hex(0x8A9484), (1 - rows) * 0.9f * smooth(0.98f, 0.62f, h));
         return mix(sky, ground, smooth(0.52f, 0.6f, h));

@@ -39,29 +39,45 @@ float smooth(float e0, float e1, float x)
 // ---------------------------------------------------------------------------------------------
 // Scene textures (256 × 256, tileable where the scenes scroll them)
 
+// The canopy's leaves, scrolled round the dome (along u, about a texel a frame): sprays of leaves
+// drawn out along the scroll, dark and sunlit. Across the scroll (v) the detail may be fine, for
+// it holds still; along it every change spreads over tens of texels, so that each pixel brightens
+// and darkens by several levels a frame as the light passes, never in jumps.
 Canvas leaves()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 5, 11);
-        float cells = fbm(u, v, 16, 3, 12);
-        float leaf = smooth(0.5f, 0.7f, cells * 0.7f + n * 0.5f);
-        Rgb base = mix(hex(0x4E7A44), hex(0x9CC27E), n);
-        return mix(base, hex(0xD8E8B8), leaf * 0.7f);
+        float n = fbm2(u, v, 3, 8, 2, 11);
+        float spray = fbm2(u, v, 5, 20, 2, 12);
+        float light = smooth(0.36f, 0.82f, spray * 0.75f + n * 0.4f);
+        Rgb base = mix(hex(0x2E5A34), hex(0x7EAA66), smooth(0.2f, 0.8f, n));
+        return mix(base, hex(0xDCECB8), light * 0.85f);
     });
-    return c;
+    return lowPassTiled(c, 1);
 }
 
+// The wreath's bark. It scrolls along the ring (u, nearly two texels a frame), so the fine grain
+// runs that way and varies only round the tube (v): it holds still on the screen, while broad
+// ridges across the ring, dark furrow to sunlit crest, glide round it.
 Canvas bark()
 {
-    Canvas c(256, 256);
-    paint(c, [](float u, float v, Rgb) {
-        float streak = fbm2(u, v, 16, 2, 4, 21);
-        float knots = tileNoise(u, v, 6, 22);
-        float ridge = 0.5f + 0.5f * std::sin((u * 10 + streak * 2) * pi);
-        Rgb base = mix(hex(0x5C3B28), hex(0xB08050), ridge * 0.6f + streak * 0.4f);
-        return mix(base, amber, smooth(0.75f, 0.95f, knots) * 0.5f);
+    Canvas ridges(256, 256);
+    paint(ridges, [](float u, float v, Rgb) {
+        float n = fbm(u, v, 2, 2, 22);
+        float ridge = 0.5f + 0.5f * std::sin((u * 3 + n * 0.6f) * 2 * pi);
+        float knots = smooth(0.55f, 0.9f, fbm2(u, v, 3, 4, 2, 23));
+        return Rgb{ridge, knots, 0};
     });
+    ridges = lowPassTiled(ridges, 3);
+    Canvas c(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float v = (float(y) + 0.5f) / 256;
+            const float grain = fbm2(0.0f, v, 1, 24, 4, 21);
+            const Rgb r = ridges.at(x, y);
+            Rgb base = mix(hex(0x3A2418), hex(0xC89060), r.r * 0.65f + grain * 0.35f);
+            c.at(x, y) = mix(base, amber, r.g * 0.45f);
+        }
     return c;
 }
 
@@ -128,37 +144,46 @@ Canvas blossom()
     return c;
 }
 
-// The opening's atlas. Top three quarters: the lying torus, leafy green with amber bands, the
-// same at its top and bottom edge (the tube's seam). Bottom quarter: the sky dome, from the
-// dark ground (bottom rows) over a peach horizon to the dusky plum zenith, so the stars show.
+// The opening's atlas. Top three quarters: the lying torus, leafy green with broad amber bands,
+// the same at its top and bottom edge (the tube's seam). Bottom quarter: the sky dome, from the
+// misty ground (bottom rows) over a peach horizon to the dusky plum zenith, with soft shafts of
+// light in the sky and rows of trees in the mist. The eye's orbit sweeps the whole view sideways
+// a few pixels a frame: nothing here is finer than a few texels, so what sweeps past changes
+// smoothly, and the shafts and rows give the sky and the ground enough slope that they change
+// by several levels a frame instead of creeping by single levels.
 Canvas orchard()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         if (v < 0.75f) {
             float w = v / 0.75f;
-            float n = fbm(u, w, 4, 3, 71);
-            float stripe = smooth(0.55f, 0.8f, 0.5f + 0.5f * std::cos(u * 2 * pi * 2 + n * 1.5f));
+            float n = fbm(u, w, 2, 2, 71);
+            float stripe = 0.5f + 0.5f * std::cos(u * 2 * pi * 2 + n * 1.5f);
             float shade = 0.75f + 0.25f * std::cos(w * 2 * pi);
             Rgb leaf = mix(hex(0x3E6E48), hex(0x9CC27E), n);
-            return mix(leaf, amber, stripe * 0.8f) * shade;
+            return mix(leaf, amber, stripe * 0.85f) * shade;
         }
         float h = (v - 0.75f) / 0.25f; // 0 zenith, 1 ground
-        float n = fbm(u, h, 4, 3, 72);
-        Rgb sky = mix(hex(0x2A1838), hex(0x5A3A68), smooth(0.0f, 0.45f, h));
-        sky = mix(sky, peach * 0.85f, smooth(0.35f, 0.5f, h) * smooth(0.62f, 0.5f, h));
-        Rgb ground = mix(hex(0x1E2A22), hex(0x2E4030), n);
-        return mix(sky, ground, smooth(0.52f, 0.6f, h)) * (0.92f + 0.16f * n);
+        float n = fbm(u, h, 2, 2, 72);
+        float ray = 0.5f + 0.5f * std::sin((u * 10 + n * 1.0f) * 2 * pi);
+        float rows = 0.5f + 0.5f * std::sin((u * 12 + n * 1.0f + h * 2) * 2 * pi);
+        Rgb sky = mix(hex(0x5A3C6A), hex(0x9A6A8A), smooth(0.0f, 0.45f, h));
+        sky = mix(sky, peach * 0.9f, smooth(0.3f, 0.5f, h) * smooth(0.62f, 0.5f, h));
+        sky = mix(sky, hex(0x2E1A3E), (1 - ray) * 0.9f * smooth(0.05f, 0.35f, h));
+        // Ground: rows of dark trees against the mist lying between them.
+        Rgb ground = mix(hex(0x2A3A30), hex(0x8A9484), (1 - rows) * 0.9f * smooth(0.98f, 0.62f, h));
+        return mix(sky, ground, smooth(0.52f, 0.6f, h));
     });
-    return c;
+    return lowPassTiled(c, 2);
 }
 
+// The standing torus's ribbon: a few broad soft bands round the ring (it scrolls along them).
 Canvas ribbon()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float s = 0.5f + 0.5f * std::sin((u * 8 + v) * 2 * pi);
-        return mix(hex(0xB86A2A), rose, s) * (0.7f + 0.2f * fbm(u, v, 4, 3, 81));
+        float s = 0.5f + 0.5f * std::sin((u * 4 + v) * 2 * pi);
+        return mix(hex(0xB86A2A), rose, s) * 0.8f;
     });
     return c;
 }
@@ -451,15 +476,19 @@ Canvas tossi()
     return c;
 }
 
+// The press's wobbling sheets: broad folds of silk, two colours in slow waves along the sheet's
+// profile (u). The sheets sway several pixels a frame and the texture goes with them, so the folds
+// are few and soft. Across the sheet (v) the colour stays the same: where a sheet turns edge-on,
+// that direction is squeezed into a few pixels, and any change along it would sparkle there.
 Canvas marble(Rgb a, Rgb b, int seed)
 {
     Canvas c(256, 256);
     paint(c, [&](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 5, seed);
-        float s = 0.5f + 0.5f * std::sin((u * 6 + n * 5) * pi);
+        float n = fbm(u, v, 2, 2, seed);
+        float s = 0.5f + 0.5f * std::sin((u * 28 + v * 12 + n * 3.0f) * pi);
         return mix(a, b, s);
     });
-    return c;
+    return lowPassTiled(c, 1);
 }
 
 Cutout logoCutout()
@@ -731,7 +760,9 @@ Canvas pulseLight()
 
 void timingPictures(Pictures& out)
 {
-    maskedText(out, "misty.jpg", "mistymask.jpg", 1024, fitted(1024, "misty orchards", Font::sansLight, 150));
+    // Added over the opening's dusk: peach letters in an amber haze, dim enough that over the
+    // lit tori they warm the colour rather than burn it white.
+    add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.72f, 0.3f));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
     add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
     // Added over the light bloom: golden, with almost no blue, so the letters do not burn to
@@ -799,9 +830,9 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "licht4.jpg", glow(hex(0xE8F0B0) * 0.5f, 10.0f, 0.0f));
     groveLayers(out);
     add(out, "tossi.jpg", tossi());
-    add(out, "schwabbel.jpg", marble(hex(0xB4601E), cream, 221)); // deep veins: the wobble shows
+    add(out, "schwabbel.jpg", marble(hex(0x6A3414), cream, 221)); // deep folds: the wobble shows
     add(out, "schwabbel2.jpg", marble(hex(0x2E6A4A), paleGreen, 222));
-    add(out, "po-7.jpg", orchardLandscape(3, hex(0xDCE8F0), hex(0xFFF0DC), hex(0x6E9A5E)));
+    add(out, "po-7.jpg", orchardLandscape(3, hex(0xA8BCCC), hex(0xE4CCB4), hex(0x6E9A5E))); // a hazy morning, not a white sky
     add(out, "po-5.jpg", orchardLandscape(7, hex(0xF4D8D0), hex(0xFFF4E4), hex(0x7E9A6A)));
     Cutout five = branchFrame(231, "dawn");
     add(out, "po-5fg.jpg", five.fg);

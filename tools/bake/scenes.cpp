@@ -202,7 +202,44 @@ AseScene morphScene()
     return s;
 }
 
-// "greetz.bla": a torus knot whose face corners become the glow cloud of scene 17.
+// A (p, q) torus knot of the given outer radius as a string of n lights, evenly spaced along
+// it: n small triangles, each with its own first corner. The show draws faces 1 to n - 2 as glow
+// sprites, so two more triangles than lights are made and the outer two stand in the gaps.
+Mesh knotLights(float radius, int p, int q, int n)
+{
+    auto at = [=](float t) {
+        float r = radius * (2 + std::cos(float(q) * t)) / 3.0f;
+        return V3{r * std::cos(float(p) * t), radius * std::sin(float(q) * t) / 3.0f, r * std::sin(float(p) * t)};
+    };
+    // Arc length along a fine sampling, then n points at equal steps of it.
+    const int fine = 4096;
+    std::vector<float> length{0};
+    for (int i = 1; i <= fine; ++i) {
+        V3 d = at(float(i) / fine * 2 * pi) - at(float(i - 1) / fine * 2 * pi);
+        length.push_back(length.back() + std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+    }
+    Mesh m;
+    size_t j = 0;
+    for (int k = -1; k <= n; ++k) {
+        const float want = length.back() * float((k + n) % n) / float(n);
+        while (j > 0 && length[j] > want) --j;
+        while (j + 1 < length.size() && length[j + 1] <= want) ++j;
+        const float f = j + 1 < length.size() ? (want - length[j]) / std::max(length[j + 1] - length[j], 1e-9f) : 0;
+        V3 pt = at((float(j) + f) / fine * 2 * pi);
+        int base = int(m.vertices.size());
+        m.vertices.push_back(pt);
+        m.vertices.push_back(pt + V3{0.002f, 0, 0});
+        m.vertices.push_back(pt + V3{0, 0.002f, 0});
+        for (int c = 0; c < 3; ++c) m.texVertices.push_back({0.5f, 0.5f, 0});
+        m.faces.push_back({base, base + 1, base + 2});
+    }
+    m.texFaces = m.faces;
+    return m;
+}
+
+// "greetz.bla": a torus knot strung with lights, the glow cloud of scene 17. The lights lie closer
+// together than their glows are wide, so the knot reads as one soft ribbon of light turning in
+// the leaves: separate small dots would sparkle as it turns.
 AseScene greetzScene()
 {
     AseScene s;
@@ -211,7 +248,7 @@ AseScene greetzScene()
     glow.name = "knot";
     glow.diffuse = {1.0f, 0.8f, 0.5f};
     s.materials = {glow};
-    s.objects.push_back(object(recipeName(17, 1, 0), {0, 0, 0}, torusKnotMesh(1.0f, 0.09f, 2, 3, 96, 2), 0));
+    s.objects.push_back(object(recipeName(17, 1, 0), {0, 0, 0}, knotLights(1.0f, 2, 3, 150), 0));
     // Far enough back that the knot keeps to the middle of the frame, a little above centre,
     // between the greetings' header at the top left and the greetings at the bottom.
     s.cameras.push_back(camera({0.4f, 1.5f, 5.8f}, {0, -0.4f, 0}));
@@ -279,11 +316,12 @@ AseScene eightScene()
     Mesh standing = transformed(torusMesh(0.3f, 0.06f, 64, 16), [](V3 v) { return V3{v.x, v.z, v.y}; });
     s.objects.push_back(object(recipeName(7, 0, 1), {0.15f, 0, 0}, standing, 1));
     // Shape 0 is the target's path, a small circle round the centre; shape 1 the eye's orbit,
-    // rising and falling so both tori are seen from above and from the side. 100 vertices at
-    // 0.3 s each: one orbit in 30 s.
-    const int loop = 100;
+    // rising and falling so both tori are seen from above and from the side. At 0.3 s a vertex
+    // the target circles in 30 s and the eye in 15 s: the sky sweeps by a few pixels a frame, so
+    // its soft shafts of light change by several levels a frame rather than creeping by one.
+    const int loop = 100, eyeLoop = 50;
     s.shapes.push_back(loopShape("TargetPath", {0, 0, 0}, 0.08f, loop, 0.03f, 1, 0.6f));
-    s.shapes.push_back(loopShape("EyePath", {0, 0.1f, 0}, 1.05f, loop, 0.35f, 1));
+    s.shapes.push_back(loopShape("EyePath", {0, 0.1f, 0}, 1.05f, eyeLoop, 0.35f, 1));
     s.cameras.push_back(camera({1.05f, 0.1f, 0}, {0.08f, 0, 0}));
     return s;
 }

@@ -12,6 +12,8 @@
 #include <cstring>
 
 namespace {
+constexpr double beatSeconds = barSeconds / 4;
+
 struct Script {
     std::string s;
     void line(const char* fmt, ...) __attribute__((format(printf, 2, 3)))
@@ -27,11 +29,15 @@ struct Script {
     void blank() { s += '\n'; }
 };
 
-// A pulse of the glow sprites' size: at its largest on the kick, shrinking until the next one
-// (the greetings' kicks are a second apart).
-void dotPulse(Script& t, double at)
+// The glow sprites' size in the greetings: a base size that widens the knot's lights into one
+// ribbon, swelling to its widest on each kick and back by the next beat (the greetings' kicks
+// are a second apart). Both ramps start on a beat; the swell is spread over half a second either
+// side of the kick, so the ribbon breathes with the beat and never jumps.
+constexpr double dotBase = 0.15, dotSwell = 0.04;
+void dotPulse(Script& t, double kick)
 {
-    t.line("dotsize %g : 0.9 / 0.05 - 0", at);
+    t.line("dotsize %g : %g / %g - %g", kick - beatSeconds, beatSeconds, dotBase, dotBase + dotSwell);
+    t.line("dotsize %g : %g / %g - %g", kick, beatSeconds, dotBase + dotSwell, dotBase);
 }
 
 // Where scene `scene` starts and how long it runs, in seconds. Every scene the script places
@@ -48,7 +54,6 @@ Stretch sceneSpan(int scene)
 
 // The beat at or before t, and the tenth of a second at or before t (with room for the rounding
 // of times like 139.7, which a double holds a hair below).
-constexpr double beatSeconds = barSeconds / 4;
 double beatBefore(double t) { return std::floor(t / beatSeconds) * beatSeconds; }
 double tenthBefore(double t) { return std::floor(t * 10 + 1e-6) / 10; }
 
@@ -58,7 +63,7 @@ struct PulseLook {
     int scene;
     float alpha, size;
 };
-constexpr PulseLook pulseLooks[] = {{1, 0.24f, 0.37f}, {2, 0.22f, 0.37f}, {6, 0.12f, 0.37f}, {9, 0.25f, 0.37f},
+constexpr PulseLook pulseLooks[] = {{1, 0.16f, 0.37f}, {2, 0.18f, 0.37f}, {6, 0.12f, 0.37f}, {9, 0.25f, 0.37f},
                                     {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.3f, 0.37f}, {15, 0.25f, 0.37f},
                                     {17, 0.2f, 0.37f}};
 
@@ -99,8 +104,9 @@ std::string scriptText()
     t.blank();
 
     t.line("# ---- pictures (tiles from slot 66 on: 1024x256 = 4 tiles, 512x256 = 2, 256x256 = 1)");
-    t.line("# 1, 2: subtitle of the intro and the canopy's title, light letters cut in by their masks");
-    t.line("+createmaskedobject 1 : mistymask.jpg / misty.jpg");
+    t.line("# 1: subtitle of the intro, glowing letters added over the dusk (so it can fade in)");
+    t.line("+createobject 1 : misty.jpg - 2");
+    t.line("# 2: the canopy's title, light letters cut in by their mask");
     t.line("+createmaskedobject 2 : canopymask.jpg / canopy.jpg");
     t.line("# 3: the press's title, dark ink multiplied into the light sky");
     t.line("+createobject 3 : press.jpg - 1");
@@ -132,7 +138,7 @@ std::string scriptText()
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
     t.line("#      -0.414..0.414, and every title keeps 5 %% of it clear: |x| <= 0.497, |y| <= 0.373");
-    t.line("+picpos 1 : -0.3 / -0.2");
+    t.line("+picpos 1 : -0.336 / -0.2");
     t.line("+picpos 2 : -0.18 / 0.25");
     t.line("+picpos 3 : -0.33 / 0.21");
     t.line("+picpos 4 : -0.16 / -0.2");
@@ -154,11 +160,13 @@ std::string scriptText()
     t.line("# interval), so every frame of the display sees them, however few frames there are.");
     t.line("# A picture that grows keeps its middle in place: x moves left by three tile steps.");
     Stretch at = sceneSpan(7);
-    t.line("# ---- intro (%g-%g): the subtitle grows from 0.1 to 0.115 per tile", at.start, at.start + at.length);
+    t.line("# ---- intro (%g-%g): the subtitle fades in under the logo, rests and fades out with it;", at.start,
+           at.start + at.length);
+    t.line("#      it holds its place and size: letters that slide or grow shimmer as they go");
     t.line("#      (ramps come before the display line, so they reach the screen in the same frame)");
-    t.line("picsize 1 : %g : 4 / 0.1 - 0.115", at.start + 6);
-    t.line("picmovex 1 : %g : 4 / 0 - 0.045", at.start + 6);
-    t.line("picmovey 1 : %g : 4 / 0 - 0.04", at.start + 18);
+    t.line("picsize 1 : %g : 16.2 / 0.112 - 0.112", at.start + 5.9);
+    t.line("picalpha 1 : %g : 2 / 0 - 1", at.start + 6);
+    t.line("picalpha 1 : %g : 2 / 1 - 0", at.start + 20);
     t.line("picdisplay 1 : %g : 16", at.start + 6);
     t.blank();
 
@@ -263,6 +271,7 @@ std::string scriptText()
         t.line("picsize %d : %g : 5.1 / 0.1 - 0.1", 11 + g, start + 0.5);
         t.line("picdisplay %d : %g : %g", 11 + g, start, greetingLength);
     }
+    t.line("dotsize %g : %g / %g - %g", at.start, at.length, dotBase, dotBase); // between the swells
     for (double kick : kickTimes())
         if (kick >= at.start && kick < at.start + at.length) dotPulse(t, kick);
     t.blank();

@@ -91,14 +91,23 @@ Canvas tunnelTexture()
     return c;
 }
 
+// The bloom's petals (scene 6): u runs round the corolla, v from its rim to its heart, and both
+// scroll. Two families of six spirals cross in a staggered lattice of soft lozenges, six petals
+// a ring, two rings a tile, each petal offset by half from the ring before. Only the lowest
+// frequencies the tiling allows, so as the petals turn and flow outwards every pixel brightens
+// and darkens smoothly by several levels a frame; deep rose between the petals against their
+// light peach hearts, for strong, broad bands.
 Canvas shell()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 4, 41);
-        float t = 0.5f + 0.5f * std::sin((u * 3 + v * 2 + n * 1.5f) * 2 * pi);
-        Rgb a = mix(peach, rose, n), b = mix(paleGreen, lilac, n);
-        return mix(a, b, t);
+        float a = 0.5f + 0.5f * std::cos((8 * u + 2 * v) * 2 * pi);
+        float b = 0.5f + 0.5f * std::cos((8 * u - 2 * v) * 2 * pi);
+        float petal = smooth(0.0f, 0.8f, a * b);
+        float n = fbm(u, v, 2, 2, 41);
+        Rgb gap = mix(hex(0x8A3C60), hex(0x7A4A78), n);
+        Rgb body = mix(mix(rose, peach, n), cream, smooth(0.4f, 1.0f, petal) * 0.7f);
+        return mix(gap, body, petal);
     });
     return c;
 }

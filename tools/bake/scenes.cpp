@@ -181,23 +181,50 @@ AseScene tunnelScene()
     return s;
 }
 
-// "morph.bla": a ridged bloom that the show draws three times, and the eye's long orbit (scene 6).
+// "morph.bla": the bloom the show draws three times, nested, and the eye's slow round (scene 6).
+//
+// The show spins the whole world about bloomAxis at 160 degrees a second, far too fast for any
+// outline to sweep the frame smoothly. So the bloom is a shallow corolla turned about that very
+// axis: spinning leaves its outline, and every ring on it, where they are. Its petals are painted
+// (shell.jpg), and what moves is the texture: the show scrolls u by 0.5 a second against a spin
+// of 0.44 turns a second, so with one tile round the axis the petals turn back by 20 degrees a
+// second, and the v scroll carries them out from the heart to the rim, a flower that keeps
+// opening. The eye circles the axis at a fixed angle, looking into the cup, so its three draws
+// (0.8, 1.2 and 1.6 times the size) lie one inside the other and no part of a cup hides another.
+const V3 bloomAxis = normalised(V3{0.9f, 0.2f, 0});
+const V3 bloomAcross = normalised(cross(bloomAxis, V3{0, 0, 1}));
+const V3 bloomAround = cross(bloomAxis, bloomAcross); // where a point on bloomAcross spins to
+
 AseScene morphScene()
 {
     AseScene s;
     s.fileName = recipeFile(6, 0);
-    s.materials = {texturedMaterial("bloom", "shell.jpg", 3, 2, 0.45f)};
-    // Fine enough that the ridges stay round at full screen: a coarser grid shows facets that
-    // jump from frame to frame as the eye races round.
-    Mesh bloom = gridMesh(96, 48, [](float u, float v) {
-        float a = u * 2 * pi, b = (v - 0.5f) * pi;
-        float r = 0.24f * (1.0f + 0.18f * std::sin(6 * a) * std::cos(b) + 0.1f * std::sin(5 * b));
-        return V3{r * std::cos(b) * std::cos(a), r * std::sin(b), r * std::cos(b) * std::sin(a)};
+    s.materials = {texturedMaterial("bloom", "shell.jpg", 1, 1, 0.45f)};
+    // u runs round the axis in the spin's sense, v from the rim (0) to the heart (1): the scroll
+    // moves the texture towards lower v, outwards. Fine enough round that the rim is a circle
+    // to a tenth of a pixel as it spins.
+    const float radius = 0.34f;
+    Mesh corolla = gridMesh(128, 48, [=](float u, float v) {
+        float a = u * 2 * pi, r = radius * (1 - v);
+        float h = 0.7f * r * r; // a shallow cup opening towards the eye
+        return bloomAxis * h + bloomAcross * (r * std::cos(a)) + bloomAround * (r * std::sin(a));
     });
-    s.objects.push_back(object(recipeName(6, 0, 0), {0, 0, 0}, bloom, 0));
-    // 600 points: at 0.021 s per segment one lap takes 12.6 s.
-    s.shapes.push_back(loopShape("Orbit01", {0, 0, 0}, 0.95f, 600, 0.28f, 3));
-    s.cameras.push_back(camera({0.95f, 0, 0}, {0, 0, 0}));
+    s.objects.push_back(object(recipeName(6, 0, 0), {0, 0, 0}, corolla, 0));
+    // One vertex a frame at 30 fps (a segment of 0.021 s ends before the next frame): 480
+    // vertices, one round in the scene's 16 s, the eye 32 degrees off the axis.
+    const int round = 720;
+    const float distance = 0.95f, off = 22 * pi / 180;
+    AseShape orbit;
+    orbit.name = "Orbit01";
+    orbit.pivot = {0, 0, 0};
+    for (int i = 0; i < round; ++i) {
+        float a = float(i) / float(round) * 2 * pi;
+        orbit.points.push_back((bloomAxis * std::cos(off) +
+                                (bloomAcross * std::cos(a) + bloomAround * std::sin(a)) * std::sin(off)) *
+                               distance);
+    }
+    s.shapes.push_back(orbit);
+    s.cameras.push_back(camera(orbit.points[0], {0, 0, 0}));
     return s;
 }
 

@@ -112,26 +112,38 @@ Canvas shell()
     return c;
 }
 
+// The dusk sky behind the credits (scene 9), scrolled across the whole frame: broad soft banks
+// of lilac and rose on deep blue, only the lowest frequencies, in strong bands, so that as it
+// slides every pixel changes smoothly by a few levels a frame.
 Canvas sky()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 3, 5, 51);
-        Rgb dusk = mix(hex(0x4C5A8C), hex(0x8E86B8), n);
-        return mix(dusk, hex(0xE8D8E0), smooth(0.55f, 0.85f, n) * 0.7f);
+        // Waves across the scroll's direction (u 0.2, v 0.17 a second), gently warped: nowhere
+        // flat, so every pixel keeps changing; cloud banks where two of them crest together.
+        float warp = 0.3f * std::sin((u - v) * 2 * pi) + 0.15f * fbm(u, v, 2, 1, 51);
+        float w1 = 0.5f + 0.5f * std::cos(((2 * u + v) + warp) * 2 * pi);
+        float w2 = 0.5f + 0.5f * std::cos(((u + 2 * v) - warp) * 2 * pi + 1.3f);
+        Rgb dusk = mix(hex(0x303A6C), hex(0x6C66A4), w1 * 0.7f + w2 * 0.3f);
+        return mix(dusk, hex(0xD8B0C8), smooth(0.45f, 1.0f, w1 * 0.75f + w2 * 0.25f) * 0.7f);
     });
     return c;
 }
 
+// The blossom of scene 9: u round it (two petals a tile, three tiles round), v from its far side
+// to its heart (one tile). Two families of spirals cross in a staggered lattice of soft petals,
+// cream on rose, nothing finer than the lattice itself.
 Canvas blossom()
 {
-    Canvas c(256, 256, hex(0xF3D6DC));
+    Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 8, 3, 61);
-        float petals = 0.5f + 0.5f * std::cos(std::atan2(std::sin(v * 2 * pi * 4), std::sin(u * 2 * pi * 4)) * 5);
-        float centre = tileNoise(u, v, 16, 62);
-        Rgb base = mix(hex(0xE9A2B4), hex(0xFFF0F4), petals * 0.6f + n * 0.4f);
-        return mix(base, amber, smooth(0.8f, 0.95f, centre));
+        float a = 0.5f + 0.5f * std::cos((2 * u + v) * 2 * pi);
+        float b = 0.5f + 0.5f * std::cos((2 * u - v) * 2 * pi);
+        float petal = smooth(0.0f, 0.75f, a * b);
+        float n = fbm(u, v, 2, 2, 61);
+        Rgb gap = mix(hex(0xB04870), hex(0xC06060), n);
+        Rgb body = mix(mix(rose, hex(0xFFE0E8), n), hex(0xFFF4EC), smooth(0.5f, 1.0f, petal) * 0.7f);
+        return mix(gap, body, petal);
     });
     return c;
 }
@@ -761,7 +773,7 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "tunnel.jpg", tunnelTexture());
     add(out, "shell.jpg", lowPassTiled(shell(), 2)); // the bloom's shells, seen small and edge-on
     add(out, "sky.jpg", sky());
-    add(out, "blossom.jpg", lowPassTiled(blossom(), 2));
+    add(out, "blossom.jpg", blossom());
     add(out, "orchard.jpg", orchard());
     add(out, "ribbon.jpg", ribbon());
     add(out, "pearl.jpg", pearl());

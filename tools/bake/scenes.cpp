@@ -256,23 +256,45 @@ AseScene bg7Scene()
     return s;
 }
 
-// "9.bla": a sphere and a torus on the same grid (equal face counts) and the object the show
-// morphs between them (scene 9).
+// "9.bla": a round bud and the open blossom it becomes, on the same grid (equal face counts), and
+// the object the show morphs between them (scene 9).
+//
+// The show spins the blossom about blossomAxis at 0.1 turns a second, and both forms are turned
+// about that axis, so the spin moves neither outline: only the morph does, slowly, the open
+// blossom a lens hardly wider than the bud. u runs round the axis in the
+// spin's sense (three tiles round: the u scroll of 0.2 a second turns the petals back against
+// the spin, to 12 degrees a second), v from the far pole (0) to the one facing the eye (1), so
+// the v scroll carries the petals out from the heart over the rim.
+const V3 blossomAxis = normalised(V3{0.3f, 0.2f, 0.5f});
+const V3 blossomAcross = normalised(cross(blossomAxis, V3{0, 1, 0}));
+const V3 blossomAround = cross(blossomAxis, blossomAcross);
+
+V3 aboutBlossomAxis(float along, float out, float a)
+{
+    return blossomAxis * along + blossomAcross * (out * std::cos(a)) + blossomAround * (out * std::sin(a));
+}
+
 AseScene nineScene()
 {
     AseScene s;
     s.fileName = recipeFile(9, 1);
-    s.materials = {texturedMaterial("blossom", "blossom.jpg", 3, 2)};
-    const int nu = 24, nv = 12;
-    Mesh ball = sphereMesh(0.95f, nu, nv);
-    Mesh ring = gridMesh(nu, nv, [](float u, float v) {
-        float a = u * 2 * pi, b = v * 2 * pi - pi / 2;
-        float r = 0.66f + 0.3f * std::cos(b);
-        return V3{r * std::cos(a), 0.3f * std::sin(b), r * std::sin(a)};
+    s.materials = {texturedMaterial("blossom", "blossom.jpg", 3, 1)};
+    const int nu = 48, nv = 24;
+    Mesh bud = gridMesh(nu, nv, [](float u, float v) {
+        float a = u * 2 * pi, b = (1 - v) * pi;
+        return aboutBlossomAxis(0.9f * std::cos(b), 0.9f * std::sin(b), a);
     });
-    s.objects.push_back(object(recipeName(9, 1, 0), {0, 0, 0}, ball, 0));
-    s.objects.push_back(object(recipeName(9, 1, 1), {0, 0, 0}, ring, 0));
-    s.objects.push_back(object(recipeName(9, 1, 2), {0, 0, 0}, ball, 0));
+    // Open: a thin lens with the bud's tip still standing in the middle, where it was, so the
+    // heart of the petals (the pole, where they all meet) does not slide as it opens.
+    Mesh open = gridMesh(nu, nv, [](float u, float v) {
+        float a = u * 2 * pi, b = (1 - v) * pi, c = std::cos(b);
+        float out = 0.95f * std::pow(std::sin(b), 0.6f);
+        float along = 0.2f * c + 0.7f * std::pow(std::max(0.0f, c), 8.0f);
+        return aboutBlossomAxis(along, out, a);
+    });
+    s.objects.push_back(object(recipeName(9, 1, 0), {0, 0, 0}, bud, 0));
+    s.objects.push_back(object(recipeName(9, 1, 1), {0, 0, 0}, open, 0));
+    s.objects.push_back(object(recipeName(9, 1, 2), {0, 0, 0}, bud, 0));
     s.cameras.push_back(camera({0, 0.7f, 3.3f}, {0, 0, 0}));
     return s;
 }

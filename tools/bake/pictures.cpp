@@ -124,8 +124,8 @@ Canvas sky()
         float warp = 0.3f * std::sin((u - v) * 2 * pi) + 0.15f * fbm(u, v, 2, 1, 51);
         float w1 = 0.5f + 0.5f * std::cos(((2 * u + v) + warp) * 2 * pi);
         float w2 = 0.5f + 0.5f * std::cos(((u + 2 * v) - warp) * 2 * pi + 1.3f);
-        Rgb dusk = mix(hex(0x303A6C), hex(0x6C66A4), w1 * 0.7f + w2 * 0.3f);
-        return mix(dusk, hex(0xD8B0C8), smooth(0.45f, 1.0f, w1 * 0.75f + w2 * 0.25f) * 0.7f);
+        Rgb dusk = mix(hex(0x2A3266), hex(0x7068A8), w1 * 0.7f + w2 * 0.3f);
+        return mix(dusk, hex(0xDCB4CC), smooth(0.4f, 1.0f, w1 * 0.75f + w2 * 0.25f) * 0.75f);
     });
     return c;
 }
@@ -139,10 +139,10 @@ Canvas blossom()
     paint(c, [](float u, float v, Rgb) {
         float a = 0.5f + 0.5f * std::cos((2 * u + v) * 2 * pi);
         float b = 0.5f + 0.5f * std::cos((2 * u - v) * 2 * pi);
-        float petal = smooth(0.0f, 0.75f, a * b);
+        float petal = smooth(0.0f, 0.6f, a * b);
         float n = fbm(u, v, 2, 2, 61);
-        Rgb gap = mix(hex(0xB04870), hex(0xC06060), n);
-        Rgb body = mix(mix(rose, hex(0xFFE0E8), n), hex(0xFFF4EC), smooth(0.5f, 1.0f, petal) * 0.7f);
+        Rgb gap = mix(hex(0xB0466E), hex(0xC05A62), n);
+        Rgb body = mix(mix(hex(0xF0A8BC), hex(0xFFD8E0), n), hex(0xFFF2EA), smooth(0.35f, 1.0f, petal) * 0.8f);
         return mix(gap, body, petal);
     });
     return c;

@@ -288,8 +288,8 @@ AseScene nineScene()
     // heart of the petals (the pole, where they all meet) does not slide as it opens.
     Mesh open = gridMesh(nu, nv, [](float u, float v) {
         float a = u * 2 * pi, b = (1 - v) * pi, c = std::cos(b);
-        float out = 0.95f * std::pow(std::sin(b), 0.6f);
-        float along = 0.2f * c + 0.7f * std::pow(std::max(0.0f, c), 8.0f);
+        float out = 1.08f * std::pow(std::sin(b), 0.5f);
+        float along = 0.12f * c + 0.78f * std::pow(std::max(0.0f, c), 12.0f);
         return aboutBlossomAxis(along, out, a);
     });
     s.objects.push_back(object(recipeName(9, 1, 0), {0, 0, 0}, bud, 0));

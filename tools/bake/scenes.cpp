@@ -284,12 +284,12 @@ AseScene nineScene()
         float a = u * 2 * pi, b = (1 - v) * pi;
         return aboutBlossomAxis(0.9f * std::cos(b), 0.9f * std::sin(b), a);
     });
-    // Open: a thin lens with the bud's tip still standing in the middle, where it was, so the
-    // heart of the petals (the pole, where they all meet) does not slide as it opens.
+    // Open: a broad low dome on a flat back, its crown where the bud's tip was, so the heart of
+    // the petals (the pole, where they all meet) does not slide as it opens.
     Mesh open = gridMesh(nu, nv, [](float u, float v) {
         float a = u * 2 * pi, b = (1 - v) * pi, c = std::cos(b);
         float out = 1.08f * std::pow(std::sin(b), 0.5f);
-        float along = 0.12f * c + 0.78f * std::pow(std::max(0.0f, c), 12.0f);
+        float along = c > 0 ? 0.9f * std::pow(c, 1.6f) : 0.15f * c;
         return aboutBlossomAxis(along, out, a);
     });
     s.objects.push_back(object(recipeName(9, 1, 0), {0, 0, 0}, bud, 0));

@@ -105,8 +105,8 @@ Canvas shell()
         float b = 0.5f + 0.5f * std::cos((8 * u - 2 * v) * 2 * pi);
         float petal = smooth(0.0f, 0.8f, a * b);
         float n = fbm(u, v, 2, 2, 41);
-        Rgb gap = mix(hex(0xA0506E), hex(0x8E5E8A), n);
-        Rgb body = mix(mix(peach, rose, n * 0.6f), cream, smooth(0.4f, 1.0f, petal) * 0.8f);
+        Rgb gap = mix(hex(0x94446A), hex(0x84527E), n);
+        Rgb body = mix(mix(peach, rose, n * 0.5f), cream, smooth(0.3f, 1.0f, petal) * 0.9f);
         return mix(gap, body, petal);
     });
     return c;

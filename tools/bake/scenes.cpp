@@ -288,7 +288,7 @@ AseScene nineScene()
     // the petals (the pole, where they all meet) does not slide as it opens.
     Mesh open = gridMesh(nu, nv, [](float u, float v) {
         float a = u * 2 * pi, b = (1 - v) * pi, c = std::cos(b);
-        float out = 1.08f * std::pow(std::sin(b), 0.5f);
+        float out = 1.08f * std::sqrt(std::max(0.0f, std::sin(b))); // sin(pi) is a hair below 0 in float
         float along = c > 0 ? 0.9f * std::pow(c, 1.6f) : 0.15f * c;
         return aboutBlossomAxis(along, out, a);
     });

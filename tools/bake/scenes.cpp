@@ -274,28 +274,56 @@ V3 aboutBlossomAxis(float along, float out, float a)
     return blossomAxis * along + blossomAcross * (out * std::cos(a)) + blossomAround * (out * std::sin(a));
 }
 
+// The show puts a glow sprite on the first corner of every face. On a grid turned about an axis
+// the first corners of the faces round a pole all are that pole, and a heap of sprites there
+// burns to a white blot: each face is turned round to start at its corner nearest a pole that is
+// not a pole itself. The grid's rows run from pole (row 0) to pole (row nv).
+void firstCornersOffPoles(Mesh& m, int nu, int nv)
+{
+    auto fromPole = [=](int index) {
+        int row = index / (nu + 1);
+        return row == 0 || row == nv ? nv : std::min(row, nv - row);
+    };
+    for (size_t f = 0; f < m.faces.size(); ++f) {
+        int best = 0;
+        for (int k = 1; k < 3; ++k)
+            if (fromPole(m.faces[f][size_t(k)]) < fromPole(m.faces[f][size_t(best)])) best = k;
+        std::rotate(m.faces[f].begin(), m.faces[f].begin() + best, m.faces[f].end());
+        std::rotate(m.texFaces[f].begin(), m.texFaces[f].begin() + best, m.texFaces[f].end());
+    }
+}
+
 AseScene nineScene()
 {
     AseScene s;
     s.fileName = recipeFile(9, 1);
     s.materials = {texturedMaterial("blossom", "blossom.jpg", 3, 1)};
-    const int nu = 48, nv = 24;
-    Mesh bud = gridMesh(nu, nv, [](float u, float v) {
-        float a = u * 2 * pi, b = (1 - v) * pi;
+    const int nu = 32, nv = 10;
+    // The rings crowd towards the poles and spread at the rim (the outline there is made of the
+    // rings' profile, which the spin does not move): the sprites, on the rings nearest the poles,
+    // circle close round the axis, slowly, a crown of dew round the heart.
+    auto polar = [](float v) { return (1 - (v - 0.6f * std::sin(v * 2 * pi) / (2 * pi))) * pi; };
+    Mesh bud = gridMesh(nu, nv, [&](float u, float v) {
+        float a = u * 2 * pi, b = polar(v);
         return aboutBlossomAxis(0.9f * std::cos(b), 0.9f * std::sin(b), a);
     });
     // Open: a broad low dome on a flat back, its crown where the bud's tip was, so the heart of
     // the petals (the pole, where they all meet) does not slide as it opens.
-    Mesh open = gridMesh(nu, nv, [](float u, float v) {
-        float a = u * 2 * pi, b = (1 - v) * pi, c = std::cos(b);
+    Mesh open = gridMesh(nu, nv, [&](float u, float v) {
+        float a = u * 2 * pi, b = polar(v), c = std::cos(b);
         float out = 1.08f * std::sqrt(std::max(0.0f, std::sin(b))); // sin(pi) is a hair below 0 in float
         float along = c > 0 ? 0.9f * std::pow(c, 1.6f) : 0.15f * c;
         return aboutBlossomAxis(along, out, a);
     });
+    // The texture follows the rings' true places, so the petals keep their shape.
+    for (V3& t : bud.texVertices) t.y = 1 - polar(t.y) / pi;
+    open.texVertices = bud.texVertices;
+    firstCornersOffPoles(bud, nu, nv);
+    firstCornersOffPoles(open, nu, nv);
     s.objects.push_back(object(recipeName(9, 1, 0), {0, 0, 0}, bud, 0));
     s.objects.push_back(object(recipeName(9, 1, 1), {0, 0, 0}, open, 0));
     s.objects.push_back(object(recipeName(9, 1, 2), {0, 0, 0}, bud, 0));
-    s.cameras.push_back(camera({0, 0.7f, 3.3f}, {0, 0, 0}));
+    s.cameras.push_back(camera({0, 0.85f, 4.0f}, {0, 0, 0}));
     return s;
 }
 

@@ -307,12 +307,12 @@ AseScene nineScene()
         float a = u * 2 * pi, b = polar(v);
         return aboutBlossomAxis(0.9f * std::cos(b), 0.9f * std::sin(b), a);
     });
-    // Open: a broad low dome on a flat back, its crown where the bud's tip was, so the heart of
-    // the petals (the pole, where they all meet) does not slide as it opens.
+    // Open: a broad lens, its two crowns where the bud's poles were, so neither the heart of the
+    // petals (the pole, where they all meet) nor the sprites round the poles slide as it opens.
     Mesh open = gridMesh(nu, nv, [&](float u, float v) {
         float a = u * 2 * pi, b = polar(v), c = std::cos(b);
         float out = 1.08f * std::sqrt(std::max(0.0f, std::sin(b))); // sin(pi) is a hair below 0 in float
-        float along = c > 0 ? 0.9f * std::pow(c, 1.6f) : 0.15f * c;
+        float along = std::copysign(0.9f * std::pow(std::fabs(c), 1.6f), c);
         return aboutBlossomAxis(along, out, a);
     });
     // The texture follows the rings' true places, so the petals keep their shape.

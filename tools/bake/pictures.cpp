@@ -108,38 +108,59 @@ Canvas tunnelTexture()
     return c;
 }
 
+// The bloom's petals (scene 6): u runs round the corolla, v from its rim to its heart, and both
+// scroll. Two families of six spirals cross in a staggered lattice of soft lozenges, six petals
+// a ring, two rings a tile, each petal offset by half from the ring before. Only the lowest
+// frequencies the tiling allows, so as the petals turn and flow outwards every pixel brightens
+// and darkens smoothly by several levels a frame; deep rose between the petals against their
+// light peach hearts, for strong, broad bands.
 Canvas shell()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 4, 41);
-        float t = 0.5f + 0.5f * std::sin((u * 3 + v * 2 + n * 1.5f) * 2 * pi);
-        Rgb a = mix(peach, rose, n), b = mix(paleGreen, lilac, n);
-        return mix(a, b, t);
+        float a = 0.5f + 0.5f * std::cos((8 * u + 2 * v) * 2 * pi);
+        float b = 0.5f + 0.5f * std::cos((8 * u - 2 * v) * 2 * pi);
+        float petal = smooth(0.0f, 0.8f, a * b);
+        float n = fbm(u, v, 2, 2, 41);
+        Rgb gap = mix(hex(0x94446A), hex(0x84527E), n);
+        Rgb body = mix(mix(peach, rose, n * 0.5f), cream, smooth(0.3f, 1.0f, petal) * 0.9f);
+        return mix(gap, body, petal);
     });
     return c;
 }
 
+// The dusk sky behind the credits (scene 9), scrolled across the whole frame: broad soft banks
+// of lilac and rose on deep blue, only the lowest frequencies, in strong bands, so that as it
+// slides every pixel changes smoothly by a few levels a frame.
 Canvas sky()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 3, 5, 51);
-        Rgb dusk = mix(hex(0x4C5A8C), hex(0x8E86B8), n);
-        return mix(dusk, hex(0xE8D8E0), smooth(0.55f, 0.85f, n) * 0.7f);
+        // Waves across the scroll's direction (u 0.2, v 0.17 a second), gently warped: nowhere
+        // flat, so every pixel keeps changing; cloud banks where two of them crest together.
+        float warp = 0.3f * std::sin((u - v) * 2 * pi) + 0.15f * fbm(u, v, 2, 1, 51);
+        float w1 = 0.5f + 0.5f * std::cos(((2 * u + v) + warp) * 2 * pi);
+        float w2 = 0.5f + 0.5f * std::cos(((u + 2 * v) - warp) * 2 * pi + 1.3f);
+        Rgb dusk = mix(hex(0x2A3266), hex(0x7068A8), w1 * 0.7f + w2 * 0.3f);
+        return mix(dusk, hex(0xDCB4CC), smooth(0.4f, 1.0f, w1 * 0.75f + w2 * 0.25f) * 0.75f);
     });
     return c;
 }
 
+// The blossom of scene 9: u round it (two petals a tile, three tiles round), v from its far side
+// to its heart (one tile). Two families of spirals cross in a staggered lattice of soft petals,
+// cream on rose, nothing finer than the lattice itself.
 Canvas blossom()
 {
-    Canvas c(256, 256, hex(0xF3D6DC));
+    Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 8, 3, 61);
-        float petals = 0.5f + 0.5f * std::cos(std::atan2(std::sin(v * 2 * pi * 4), std::sin(u * 2 * pi * 4)) * 5);
-        float centre = tileNoise(u, v, 16, 62);
-        Rgb base = mix(hex(0xE9A2B4), hex(0xFFF0F4), petals * 0.6f + n * 0.4f);
-        return mix(base, amber, smooth(0.8f, 0.95f, centre));
+        float a = 0.5f + 0.5f * std::cos((2 * u + v) * 2 * pi);
+        float b = 0.5f + 0.5f * std::cos((2 * u - v) * 2 * pi);
+        float petal = smooth(0.0f, 0.6f, a * b);
+        float n = fbm(u, v, 2, 2, 61);
+        Rgb gap = mix(hex(0xB0466E), hex(0xC05A62), n);
+        Rgb body = mix(mix(hex(0xF0A8BC), hex(0xFFD8E0), n), hex(0xFFF2EA), smooth(0.35f, 1.0f, petal) * 0.8f);
+        return mix(gap, body, petal);
     });
     return c;
 }
@@ -805,7 +826,7 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "tunnel.jpg", tunnelTexture());
     add(out, "shell.jpg", lowPassTiled(shell(), 2)); // the bloom's shells, seen small and edge-on
     add(out, "sky.jpg", sky());
-    add(out, "blossom.jpg", lowPassTiled(blossom(), 2));
+    add(out, "blossom.jpg", blossom());
     add(out, "orchard.jpg", orchard());
     add(out, "ribbon.jpg", ribbon());
     add(out, "pearl.jpg", pearl());

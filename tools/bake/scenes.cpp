@@ -182,23 +182,50 @@ AseScene tunnelScene()
     return s;
 }
 
-// "morph.bla": a ridged bloom that the show draws three times, and the eye's long orbit (scene 6).
+// "morph.bla": the bloom the show draws three times, nested, and the eye's slow round (scene 6).
+//
+// The show spins the whole world about bloomAxis at 160 degrees a second, far too fast for any
+// outline to sweep the frame smoothly. So the bloom is a shallow corolla turned about that very
+// axis: spinning leaves its outline, and every ring on it, where they are. Its petals are painted
+// (shell.jpg), and what moves is the texture: the show scrolls u by 0.5 a second against a spin
+// of 0.44 turns a second, so with one tile round the axis the petals turn back by 20 degrees a
+// second, and the v scroll carries them out from the heart to the rim, a flower that keeps
+// opening. The eye circles the axis at a fixed angle, looking into the cup, so its three draws
+// (0.8, 1.2 and 1.6 times the size) lie one inside the other and no part of a cup hides another.
+const V3 bloomAxis = normalised(V3{0.9f, 0.2f, 0});
+const V3 bloomAcross = normalised(cross(bloomAxis, V3{0, 0, 1}));
+const V3 bloomAround = cross(bloomAxis, bloomAcross); // where a point on bloomAcross spins to
+
 AseScene morphScene()
 {
     AseScene s;
     s.fileName = recipeFile(6, 0);
-    s.materials = {texturedMaterial("bloom", "shell.jpg", 3, 2, 0.45f)};
-    // Fine enough that the ridges stay round at full screen: a coarser grid shows facets that
-    // jump from frame to frame as the eye races round.
-    Mesh bloom = gridMesh(96, 48, [](float u, float v) {
-        float a = u * 2 * pi, b = (v - 0.5f) * pi;
-        float r = 0.24f * (1.0f + 0.18f * std::sin(6 * a) * std::cos(b) + 0.1f * std::sin(5 * b));
-        return V3{r * std::cos(b) * std::cos(a), r * std::sin(b), r * std::cos(b) * std::sin(a)};
+    s.materials = {texturedMaterial("bloom", "shell.jpg", 1, 1, 0.45f)};
+    // u runs round the axis in the spin's sense, v from the rim (0) to the heart (1): the scroll
+    // moves the texture towards lower v, outwards. Fine enough round that the rim is a circle
+    // to a tenth of a pixel as it spins.
+    const float radius = 0.34f;
+    Mesh corolla = gridMesh(128, 48, [=](float u, float v) {
+        float a = u * 2 * pi, r = radius * (1 - v);
+        float h = 0.7f * r * r; // a shallow cup opening towards the eye
+        return bloomAxis * h + bloomAcross * (r * std::cos(a)) + bloomAround * (r * std::sin(a));
     });
-    s.objects.push_back(object(recipeName(6, 0, 0), {0, 0, 0}, bloom, 0));
-    // 600 points: at 0.021 s per segment one lap takes 12.6 s.
-    s.shapes.push_back(loopShape("Orbit01", {0, 0, 0}, 0.95f, 600, 0.28f, 3));
-    s.cameras.push_back(camera({0.95f, 0, 0}, {0, 0, 0}));
+    s.objects.push_back(object(recipeName(6, 0, 0), {0, 0, 0}, corolla, 0));
+    // One vertex a frame at 30 fps (a segment of 0.021 s ends before the next frame): 480
+    // vertices, one round in the scene's 16 s, the eye 32 degrees off the axis.
+    const int round = 720;
+    const float distance = 0.95f, off = 22 * pi / 180;
+    AseShape orbit;
+    orbit.name = "Orbit01";
+    orbit.pivot = {0, 0, 0};
+    for (int i = 0; i < round; ++i) {
+        float a = float(i) / float(round) * 2 * pi;
+        orbit.points.push_back((bloomAxis * std::cos(off) +
+                                (bloomAcross * std::cos(a) + bloomAround * std::sin(a)) * std::sin(off)) *
+                               distance);
+    }
+    s.shapes.push_back(orbit);
+    s.cameras.push_back(camera(orbit.points[0], {0, 0, 0}));
     return s;
 }
 
@@ -267,24 +294,74 @@ AseScene bg7Scene()
     return s;
 }
 
-// "9.bla": a sphere and a torus on the same grid (equal face counts) and the object the show
-// morphs between them (scene 9).
+// "9.bla": a round bud and the open blossom it becomes, on the same grid (equal face counts), and
+// the object the show morphs between them (scene 9).
+//
+// The show spins the blossom about blossomAxis at 0.1 turns a second, and both forms are turned
+// about that axis, so the spin moves neither outline: only the morph does, slowly, the open
+// blossom a lens hardly wider than the bud. u runs round the axis in the
+// spin's sense (three tiles round: the u scroll of 0.2 a second turns the petals back against
+// the spin, to 12 degrees a second), v from the far pole (0) to the one facing the eye (1), so
+// the v scroll carries the petals out from the heart over the rim.
+const V3 blossomAxis = normalised(V3{0.3f, 0.2f, 0.5f});
+const V3 blossomAcross = normalised(cross(blossomAxis, V3{0, 1, 0}));
+const V3 blossomAround = cross(blossomAxis, blossomAcross);
+
+V3 aboutBlossomAxis(float along, float out, float a)
+{
+    return blossomAxis * along + blossomAcross * (out * std::cos(a)) + blossomAround * (out * std::sin(a));
+}
+
+// The show puts a glow sprite on the first corner of every face. On a grid turned about an axis
+// the first corners of the faces round a pole all are that pole, and a heap of sprites there
+// burns to a white blot: each face is turned round to start at its corner nearest a pole that is
+// not a pole itself. The grid's rows run from pole (row 0) to pole (row nv).
+void firstCornersOffPoles(Mesh& m, int nu, int nv)
+{
+    auto fromPole = [=](int index) {
+        int row = index / (nu + 1);
+        return row == 0 || row == nv ? nv : std::min(row, nv - row);
+    };
+    for (size_t f = 0; f < m.faces.size(); ++f) {
+        int best = 0;
+        for (int k = 1; k < 3; ++k)
+            if (fromPole(m.faces[f][size_t(k)]) < fromPole(m.faces[f][size_t(best)])) best = k;
+        std::rotate(m.faces[f].begin(), m.faces[f].begin() + best, m.faces[f].end());
+        std::rotate(m.texFaces[f].begin(), m.texFaces[f].begin() + best, m.texFaces[f].end());
+    }
+}
+
 AseScene nineScene()
 {
     AseScene s;
     s.fileName = recipeFile(9, 1);
-    s.materials = {texturedMaterial("blossom", "blossom.jpg", 3, 2)};
-    const int nu = 24, nv = 12;
-    Mesh ball = sphereMesh(0.95f, nu, nv);
-    Mesh ring = gridMesh(nu, nv, [](float u, float v) {
-        float a = u * 2 * pi, b = v * 2 * pi - pi / 2;
-        float r = 0.66f + 0.3f * std::cos(b);
-        return V3{r * std::cos(a), 0.3f * std::sin(b), r * std::sin(a)};
+    s.materials = {texturedMaterial("blossom", "blossom.jpg", 3, 1)};
+    const int nu = 32, nv = 10;
+    // The rings crowd towards the poles and spread at the rim (the outline there is made of the
+    // rings' profile, which the spin does not move): the sprites, on the rings nearest the poles,
+    // circle close round the axis, slowly, a crown of dew round the heart.
+    auto polar = [](float v) { return (1 - (v - 0.6f * std::sin(v * 2 * pi) / (2 * pi))) * pi; };
+    Mesh bud = gridMesh(nu, nv, [&](float u, float v) {
+        float a = u * 2 * pi, b = polar(v);
+        return aboutBlossomAxis(0.9f * std::cos(b), 0.9f * std::sin(b), a);
     });
-    s.objects.push_back(object(recipeName(9, 1, 0), {0, 0, 0}, ball, 0));
-    s.objects.push_back(object(recipeName(9, 1, 1), {0, 0, 0}, ring, 0));
-    s.objects.push_back(object(recipeName(9, 1, 2), {0, 0, 0}, ball, 0));
-    s.cameras.push_back(camera({0, 0.7f, 3.3f}, {0, 0, 0}));
+    // Open: a broad lens, its two crowns where the bud's poles were, so neither the heart of the
+    // petals (the pole, where they all meet) nor the sprites round the poles slide as it opens.
+    Mesh open = gridMesh(nu, nv, [&](float u, float v) {
+        float a = u * 2 * pi, b = polar(v), c = std::cos(b);
+        float out = 1.08f * std::sqrt(std::max(0.0f, std::sin(b))); // sin(pi) is a hair below 0 in float
+        float along = std::copysign(0.9f * std::pow(std::fabs(c), 1.6f), c);
+        return aboutBlossomAxis(along, out, a);
+    });
+    // The texture follows the rings' true places, so the petals keep their shape.
+    for (V3& t : bud.texVertices) t.y = 1 - polar(t.y) / pi;
+    open.texVertices = bud.texVertices;
+    firstCornersOffPoles(bud, nu, nv);
+    firstCornersOffPoles(open, nu, nv);
+    s.objects.push_back(object(recipeName(9, 1, 0), {0, 0, 0}, bud, 0));
+    s.objects.push_back(object(recipeName(9, 1, 1), {0, 0, 0}, open, 0));
+    s.objects.push_back(object(recipeName(9, 1, 2), {0, 0, 0}, bud, 0));
+    s.cameras.push_back(camera({0, 0.85f, 4.0f}, {0, 0, 0}));
     return s;
 }
 

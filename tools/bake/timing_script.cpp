@@ -190,7 +190,9 @@ std::string scriptText()
     t.line("# ---- in bloom (%g-%g): fades in out of a blur, fades out", at.start, at.start + at.length);
     t.line("picsize 4 : %g : 13.1 / 0.16 - 0.16", at.start + 1.9);
     t.line("picalpha 4 : %g : 2 / 0 - 1", at.start + 2);
-    t.line("picblur 4 : %g : 4 / 0 - 1", at.start + 2);
+    // The blur clears with the fade: a blur still clearing later would change the letters by
+    // less than a level a frame, in steps.
+    t.line("picblur 4 : %g : 2 / 0 - 1", at.start + 2);
     t.line("picalpha 4 : %g : 2 / 1 - 0", at.start + 13);
     t.line("picdisplay 4 : %g : 13", at.start + 2);
     t.blank();

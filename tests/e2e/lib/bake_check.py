@@ -218,6 +218,8 @@ def check_scenes(members, manifest, tool_json_dir):
         for o in s["objects"]:
             if len(o["name"]) >= 40:
                 fail("%s: object name %s too long" % (name, o["name"]))
+            if not all(math.isfinite(x) for face in o["faces"] for c in face for x in c):
+                fail("%s: %s has corners that are not numbers" % (name, o["name"]))
         for m in s["materials"]:
             if m["textured"]:
                 slots += 1 + (1 if m["reflect"] else 0)
@@ -243,6 +245,37 @@ def check_scenes(members, manifest, tool_json_dir):
     morph_path = scenes["morph.bla"]["shapes"][0]["verts"]
     if len(morph_path) * 0.021 < 10:
         fail("morph.bla: eye path of %d vertices is too short for 0.021 s per segment" % len(morph_path))
+
+    # Shapes the show spins are turned about the axis it spins them about (recipe 6 turns the
+    # whole world about (0.9, 0.2, 0), recipe 9 its blossom about (0.3, 0.2, 0.5)), so the spin
+    # leaves their outlines in place: the corners at one height along the axis and one distance
+    # from it go all round it, with no gap wider than 20 degrees.
+    for name, axis in (("morph.bla", (0.9, 0.2, 0.0)), ("9.bla", (0.3, 0.2, 0.5))):
+        axis = tuple(x / norm(axis) for x in axis)
+        across = (axis[1], -axis[0], 0.0) if abs(axis[2]) < 0.9 else (0.0, axis[2], -axis[1])
+        across = tuple(x / norm(across) for x in across)
+        around = (axis[1] * across[2] - axis[2] * across[1], axis[2] * across[0] - axis[0] * across[2],
+                  axis[0] * across[1] - axis[1] * across[0])
+        dot = lambda a, b: sum(x * y for x, y in zip(a, b))
+        for o in scenes[name]["objects"]:
+            points = sorted((dot(c, axis), norm(sub(c, tuple(dot(c, axis) * x for x in axis))),
+                             math.atan2(dot(c, around), dot(c, across))) for face in o["faces"] for c in face)
+            rings = []
+            for along, out, angle in points:
+                ring = next((r for r in reversed(rings[-8:]) if abs(r[0] - along) < 1e-3 and abs(r[1] - out) < 1e-3), None)
+                if ring is None:
+                    ring = (along, out, [])
+                    rings.append(ring)
+                ring[2].append(angle)
+            worst = 0.0
+            for along, out, angles in rings:
+                if out < 0.01:
+                    continue
+                a = sorted(angles)
+                worst = max(worst, max(b - c for b, c in zip(a[1:] + [a[0] + 2 * math.pi], a)))
+            if worst > math.radians(20):
+                fail("%s: %s is not turned about the axis the show spins it about (a gap of %.0f degrees "
+                     "round it)" % (name, o["name"], math.degrees(worst)))
 
     # Moving eyes never look along the up axis: tunnel, morph, stars, sterne (fixed target),
     # 8.bla (target on shape 0, eye on shape 1, moving in step).

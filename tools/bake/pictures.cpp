@@ -199,7 +199,9 @@ Canvas mistTexture()
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float n = fbm(u, v, 3, 5, 101);
-        return mix(hex(0x7A86A6), hex(0xD8D0E0), smooth(0.3f, 0.75f, n));
+        // Deep swirls: the dome scrolls slowly, and a faint one would change by less than a level
+        // a frame, in steps.
+        return mix(hex(0x5E6A90), hex(0xE4DCEA), smooth(0.25f, 0.8f, n));
     });
     return c;
 }
@@ -220,8 +222,9 @@ Canvas moon()
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float n = fbm(u, v, 8, 4, 121);
-        float crater = smooth(0.7f, 0.85f, tileNoise(u, v, 12, 122));
-        return mix(mix(hex(0xC8C0B0), cream, n), hex(0x8A8478), crater * 0.6f);
+        // Shallow, soft-edged craters: the moon turns and drifts across the frame all the time.
+        float crater = smooth(0.6f, 0.95f, tileNoise(u, v, 12, 122));
+        return mix(mix(hex(0xC8C0B0), cream, n), hex(0x9A9488), crater * 0.4f);
     });
     return c;
 }

@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build asan run data package test test-asan test-plain bench fuzz contact-sheet clean
+.PHONY: all deps build asan run data package test test-asan test-plain bench fuzz contact-sheet before-after clean
 
 all: build
 
@@ -48,6 +48,12 @@ bench: build data
 # One frame every 2 s of the whole show, tiled with their times.
 contact-sheet: build data
 	@scripts/contact-sheet $(BUILD)
+
+# Frames of the show as commit BEFORE baked it beside the same frames now:
+#   make before-after BEFORE=REV [AT="61 161"]
+before-after: build data
+	@test -n "$(BEFORE)" || { echo "make before-after BEFORE=REV: name the commit to compare with" >&2; exit 2; }
+	@scripts/before-after $(BUILD) $(BEFORE) $(AT)
 
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVOZA_FUZZ=ON \

@@ -355,16 +355,16 @@ void checkMeanings(Checker& c, TimingFacts* facts)
         }
         if (f == Form::display && !c.firstDisplay.count(v.index)) c.firstDisplay[v.index] = v.start;
         if (f == Form::display && v.start < c.firstDisplay[v.index]) c.firstDisplay[v.index] = v.start;
-        if (!std::strcmp(l.keyword->text, "picsize"))
+        if (l.keyword->kind == EventKind::size)
             c.largestSize[v.index] = std::max({c.largestSize.count(v.index) ? c.largestSize[v.index] : 0.3f, v.from, v.to});
-        if (!std::strcmp(l.keyword->text, "picrota")) c.turned.insert(v.index);
+        if (l.keyword->kind == EventKind::rotation) c.turned.insert(v.index);
         // picmovex moves left as its value grows, picmovey up; a jitter jumps 0 or 1/divisor.
         Checker::Reach& r = c.reach[v.index];
         const double delta = double(v.to) - double(v.from);
-        if (!std::strcmp(l.keyword->text, "picmovex")) {
+        if (l.keyword->kind == EventKind::moveX) {
             r.xLow = std::min(r.xLow, -delta);
             r.xHigh = std::max(r.xHigh, -delta);
-        } else if (!std::strcmp(l.keyword->text, "picmovey")) {
+        } else if (l.keyword->kind == EventKind::moveY) {
             r.yLow = std::min(r.yLow, delta);
             r.yHigh = std::max(r.yHigh, delta);
         } else if (f == Form::jitter && v.to != 0) {
@@ -421,7 +421,7 @@ void checkMeanings(Checker& c, TimingFacts* facts)
                 facts->sceneStarts.push_back({v.index, v.start});
             }
         }
-        if ((!std::strcmp(l.keyword->text, "picmovex") || !std::strcmp(l.keyword->text, "picmovey")) &&
+        if ((l.keyword->kind == EventKind::moveX || l.keyword->kind == EventKind::moveY) &&
             v.from == v.to && v.from != 0)
             add(FindingLevel::warning,
                 formatText("moves picture %d by nothing: %s moves a picture from its +picpos place by the second "

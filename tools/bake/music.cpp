@@ -580,21 +580,23 @@ void arrange(Mix& m, SoundtrackCues& cues)
         while (root > 47) root -= 12;
         while (root < 36) root += 12;
         const bool hush = hushBar(b);
-        if (turn || hush) {
-        } else if (halfTime) {
-            for (int k = 0; k < 2; ++k) bass(m, t + k * bar / 2, bar / 2 * 0.9, root, 0.17f);
-        } else if (s == partA || s == partB || s == climax || s == partC) {
-            static const int octave[8] = {0, 0, 12, 0, 0, 12, 0, 7}, late[8] = {0, 12, 0, 12, 7, 0, 12, 10};
-            const int* line = s == partB && later ? late : octave;
-            for (int k = 0; k < 8; ++k) {
-                double tk = t + k * beat / 2;
-                if (!inBreak(tk) && !beforeCut(tk)) bass(m, tk, beat / 2 * 0.8, root + line[k], 0.15f * groove);
+        // The bass rests in the turn's bars and in the hushed first bar after a drum break.
+        if (!turn && !hush) {
+            if (halfTime) {
+                for (int k = 0; k < 2; ++k) bass(m, t + k * bar / 2, bar / 2 * 0.9, root, 0.17f);
+            } else if (s == partA || s == partB || s == climax || s == partC) {
+                static const int octave[8] = {0, 0, 12, 0, 0, 12, 0, 7}, late[8] = {0, 12, 0, 12, 7, 0, 12, 10};
+                const int* line = s == partB && later ? late : octave;
+                for (int k = 0; k < 8; ++k) {
+                    double tk = t + k * beat / 2;
+                    if (!inBreak(tk) && !beforeCut(tk)) bass(m, tk, beat / 2 * 0.8, root + line[k], 0.15f * groove);
+                }
+            } else if (s == greetings) {
+                for (int k = 0; k < 4; ++k) bass(m, t + k * beat, beat * 0.7, root + (k == 3 ? 12 : 0), 0.15f);
+            } else if (s == build) {
+                for (int k = 0; k < 16; ++k)
+                    if (b >= buildHalf) bass(m, t + k * sixteenth, sixteenth * 0.7, root, 0.09f + 0.008f * float(b - buildHalf));
             }
-        } else if (s == greetings) {
-            for (int k = 0; k < 4; ++k) bass(m, t + k * beat, beat * 0.7, root + (k == 3 ? 12 : 0), 0.15f);
-        } else if (s == build) {
-            for (int k = 0; k < 16; ++k)
-                if (b >= buildHalf) bass(m, t + k * sixteenth, sixteenth * 0.7, root, 0.09f + 0.008f * float(b - buildHalf));
         }
         if (!drums || hush) continue;
         for (int k = 0; k < 4; ++k) {

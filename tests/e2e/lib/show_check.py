@@ -16,8 +16,9 @@ flicker: within a scene, the mean absolute change of luminance between consecuti
          under 6/255; pairs that straddle a scene change are left out.
          The motion (the mean first difference) of each stretch is at least 1/255 a frame:
          every scene visibly moves, and the bloom's (scene 6) at most 3.5/255: its spinning
-         shells must not churn the frame. Also printed, not enforced: the shimmer (second temporal
-         difference of luminance over the first, target 0.6).
+         shells must not churn the frame. The shimmer (second temporal difference of luminance
+         over the first) is at most 0.6, but for the scenes SHIMMER_HELD holds to a figure of
+         their own until they meet it.
 cuts:    the mean brightness of the last frame before each scene change against the frame half a
          second after it; no cut may change it by more than 60 levels, though the music hits
          on every one (a crash), so a larger jump is printed, not failed.
@@ -56,6 +57,10 @@ SCENE_WHITE_TARGETS = {5: 0.01}
 TUNNEL = 5
 END_BLACK_LIMIT = 8.0
 BEAT_TARGET = 1.2
+# The shimmer (second temporal difference over the first) of every stretch, and the scenes that
+# do not meet it yet, each held to what it measures now so that it only gets better.
+SHIMMER_TARGET = 0.6
+SHIMMER_HELD = {7: 0.80, 1: 0.78, 2: 1.04, 6: 1.75, 9: 1.31, 8: 1.28, 10: 0.91, 5: 1.00, 11: 1.24, 15: 1.67, 17: 0.78}
 
 
 def scene_at(timing, t):
@@ -273,8 +278,14 @@ def main():
                 if d > worst:
                     worst, at = d, t1
             ratio, motion = shimmer(directory)
-            print("shimmer: %5.1f-%5.1f s: second over first temporal difference %.2f (target 0.6, not enforced)"
-                  % (start, start + (len(steps) + 1) / fps, ratio))
+            scene = scene_at(timing, start + WARM_UP)
+            limit = SHIMMER_HELD.get(scene, SHIMMER_TARGET)
+            print("shimmer: %5.1f-%5.1f s: second over first temporal difference %.2f (target %.1f%s)"
+                  % (start, start + (len(steps) + 1) / fps, ratio, SHIMMER_TARGET,
+                     "" if limit == SHIMMER_TARGET else ", held at %.2f in scene %d for now" % (limit, scene)))
+            if ratio > limit:
+                print("FAIL: the picture shimmers at %.0f s: %.2f" % (start, ratio), file=sys.stderr)
+                failed = True
             print("motion: %5.1f-%5.1f s: mean change %.2f/255 a frame, at least %.0f/255"
                   % (start, start + (len(steps) + 1) / fps, motion, MOTION_LEAST))
             if motion < MOTION_LEAST:

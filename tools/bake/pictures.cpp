@@ -88,7 +88,11 @@ Canvas tunnelTexture()
         // Dark only over the first half past a crest: that part of the wall hides behind the crest
         // as it comes near, and just inside a near crest's rim the eye sees the wall further on
         // (u about 0.6), as light as the crest itself, so the rim draws no hard ring.
-        const float wallness = u < 0.5f ? 0.5f - 0.5f * std::cos(u * 4 * pi) : 0.0f;
+        float wallness = u < 0.5f ? 0.5f - 0.5f * std::cos(u * 4 * pi) : 0.0f;
+        // A shade on the rib's face just below its lit lip: inside the rim of a crest further off
+        // the eye sees that band of the next rib, lightened by more fog, and the two meet evenly.
+        const float lip = (u - 0.88f) / 0.09f;
+        if (std::fabs(lip) < 1) wallness += 0.85f * (0.5f + 0.5f * std::cos(lip * pi));
         Rgb crest = mix(hex(0xD08C5C), hex(0xE0A470), streak);
         Rgb wall = mix(hex(0x285A40), hex(0x3A7454), streak);
         Rgb out = mix(crest, wall, wallness) * bevel;

@@ -297,14 +297,19 @@ AseScene schwarzScene()
     s.materials = {pearl};
     // A coarse grid: every face puts a glow sprite on the pod, and a dense cloud of them adds up
     // to a white blot.
-    Mesh pod = gridMesh(20, 12, [](float u, float v) {
+    Mesh pod = gridMesh(36, 12, [](float u, float v) {
         float a = u * 2 * pi;
         float h = (v - 0.5f) * 2.0f;
-        float r = 0.5f * std::sin(v * pi) * (1.0f + 0.26f * std::sin(6 * a + 5 * v));
+        float r = 0.5f * std::sin(v * pi) * (1.0f + 0.1f * std::sin(6 * a + 5 * v));
         return V3{r * std::cos(a), h * 0.98f, r * std::sin(a)};
     });
+    // The show spins the pod about (0.1, 0.6, 1): its long axis lies along that line, so that its
+    // outline holds still as it turns and only its ridges roll round.
+    const V3 axis = normalised({0.1f, 0.6f, 1.0f});
+    const V3 side = normalised(cross(axis, {1, 0, 0})), front = cross(side, axis);
+    pod = transformed(pod, [&](V3 v) { return front * v.x + axis * v.y + side * v.z; });
     s.objects.push_back(object(recipeName(8, 0, 0), {0, 0, 0}, pod, 0));
-    s.cameras.push_back(camera({0.25f, 0.4f, 2.5f}, {0, 0, 0}));
+    s.cameras.push_back(camera({0.2f, 0.3f, 1.9f}, {0, 0, 0}));
     s.lights.push_back({"Omni01", {-0.6f, 0.8f, 0.6f}});
     return s;
 }

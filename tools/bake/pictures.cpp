@@ -176,10 +176,12 @@ Canvas pearl()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 5, 91);
+        // Broad, strong ribs and no fine grain: the pod turns slowly, and only a bold, smooth
+        // pattern changes by whole levels from frame to frame rather than in stray steps.
+        float n = fbm(u, v, 4, 2, 91);
         float ridge = 0.5f + 0.5f * std::sin((u * 6 + n * 1.5f) * 2 * pi); // the pod's ribs, seen turning
         Rgb base = mix(mix(hex(0x4E3050), hex(0xD8B8C8), n), paleGreen, smooth(0.6f, 0.9f, n) * 0.5f);
-        return base * (0.55f + 0.45f * ridge);
+        return base * (0.4f + 0.6f * ridge);
     });
     return c;
 }

@@ -300,7 +300,7 @@ AseScene schwarzScene()
     Mesh pod = gridMesh(36, 12, [](float u, float v) {
         float a = u * 2 * pi;
         float h = (v - 0.5f) * 2.0f;
-        float r = 0.5f * std::sin(v * pi) * (1.0f + 0.1f * std::sin(6 * a + 5 * v));
+        float r = 0.5f * std::sin(v * pi) * (1.0f + 0.05f * std::sin(6 * a + 5 * v));
         return V3{r * std::cos(a), h * 0.98f, r * std::sin(a)};
     });
     // The show spins the pod about (0.1, 0.6, 1): its long axis lies along that line, so that its

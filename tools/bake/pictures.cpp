@@ -476,7 +476,7 @@ Canvas poOne()
         float n = fbm(u, v, 4, 4, 161);
         Rgb centre = mix(hex(0xFFD8A0), hex(0xFFB090), n);
         Rgb rim = mix(hex(0x5A2A6A), hex(0x7A3A70), n);
-        return mix(centre, rim, smooth(0.08f, 0.62f, r));
+        return mix(centre, rim, smooth(0.2f, 0.8f, r));
     });
     Mask bokeh(layerSize, layerSize);
     BakeRandom rnd(162);

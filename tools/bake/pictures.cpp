@@ -94,7 +94,7 @@ Canvas tunnelTexture()
         const float lip = (u - 0.88f) / 0.09f;
         if (std::fabs(lip) < 1) wallness += 0.85f * (0.5f + 0.5f * std::cos(lip * pi));
         Rgb crest = mix(hex(0xD08C5C), hex(0xE0A470), streak);
-        Rgb wall = mix(hex(0x285A40), hex(0x3A7454), streak);
+        Rgb wall = mix(hex(0x3A6C50), hex(0x4C8262), streak);
         Rgb out = mix(crest, wall, wallness) * bevel;
         return mix(out, hex(0x143222), seam * seam * 0.75f);
     });

@@ -93,8 +93,8 @@ Canvas tunnelTexture()
         // the eye sees that band of the next rib, lightened by more fog, and the two meet evenly.
         const float lip = (u - 0.88f) / 0.09f;
         if (std::fabs(lip) < 1) wallness += 0.85f * (0.5f + 0.5f * std::cos(lip * pi));
-        Rgb crest = mix(hex(0xD08C5C), hex(0xE0A470), streak);
-        Rgb wall = mix(hex(0x3A6C50), hex(0x4C8262), streak);
+        Rgb crest = mix(hex(0xD48E40), hex(0xE2A650), streak);
+        Rgb wall = mix(hex(0x3A6C44), hex(0x4C8254), streak);
         Rgb out = mix(crest, wall, wallness) * bevel;
         return mix(out, hex(0x143222), seam * seam * 0.75f);
     });

@@ -204,7 +204,7 @@ Canvas mistTexture()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 3, 5, 101);
+        float n = fbm(u, v, 3, 3, 101);
         // Deep swirls: the dome scrolls slowly, and a faint one would change by less than a level
         // a frame, in steps.
         return mix(hex(0x5E6A90), hex(0xE4DCEA), smooth(0.25f, 0.8f, n));
@@ -216,9 +216,11 @@ Canvas planet()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 4, 111);
+        float n = fbm(u, v, 4, 2, 111);
         float band = 0.5f + 0.5f * std::sin((v * 7 + n * 0.8f) * 2 * pi);
-        return mix(bottle, mix(sage, amber, n), band);
+        // The dark bands no darker than sage-green: the planet's rim sweeps across its bright halo
+        // as the eye glides round it.
+        return mix(mix(bottle, sage, 0.45f), mix(sage, amber, n), band);
     });
     return c;
 }
@@ -227,9 +229,9 @@ Canvas moon()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 8, 4, 121);
+        float n = fbm(u, v, 4, 2, 121);
         // Shallow, soft-edged craters: the moon turns and drifts across the frame all the time.
-        float crater = smooth(0.6f, 0.95f, tileNoise(u, v, 12, 122));
+        float crater = smooth(0.6f, 0.95f, tileNoise(u, v, 6, 122));
         return mix(mix(hex(0xC8C0B0), cream, n), hex(0x9A9488), crater * 0.4f);
     });
     return c;
@@ -239,8 +241,8 @@ Canvas halo()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 4, 131);
-        return mix(hex(0x201008), peach, n) * 0.3f;
+        float n = fbm(u, v, 4, 2, 131);
+        return mix(hex(0x201008), peach, n) * 0.065f; // one of ten shells
     });
     return c;
 }

@@ -341,7 +341,20 @@ AseScene starsScene()
     s.materials = {texturedMaterial("mist", "mist.jpg", 3, 2), texturedMaterial("planet", "planet.jpg", 2, 1),
                    texturedMaterial("moon", "moon.jpg", 2, 1), texturedMaterial("halo", "halo.jpg", 2, 1, 0.45f)};
     V3 planet{-0.2f, 0.0f, -0.1f};
-    s.objects.push_back(object(recipeName(10, 0, 0), planet, sphereMesh(0.27f, 32, 16), 3));
+    // The planet's halo, drawn added: nested shells from just outside the planet outwards, the
+    // inner first, so the light builds up shell by shell towards the planet and the glow has no
+    // rim to sweep across the mist as the eye glides round it.
+    Mesh halo;
+    const int shells = 10;
+    for (int k = 0; k < shells; ++k) {
+        const Mesh shell = sphereMesh(0.23f + 0.011f * float(k), 32, 16);
+        const int base = int(halo.vertices.size());
+        for (V3 v : shell.vertices) halo.vertices.push_back(v);
+        for (V3 t : shell.texVertices) halo.texVertices.push_back(t);
+        for (auto f : shell.faces) halo.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
+    }
+    halo.texFaces = halo.faces;
+    s.objects.push_back(object(recipeName(10, 0, 0), planet, halo, 3));
     s.objects.push_back(object(recipeName(10, 0, 1), {0.12f, -0.08f, -0.32f}, lightRing(0.2f, 26), 2));
     s.objects.push_back(object(recipeName(10, 0, 2), {0.32f, 0.1f, 0.1f}, sphereMesh(0.11f, 24, 12), 2));
     s.objects.push_back(object(recipeName(10, 0, 3), planet, sphereMesh(0.22f, 32, 16), 1));

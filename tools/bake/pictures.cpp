@@ -91,7 +91,7 @@ Canvas tunnelTexture()
         float wallness = u < 0.5f ? 0.5f - 0.5f * std::cos(u * 4 * pi) : 0.0f;
         // A shade on the rib's face just below its lit lip: inside the rim of a crest further off
         // the eye sees that band of the next rib, lightened by more fog, and the two meet evenly.
-        const float lip = (u - 0.88f) / 0.09f;
+        const float lip = (u - 0.9f) / 0.07f;
         if (std::fabs(lip) < 1) wallness += 0.85f * (0.5f + 0.5f * std::cos(lip * pi));
         Rgb crest = mix(hex(0xD48E40), hex(0xE2A650), streak);
         Rgb wall = mix(hex(0x3A6C44), hex(0x4C8254), streak);

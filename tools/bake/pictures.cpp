@@ -242,7 +242,7 @@ Canvas halo()
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float n = fbm(u, v, 4, 2, 131);
-        return mix(hex(0x201008), peach, n) * 0.065f; // one of ten shells
+        return mix(hex(0x201008), peach, n) * 0.05f; // one of ten shells
     });
     return c;
 }

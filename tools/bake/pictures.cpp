@@ -794,7 +794,7 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "licht3.jpg", glow(hex(0xFFC8B0) * 0.45f, 3.0f, 0.0f));
     // The seed pod's glows: a wide faint haze with no bright heart, so the pod's slow turn carries
     // soft blots of light rather than sharp dots that jump from pixel to pixel.
-    add(out, "licht4.jpg", glow(hex(0xE8F0B0) * 0.22f, 2.5f, 0.0f));
+    add(out, "licht4.jpg", glow(hex(0xE8F0B0) * 0.16f, 0.0f, 0.0f));
     groveLayers(out);
     add(out, "tossi.jpg", tossi());
     add(out, "schwabbel.jpg", marble(hex(0xB4601E), cream, 221)); // deep veins: the wobble shows

@@ -65,15 +65,15 @@ Canvas bark()
 }
 
 // One tile per rib of the tube: u runs along the tube, from one rib's crest (u = 0) over the wall
-// to the next rib's face and crest (u = 1); v runs round a quarter of it. Along u the tile is one
-// smooth swell of light: a glowing amber crest fading into the bottle-green wall between the
-// ribs, so that as the ribs stream past each pixel brightens and darkens by several levels a
-// frame without any edge (the show samples textures without mipmaps, and the far ribs squeeze a
-// tile into a few pixels: anything finer along u would alias there). The crest is the brightest
-// part because what shows just inside a crest's rim is the next rib, further off and lighter in
-// the fog: a dark crest would draw a hard ring against it. Round the tube the wall is plated:
-// domed plates between soft valleys, with streaks running along them, which hold still on the
-// screen while the eye flies on.
+// to the next rib's face and crest (u = 1); v runs round a quarter of it. Along u the tile holds
+// only smooth swells of light: a glowing amber crest, a green band of wall past it and a shade
+// under the crest's lip, so that as the ribs stream past each pixel brightens and darkens by
+// several levels a frame without any edge (the show samples textures without mipmaps, and the far
+// ribs squeeze a tile into a few pixels: anything finer along u would alias there). Where the
+// bands lie comes from what shows just inside a crest's rim, where the rib occludes the tube
+// behind it: that must be about as light as the crest, or the rim draws a hard ring. Round the
+// tube the wall is plated: domed plates between soft valleys, with streaks running along them,
+// which hold still on the screen while the eye flies on.
 Canvas tunnelTexture()
 {
     Canvas c(256, 256);

@@ -295,8 +295,9 @@ AseScene schwarzScene()
     AseMaterial pearl = texturedMaterial("pearl", "pearl.jpg", 2, 1);
     pearl.reflectBitmap = "sheen.jpg";
     s.materials = {pearl};
-    // A coarse grid: every face puts a glow sprite on the pod, and a dense cloud of them adds up
-    // to a white blot.
+    // A coarse grid along the pod: every face puts a glow sprite on it, and a dense cloud of them
+    // adds up to a white blot (their picture is a faint haze, so 36 faces round the pod stay
+    // soft).
     Mesh pod = gridMesh(36, 12, [](float u, float v) {
         float a = u * 2 * pi;
         float h = (v - 0.5f) * 2.0f;

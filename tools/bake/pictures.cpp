@@ -230,9 +230,10 @@ Canvas moon()
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float n = fbm(u, v, 4, 2, 121);
-        // Shallow, soft-edged craters: the moon turns and drifts across the frame all the time.
+        // Shallow, soft-edged craters, and the whole a shade below cream, close to the mist behind
+        // it: the moon turns and drifts across the frame all the time.
         float crater = smooth(0.6f, 0.95f, tileNoise(u, v, 6, 122));
-        return mix(mix(hex(0xC8C0B0), cream, n), hex(0x9A9488), crater * 0.4f);
+        return mix(mix(hex(0xC8C0B0), cream, n), hex(0x9A9488), crater * 0.4f) * 0.88f;
     });
     return c;
 }

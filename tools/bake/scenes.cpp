@@ -304,6 +304,17 @@ AseScene schwarzScene()
         float r = 0.5f * std::sin(v * pi) * (1.0f + 0.05f * std::sin(6 * a + 5 * v));
         return V3{r * std::cos(a), h * 0.98f, r * std::sin(a)};
     });
+    // Faces meeting at a tip would stack their glows there into a white blot: those faces start
+    // from another corner (the same turn of the corners, so the same side faces out).
+    auto atTip = [&](size_t f) {
+        const V3 c = pod.vertices[size_t(pod.faces[f][0])];
+        return c.x * c.x + c.z * c.z < 1e-8f;
+    };
+    for (size_t f = 0; f < pod.faces.size(); ++f)
+        for (int turn = 0; turn < 2 && atTip(f); ++turn) {
+            std::rotate(pod.faces[f].begin(), pod.faces[f].begin() + 1, pod.faces[f].end());
+            std::rotate(pod.texFaces[f].begin(), pod.texFaces[f].begin() + 1, pod.texFaces[f].end());
+        }
     // The show spins the pod about (0.1, 0.6, 1): its long axis lies along that line, so that its
     // outline holds still as it turns and only its ridges roll round.
     const V3 axis = normalised({0.1f, 0.6f, 1.0f});

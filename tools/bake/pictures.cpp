@@ -13,6 +13,7 @@
 #include <map>
 
 #include "canvas.h"
+#include "comet_stripes.h"
 
 static constexpr float pi = 3.14159265358979f;
 
@@ -248,36 +249,57 @@ Canvas halo()
     return c;
 }
 
-Canvas streaks(Rgb a, Rgb b, int seed)
+// The comet's picture (1024 wide, so that one stripe spans some sixty texels and the scrolling
+// samples it smoothly): the comet's dusky sky up to cometBackdrop, then through amber and cream
+// to a warm white towards cometShadeTop and back to the sky above it, so that it runs on smoothly
+// where the shade wraps round. Ripples along the stripes dim the comet's glow towards a dusky
+// mauve.
+Canvas cometPicture()
 {
-    Canvas c(256, 256);
-    paint(c, [&](float u, float v, Rgb) {
-        float n = fbm2(u, v, 2, 16, 4, seed);
-        return mix(a, b, smooth(0.35f, 0.75f, n));
+    Canvas c(1024, 1024);
+    paint(c, [](float u, float row, Rgb) {
+        const float v = 1 - row; // the picture's first row is at the texture's top, v = 1
+        const float across = float(cometStripes[0]) * u - float(cometStripes[1]) * v;
+        const float along = float(cometStripes[1]) * u + float(cometStripes[0]) * v;
+        const float w = across - std::floor(across);
+        const float k = w < cometShadeTop ? w / cometShadeTop : (1 - w) / (1 - cometShadeTop);
+        const float g = smooth(cometBackdrop, 1.0f, k);
+        const Rgb sky = hex(0xA8ACCC);
+        Rgb colour = mix(sky, hex(0xE89848), smooth(0.0f, 0.35f, g));
+        colour = mix(colour, hex(0xFFD890), smooth(0.3f, 0.7f, g));
+        colour = mix(colour, hex(0xFFF6E8), smooth(0.72f, 1.0f, g));
+        const float ripple = 0.5f + 0.5f * std::sin(2 * pi * along);
+        return mix(colour, hex(0x6C5C78), 0.65f * smooth(0.1f, 0.5f, g) * ripple);
     });
     return c;
 }
 
-// The grove's stars: a white-gold heart fading to amber at the tips, no lines.
+// The grove's stars: a pale heart in a broad golden body whose colour thins out evenly to white
+// by the circle their outline is mapped to. The stars roll with the view, and white is the fog
+// and the sky under the dusk tint, so their outline has nothing to show and only the soft glow
+// inside it moves; the gold deepens and fades again over wide bands, with no narrow ring that
+// would turn as a line.
 Canvas glass()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float x = u * 2 - 1, y = v * 2 - 1, r = std::sqrt(x * x + y * y);
-        return mix(mix(cream, hex(0xFFD27A), smooth(0.05f, 0.45f, r)), hex(0xC0661E), smooth(0.45f, 0.95f, r));
+        Rgb heart = mix(cream, hex(0xEE9E3C), smooth(0.0f, 0.42f, r));
+        return mix(heart, white, smooth(0.4f, 0.88f, r));
     });
     return c;
 }
 
-// Trunks of the grove: lilac-grey bark with soft pale flecks. They stand out of the fog without
-// hard contrast: the whole view rolls, and dark trunks sweeping over the light sky would flicker.
+// Trunks of the grove: pale lilac-grey bark with soft lighter flecks, close to the fog's white:
+// the whole view rolls, and dark trunks sweeping over the light sky would flicker. The bark
+// varies mostly up the trunk; round it, only slowly, since the show turns its texture round it.
 Canvas column()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm2(u, v, 4, 2, 3, 141);
-        float fleck = smooth(0.6f, 0.8f, fbm(u, v, 4, 2, 142));
-        return mix(mix(hex(0x6A5A78), hex(0x8A7A90), n), paleGreen, fleck * 0.4f);
+        float n = fbm2(u, v, 1, 3, 3, 141);
+        float fleck = smooth(0.45f, 0.8f, fbm2(u, v, 1, 4, 2, 142));
+        return mix(mix(hex(0xB8AEC8), hex(0xD0C8DC), n), hex(0xE8F0E0), fleck * 0.5f);
     });
     return c;
 }
@@ -541,7 +563,7 @@ void duskHaze(Canvas& fg, Canvas& mask, const Mask& cover)
         for (int x = 0; x < layerSize; ++x) {
             const size_t i = size_t(y) * layerSize + size_t(x);
             const float open = 1 - std::clamp(cover.v[i], 0.0f, 1.0f), v = smooth(0.0f, 0.86f, float(y) / layerSize);
-            mask.px[i] = mask.px[i] * (0.42f + 0.36f * v);
+            mask.px[i] = mask.px[i] * (0.62f + 0.3f * v);
             fg.px[i] = fg.px[i] + mix(hex(0x141C44), hex(0x2A1408), v) * open;
         }
 }
@@ -781,8 +803,10 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "planet.jpg", planet());
     add(out, "moon.jpg", moon());
     add(out, "halo.jpg", halo());
-    add(out, "comet.jpg", streaks(hex(0x8A5A3A), cream, 201));
-    add(out, "trail.jpg", streaks(hex(0x301810), amber, 202));
+    add(out, "comet.jpg", cometPicture(), 100);
+    // The comet's second, glowing layer adds nothing: drawn a little lower over the same mesh, it
+    // would cut through the comet along the line where the two cross.
+    add(out, "trail.jpg", Canvas(256, 256, black));
     add(out, "glass.jpg", lowPassTiled(glass(), 2)); // the grove's stars and columns, rolling
     add(out, "column.jpg", lowPassTiled(column(), 2));
 

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "ase.h"
+#include "comet_stripes.h"
 #include "director/running_order.h"
 
 static constexpr float pi = 3.14159265358979f;
@@ -378,79 +379,163 @@ AseScene starsScene()
     return s;
 }
 
-// "komet.bla": a comet with a long tail, and the box whose material makes its glowing layer
-// (scene 11).
+// Scene 11 scrolls the comet's texture by (1/12, 1/13) a second and its glowing layer's by
+// (-1/11, -1/10). The comet's picture is painted along stripes that run exactly that way
+// (cometStripes), so the scroll slides it along itself: what the comet shows at a
+// corner is set by where the corner's texture coordinates lie across the stripes (its shade)
+// and, for the ripples painted along them, by how far along (their phase, which the scroll
+// advances by two ripples a second). These are the texture coordinates of a corner with a
+// given shade and ripple phase.
+V3 cometTexture(float shade, float phase)
+{
+    const float across = float(cometStripes[0]), along = float(cometStripes[1]);
+    const float d = across * across + along * along;
+    return {(across * shade + along * phase) / d, (-along * shade + across * phase) / d, 0};
+}
+
+// The ripple phase at the comet's head such that the head is at its brightest on the beats: the
+// scroll advances the phase by 13/12 + 12/13 (just over two ripples, one a beat) a second, and the
+// picture is brightest a quarter ripple before a whole phase. Set for the middle of the scene
+// (160 s), so that over its 16 s the head drifts off the beat by less than 25 ms.
+constexpr double cometRipplesPerSecond = 13.0 * 0.083333336 + 12.0 * 0.07692308;
+constexpr double cometMiddle = 160.0;
+const float cometHeadPhase = float(0.75 - (cometRipplesPerSecond * cometMiddle - std::floor(cometRipplesPerSecond * cometMiddle)));
+
+// "komet.bla": a comet with a long tail before a backdrop, and the box whose material makes its
+// glowing layer (scene 11). The scene clears to white and the dusk layer only darkens it, so the
+// comet brings its own sky, a plane behind it in the picture's backdrop shade, and can shine
+// brighter than it. The comet is a tube with a rounded head, shaded by how squarely each point
+// faces the eye (which stays put; only the target moves): a white-hot head and a golden tail
+// where it faces it, the backdrop's shade where it turns away, so its outline never shows.
+// Ripples run down the tail from the head. The glowing layer's picture is black: it is drawn a
+// little lower over the same mesh and would cut through the comet where the two cross.
 AseScene kometScene()
 {
     AseScene s;
     s.fileName = recipeFile(11, 0);
-    s.materials = {texturedMaterial("comet", "comet.jpg", 2, 2), texturedMaterial("trail", "trail.jpg", 1, 1, 0.4f)};
-    Mesh comet = gridMesh(40, 20, [](float u, float v) {
-        float x = 0.25f - u * 1.2f;
-        float r = 0.2f * std::pow(1.0f - u, 0.6f) * (0.75f + 0.25f * std::cos(u * 1.5f)) + 0.004f;
-        if (u < 0.15f) r *= std::sqrt(u / 0.15f);
+    s.materials = {texturedMaterial("comet", "comet.jpg", 1, 1), texturedMaterial("trail", "trail.jpg", 1, 1, 0.4f)};
+    const V3 eye{0.25f, 0.18f, 1.0f};
+    // The recipe shifts the view 0.12 to the left of the camera: the eye the comet is seen from.
+    const V3 seenFrom = eye + V3{0.12f, 0, 0};
+    // A round head 0.19 in radius, narrowing behind it into a tail that widens again a little
+    // as it trails away.
+    auto body = [](float u, float v) {
+        const float head = 0.19f, front = 0.12f;
+        float x = 0.25f - u * 1.25f;
+        float r;
+        if (u < front) {
+            const float t = u / front;
+            r = head * std::sqrt(1 - (1 - t) * (1 - t));
+        } else {
+            const float t = std::min((u - front) / 0.35f, 1.0f), neck = t * t * (3 - 2 * t);
+            r = head * (1 - 0.4f * neck) + 0.08f * std::max(u - 0.3f, 0.0f);
+        }
+        r += 0.002f;
         float b = v * 2 * pi;
-        float sway = 0.05f * u * u * std::sin(u * 7);
+        float sway = 0.06f * u * u * std::sin(u * 6);
         return V3{x, r * std::sin(b) + sway, r * std::cos(b)};
-    });
+    };
+    const int nu = 60, nv = 36;
+    Mesh comet = gridMesh(nu, nv, body);
+    for (int j = 0; j <= nv; ++j)
+        for (int i = 0; i <= nu; ++i) {
+            const float u = float(i) / float(nu), v = float(j) / float(nv);
+            const V3 p = body(u, v);
+            // The surface's normal by finite differences round and along the tube.
+            const float e = 1e-3f;
+            const V3 round = body(u, v + e) - body(u, v - e);
+            const V3 along = body(std::min(u + e, 1.0f), v) - body(std::max(u - e, 0.0f), v);
+            V3 n = normalised(cross(round, along)); // outwards
+            // Behind the head, shaded as if the tube ran straight on: its narrowing neck turns
+            // away from the eye, which would cut the tail off the head.
+            if (u > 0.12f) n = normalised(V3{0, n.y, n.z});
+            const V3 toEye = normalised(seenFrom - p);
+            float facing = n.x * toEye.x + n.y * toEye.y + n.z * toEye.z;
+            const float f = std::clamp((facing - 0.05f) / 0.85f, 0.0f, 1.0f);
+            const float rim = f;
+            // Brightest in the head, a golden glow down the tail that fades out towards its end.
+            const float h = (u - 0.12f) / 0.18f;
+            const float head = std::exp(-h * h) * std::clamp(u / 0.06f, 0.0f, 1.0f);
+            const float tail = 0.7f * std::pow(1.0f - u, 1.2f) * std::clamp(u / 0.1f, 0.0f, 1.0f);
+            const float glow = rim * std::max(head, tail);
+            const float shade = cometShadeTop * (cometBackdrop + (0.98f - cometBackdrop) * glow);
+            // Four ripples along the comet, moving from the head down the tail, one leaving the
+            // head on every beat.
+            comet.texVertices[size_t(j * (nu + 1) + i)] = cometTexture(shade, cometHeadPhase + 4.0f * (0.12f - u));
+        }
+    // The backdrop: behind the comet, wide enough to fill the view wherever the target is.
+    Mesh backdrop = transformed(planeMesh(3.3f, 2.2f, 4, 4), [](V3 v) { return v + V3{-0.35f, -0.03f, -0.26f}; });
+    const int base = int(comet.vertices.size());
+    for (const V3& v : backdrop.vertices) {
+        comet.vertices.push_back(v);
+        comet.texVertices.push_back(cometTexture(cometShadeTop * cometBackdrop * 0.25f, 0));
+    }
+    for (auto f : backdrop.faces) comet.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
+    comet.texFaces = comet.faces;
     s.objects.push_back(object(recipeName(11, 0, 0), {0, 0, 0}, comet, 0));
     s.objects.push_back(object(recipeName(11, 0, 1), {0.6f, -0.5f, -0.4f}, boxMesh(0.2f, 0.2f, 0.2f), 1));
-    s.shapes.push_back(loopShape("Sway01", {-0.1f, 0, 0}, 0.1f, 24, 0.08f, 1));
-    s.cameras.push_back(camera({0.25f, 0.18f, 1.0f}, {-0.1f, 0, 0}));
+    // The target circles, once in 6 s, so the comet glides round the sky.
+    s.shapes.push_back(loopShape("Sway01", {-0.1f, -0.02f, 0}, 0.22f, 20, 0.08f, 1));
+    s.cameras.push_back(camera(eye, {0.12f, -0.02f, 0}));
     return s;
 }
 
 // A star of `points` points, faceted: each point is two triangles rising to an apex in front and
-// one behind, and a second star crosses the first at right angles, so from any side the eye
-// circling it sees a star rather than a sliver. Texture coordinates put the apex at the centre
-// of the picture and the tips at its rim.
+// one behind, so the eye, which stays in front of it, sees a star with a gentle relief. Texture
+// coordinates put the apex at the centre of the picture and every rim corner, tip and notch
+// alike, on one circle near its rim: the colour then runs from the heart to the outline in
+// copies of the star's own shape, and the outline itself takes the picture's rim colour.
 Mesh starMesh(float radius, int points)
 {
     Mesh m;
-    for (int copy = 0; copy < 2; ++copy) {
-        auto turn = [copy](V3 v) { return copy ? V3{v.z, v.y, -v.x} : v; };
-        int front = int(m.vertices.size());
-        m.vertices.push_back(turn({0, 0, radius * 0.22f}));
-        m.vertices.push_back(turn({0, 0, -radius * 0.22f}));
-        m.texVertices.push_back({0.5f, 0.5f, 0});
-        m.texVertices.push_back({0.5f, 0.5f, 0});
-        const int rim = 2 * points;
-        for (int i = 0; i < rim; ++i) {
-            float a = float(i) / float(rim) * 2 * pi + pi / 2;
-            float r = i % 2 ? radius * 0.42f : radius;
-            m.vertices.push_back(turn({r * std::cos(a), r * std::sin(a), 0}));
-            float tr = i % 2 ? 0.22f : 0.48f;
-            m.texVertices.push_back({0.5f + tr * std::cos(a), 0.5f + tr * std::sin(a), 0});
-        }
-        for (int i = 0; i < rim; ++i) {
-            int a = front + 2 + i, b = front + 2 + (i + 1) % rim;
-            m.faces.push_back({front, a, b});
-            m.faces.push_back({front + 1, b, a});
-        }
+    m.vertices.push_back({0, 0, radius * 0.3f});
+    m.vertices.push_back({0, 0, -radius * 0.3f});
+    m.texVertices.push_back({0.5f, 0.5f, 0});
+    m.texVertices.push_back({0.5f, 0.5f, 0});
+    const int rim = 2 * points;
+    for (int i = 0; i < rim; ++i) {
+        float a = float(i) / float(rim) * 2 * pi + pi / 2;
+        float r = i % 2 ? radius * 0.62f : radius;
+        m.vertices.push_back({r * std::cos(a), r * std::sin(a), 0});
+        m.texVertices.push_back({0.5f + 0.46f * std::cos(a), 0.5f + 0.46f * std::sin(a), 0});
+    }
+    for (int i = 0; i < rim; ++i) {
+        int a = 2 + i, b = 2 + (i + 1) % rim;
+        m.faces.push_back({0, a, b});
+        m.faces.push_back({1, b, a});
     }
     m.texFaces = m.faces;
     return m;
 }
 
-// "sterne.bla": three polygons whose heights the timing script drives (recipe 15's first three
-// objects), a fourth that no recipe looks up, and six columns (its last six), close round the
-// eye's path because everything past 0.5 units is fogged white (scene 15).
+// "sterne.bla": three stars whose heights the timing script drives (recipe 15's first three
+// objects), a fourth that no recipe looks up, and six trunks (its last six). The eye drifts on a
+// small loop in front of the stars, so they always face it, and the trunks stand behind them on
+// the edge of the fog (white beyond 0.5 units), pale and half veiled: the whole view rolls, and
+// dark trunks sweeping over the light sky would flicker (scene 15).
 AseScene sterneScene()
 {
     AseScene s;
     s.fileName = recipeFile(15, 0);
     s.materials = {texturedMaterial("glass", "glass.jpg", 1, 1), texturedMaterial("column", "column.jpg", 1, 4)};
-    s.objects.push_back(object(recipeName(15, 0, 0), {-0.07f, 0.0f, 0.03f}, starMesh(0.06f, 5), 0));
-    s.objects.push_back(object(recipeName(15, 0, 1), {0.08f, 0.2f, -0.04f}, starMesh(0.05f, 5), 0));
+    // The stars keep apart, so no outline ever crosses another star's glow: two low on either
+    // side, one high in the middle (the timing script keeps them at those heights).
+    s.objects.push_back(object(recipeName(15, 0, 0), {-0.08f, 0.1f, 0.03f}, starMesh(0.075f, 5), 0));
+    s.objects.push_back(object(recipeName(15, 0, 1), {0.08f, 0.1f, -0.04f}, starMesh(0.065f, 5), 0));
     s.objects.push_back(object("Vieleck03", {0.0f, -0.3f, 0.0f}, starMesh(0.04f, 6), 0));
-    s.objects.push_back(object(recipeName(15, 0, 2), {0.0f, 0.3f, 0.09f}, starMesh(0.055f, 6), 0));
+    s.objects.push_back(object(recipeName(15, 0, 2), {0.0f, 0.3f, 0.07f}, starMesh(0.06f, 6), 0));
+    // The trunks stand in an arc behind the stars, 0.46 from the middle of the eye's loop, where
+    // the fog has taken more than half of their colour: pale shadows in the mist. None stands in
+    // the line of sight: a trunk's line keeps its distance from the middle of the frame as the view
+    // rolls, and near the middle it would turn too slowly for its edges to move smoothly.
+    const float trunkAngles[6] = {-1.0f, -0.8f, -0.62f, 0.62f, 0.8f, 1.0f};
     for (int k = 0; k < 6; ++k) {
-        float a = float(k) / 6 * 2 * pi + 0.3f;
-        s.objects.push_back(object(recipeName(15, 0, 3 + k), {0.17f * std::cos(a), 0.0f, 0.17f * std::sin(a)},
-                                   cylinderMesh(0.016f, 2.0f, 16, 8), 1));
+        const float a = trunkAngles[k];
+        s.objects.push_back(object(recipeName(15, 0, 3 + k), {0.46f * std::sin(a), 0.0f, 0.33f - 0.46f * std::cos(a)},
+                                   cylinderMesh(0.022f, 2.0f, 24, 8), 1));
     }
-    s.shapes.push_back(loopShape("Round01", {0, 0.2f, 0}, 0.32f, 100, 0.05f, 2));
-    s.cameras.push_back(camera({0.32f, 0.2f, 0}, {0, 0.18f, 0}));
+    s.shapes.push_back(loopShape("Round01", {0, 0.2f, 0.33f}, 0.05f, 100, 0.02f, 2));
+    s.cameras.push_back(camera({0.05f, 0.2f, 0.33f}, {0, 0.18f, 0}));
     return s;
 }
 

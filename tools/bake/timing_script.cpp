@@ -59,7 +59,7 @@ struct PulseLook {
     float alpha, size;
 };
 constexpr PulseLook pulseLooks[] = {{1, 0.24f, 0.37f}, {2, 0.22f, 0.37f}, {6, 0.12f, 0.37f}, {9, 0.25f, 0.37f},
-                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.2f, 0.37f}, {15, 0.2f, 0.37f},
+                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.3f, 0.37f}, {15, 0.25f, 0.37f},
                                     {17, 0.2f, 0.37f}};
 
 // The light over the scene on every kick, a glow inside the frame's margins like a title: it
@@ -225,25 +225,26 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(11);
-    t.line("# ---- comet (%g-%g): the title drifts right a little in the sky above the comet", at.start,
+    t.line("# ---- comet (%g-%g): the title stands still in the sky above the gliding comet (its sharp", at.start,
            at.start + at.length);
+    t.line("#      letters would shimmer drifting a fraction of a pixel a frame)");
     t.line("picsize 9 : %g : 13.1 / 0.1 - 0.1", at.start + 0.9);
-    t.line("picmovex 9 : %g : 12 / 0 - -0.08", at.start + 2);
     t.line("picdisplay 9 : %g : 12", at.start + 2);
     t.blank();
 
     at = sceneSpan(15);
-    t.line("# ---- starlit grove (%g-%g): the three stars rise and fall with the phrases", at.start,
-           at.start + at.length);
-    t.line("starmove 0 : %g : 8 / 0 - 0.3", at.start);
-    t.line("starmove 1 : %g : 8 / 0.2 - 0.05", at.start);
-    t.line("starmove 2 : %g : 8 / 0.3 - 0.15", at.start);
-    t.line("starmove 0 : %g : 8 / 0.3 - 0.1", at.start + 8);
-    t.line("starmove 1 : %g : 8 / 0.05 - 0.35", at.start + 8);
-    t.line("starmove 2 : %g : 8 / 0.15 - 0.3", at.start + 8);
-    t.line("starmove 0 : %g : 8 / 0.1 - 0.2", at.start + 16);
-    t.line("starmove 1 : %g : 8 / 0.35 - 0.2", at.start + 16);
-    t.line("starmove 2 : %g : 8 / 0.3 - 0.05", at.start + 16);
+    t.line("# ---- starlit grove (%g-%g): the three stars rise and fall with the phrases, the two",
+           at.start, at.start + at.length);
+    t.line("#      beside each other low, the third high above them, so they never overlap");
+    t.line("starmove 0 : %g : 8 / 0.09 - 0.13", at.start);
+    t.line("starmove 1 : %g : 8 / 0.13 - 0.08", at.start);
+    t.line("starmove 2 : %g : 8 / 0.29 - 0.32", at.start);
+    t.line("starmove 0 : %g : 8 / 0.13 - 0.08", at.start + 8);
+    t.line("starmove 1 : %g : 8 / 0.08 - 0.12", at.start + 8);
+    t.line("starmove 2 : %g : 8 / 0.32 - 0.29", at.start + 8);
+    t.line("starmove 0 : %g : 8 / 0.08 - 0.12", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.12 - 0.09", at.start + 16);
+    t.line("starmove 2 : %g : 8 / 0.29 - 0.31", at.start + 16);
     t.blank();
 
     at = sceneSpan(17);

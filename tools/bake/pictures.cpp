@@ -251,7 +251,7 @@ Canvas mistTexture()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 3, 3, 101);
+        float n = fbm(u, v, 5, 2, 101);
         // Deep swirls: the dome scrolls slowly, and a faint one would change by less than a level
         // a frame, in steps.
         return mix(hex(0x5E6A90), hex(0xE4DCEA), smooth(0.25f, 0.8f, n));
@@ -263,7 +263,9 @@ Canvas planet()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 2, 111);
+        // Broad swirls round the planet, so the u scroll moves nothing fine across its rim, where
+        // the texture is seen squeezed.
+        float n = fbm2(u, v, 2, 4, 2, 111);
         float band = 0.5f + 0.5f * std::sin((v * 7 + n * 0.8f) * 2 * pi);
         // The dark bands no darker than sage-green: the planet's rim sweeps across its bright halo
         // as the eye glides round it.
@@ -290,7 +292,7 @@ Canvas halo()
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float n = fbm(u, v, 4, 2, 131);
-        return mix(hex(0x201008), peach, n) * 0.05f; // one of ten shells
+        return mix(hex(0x201008), peach, n) * 0.045f; // one of twelve shells
     });
     return c;
 }

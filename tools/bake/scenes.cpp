@@ -442,14 +442,15 @@ AseScene schwarzScene()
     return s;
 }
 
-// A ring of n small triangles, each with its own first corner: shown only as glow sprites, it is
-// a necklace of n - 2 separate lights (the first and the last face get none).
+// A ring of n small triangles round the z axis, each with its own first corner: shown only as
+// glow sprites and spun about z, it is a necklace of n - 2 separate lights (the first and the
+// last face get none) running round its own circle, which holds still.
 Mesh lightRing(float radius, int n)
 {
     Mesh m;
     for (int i = 0; i < n; ++i) {
         float a = float(i) / float(n) * 2 * pi;
-        V3 p{radius * std::cos(a), radius * std::sin(a) * 0.35f, radius * std::sin(a)};
+        V3 p{radius * std::cos(a), radius * std::sin(a), 0};
         int k = int(m.vertices.size());
         m.vertices.push_back(p);
         m.vertices.push_back(p + V3{0.002f, 0, 0});
@@ -461,21 +462,41 @@ Mesh lightRing(float radius, int n)
     return m;
 }
 
-// "stars.bla": spheres in a misty dome; the eye glides round them (scene 10).
+// A closed path of n points all at one distance from the origin, round the y axis, rising and
+// falling `lift` radians twice a round: an eye gliding along it and looking at the origin sees
+// whatever is centred there at one size and place.
+AseShape orbitShape(const char* name, float distance, int n, float lift)
+{
+    AseShape s;
+    s.name = name;
+    s.pivot = {0, 0, 0};
+    for (int i = 0; i < n; ++i) {
+        float a = float(i) / float(n) * 2 * pi, e = lift * std::sin(2 * a);
+        s.points.push_back(V3{std::cos(a) * std::cos(e), std::sin(e), std::sin(a) * std::cos(e)} * distance);
+    }
+    return s;
+}
+
+// "stars.bla": a planet in a misty dome, a moon and a necklace of lights; the eye glides round
+// the planet (scene 10).
 AseScene starsScene()
 {
     AseScene s;
     s.fileName = recipeFile(10, 0);
     s.materials = {texturedMaterial("mist", "mist.jpg", 3, 2), texturedMaterial("planet", "planet.jpg", 2, 1),
                    texturedMaterial("moon", "moon.jpg", 2, 1), texturedMaterial("halo", "halo.jpg", 2, 1, 0.45f)};
-    V3 planet{-0.2f, 0.0f, -0.1f};
+    // The planet sits where the eye looks, and the eye glides round it at one distance: its
+    // outline and its halo's hold still in the middle of the frame while the mist, the moon and
+    // the lights swing past behind and round it.
+    const V3 planet{0, 0, 0};
     // The planet's halo, drawn added: nested shells from just outside the planet outwards, the
     // inner first, so the light builds up shell by shell towards the planet and the glow has no
     // rim to sweep across the mist as the eye glides round it.
+    // Fine grids: a coarse sphere's outline turns its corners as the eye goes round.
     Mesh halo;
-    const int shells = 10;
+    const int shells = 12;
     for (int k = 0; k < shells; ++k) {
-        const Mesh shell = sphereMesh(0.23f + 0.011f * float(k), 32, 16);
+        const Mesh shell = sphereMesh(0.18f + 0.011f * float(k), 64, 32);
         const int base = int(halo.vertices.size());
         for (V3 v : shell.vertices) halo.vertices.push_back(v);
         for (V3 t : shell.texVertices) halo.texVertices.push_back(t);
@@ -483,14 +504,16 @@ AseScene starsScene()
     }
     halo.texFaces = halo.faces;
     s.objects.push_back(object(recipeName(10, 0, 0), planet, halo, 3));
-    s.objects.push_back(object(recipeName(10, 0, 1), {0.12f, -0.08f, -0.32f}, lightRing(0.2f, 26), 2));
-    s.objects.push_back(object(recipeName(10, 0, 2), {0.32f, 0.1f, 0.1f}, sphereMesh(0.11f, 24, 12), 2));
-    s.objects.push_back(object(recipeName(10, 0, 3), planet, sphereMesh(0.22f, 32, 16), 1));
+    s.objects.push_back(object(recipeName(10, 0, 1), planet, lightRing(0.34f, 26), 2));
+    // The moon far behind the planet as the eye glides past, so it drifts slowly above it.
+    const float moonAt = 290 * pi / 180;
+    s.objects.push_back(object(recipeName(10, 0, 2), {0.6f * std::cos(moonAt), 0.3f, 0.6f * std::sin(moonAt)},
+                               sphereMesh(0.09f, 48, 24), 2));
+    s.objects.push_back(object(recipeName(10, 0, 3), planet, sphereMesh(0.17f, 96, 48), 1));
     s.objects.push_back(object(recipeName(10, 0, 4), {0, 0, 0}, sphereMesh(1.0f, 32, 16), 0));
-    // Far enough out that the planet and the moon both stay in the frame as the eye glides round,
-    // and still 0.1 inside the misty dome.
-    s.shapes.push_back(loopShape("Glide01", {0, 0.05f, 0}, 0.86f, 14, 0.08f, 2));
-    s.cameras.push_back(camera({0.86f, 0.05f, 0}, {0, 0, 0}));
+    // 0.2 inside the misty dome; at 2.3 s a point the eye goes round in 32 s.
+    s.shapes.push_back(orbitShape("Glide01", 0.8f, 28, 0.1f));
+    s.cameras.push_back(camera(s.shapes[0].points[0], planet));
     return s;
 }
 

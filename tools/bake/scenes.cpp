@@ -463,15 +463,16 @@ Mesh lightRing(float radius, int n)
 }
 
 // A closed path of n points all at one distance from the origin, round the y axis, rising and
-// falling `lift` radians twice a round: an eye gliding along it and looking at the origin sees
-// whatever is centred there at one size and place.
-AseShape orbitShape(const char* name, float distance, int n, float lift)
+// falling `lift` radians twice a round, point 0 at angle `phase` from the x axis: an eye gliding
+// along it and looking at the origin sees whatever is centred there at one size and place (but
+// for the chords' sag, under 1 % with 28 points).
+AseShape orbitShape(const char* name, float distance, int n, float lift, float phase)
 {
     AseShape s;
     s.name = name;
     s.pivot = {0, 0, 0};
     for (int i = 0; i < n; ++i) {
-        float a = float(i) / float(n) * 2 * pi, e = lift * std::sin(2 * a);
+        float a = phase + float(i) / float(n) * 2 * pi, e = lift * std::sin(2 * a);
         s.points.push_back(V3{std::cos(a) * std::cos(e), std::sin(e), std::sin(a) * std::cos(e)} * distance);
     }
     return s;
@@ -506,13 +507,15 @@ AseScene starsScene()
     s.objects.push_back(object(recipeName(10, 0, 0), planet, halo, 3));
     s.objects.push_back(object(recipeName(10, 0, 1), planet, lightRing(0.34f, 26), 2));
     // The moon far behind the planet as the eye glides past, so it drifts slowly above it.
-    const float moonAt = 290 * pi / 180;
+    const float moonAt = 335 * pi / 180;
     s.objects.push_back(object(recipeName(10, 0, 2), {0.6f * std::cos(moonAt), 0.3f, 0.6f * std::sin(moonAt)},
                                sphereMesh(0.09f, 48, 24), 2));
     s.objects.push_back(object(recipeName(10, 0, 3), planet, sphereMesh(0.17f, 96, 48), 1));
     s.objects.push_back(object(recipeName(10, 0, 4), {0, 0, 0}, sphereMesh(1.0f, 32, 16), 0));
-    // 0.2 inside the misty dome; at 2.3 s a point the eye goes round in 32 s.
-    s.shapes.push_back(orbitShape("Glide01", 0.8f, 28, 0.1f));
+    // 0.2 inside the misty dome; at 2.3 s a point the eye goes round in 64 s. The show starts the
+    // eye at point 1, so it glides from 60 to 150 degrees through the scene, where it sees the
+    // necklace round the planet from the front, never edge-on.
+    s.shapes.push_back(orbitShape("Glide01", 0.8f, 28, 0.1f, 47 * pi / 180));
     s.cameras.push_back(camera(s.shapes[0].points[0], planet));
     return s;
 }

@@ -223,12 +223,15 @@ Canvas pearl()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        // Broad, strong ribs and no fine grain: the pod turns slowly, and only a bold, smooth
-        // pattern changes by whole levels from frame to frame rather than in stray steps.
-        float n = fbm(u, v, 4, 2, 91);
-        float ridge = 0.5f + 0.5f * std::sin((u * 6 + n * 1.5f) * 2 * pi); // the pod's ribs, seen turning
-        Rgb base = mix(mix(hex(0x4E3050), hex(0xD8B8C8), n), paleGreen, smooth(0.6f, 0.9f, n) * 0.5f);
-        return base * (0.4f + 0.6f * ridge);
+        // Eight broad ribs a tile (sixteen round the seed head, lying on its ribs), shaded from the
+        // lilac rim (v a little above 0) to a warm heart (v = 1), and no fine grain: the head
+        // turns slowly, and only a bold, smooth pattern changes by whole levels a frame.
+        float n = fbm2(u, v, 2, 3, 2, 91);
+        // The ribs die away at the heart, where they would crowd into fewer pixels than texels.
+        float ridge = 1 - smooth(1.0f, 0.8f, v) * 0.5f * (1 - std::cos(u * 8 * 2 * pi));
+        Rgb base = mix(mix(hex(0x6A4A78), hex(0xD8B8C8), smooth(0.1f, 0.7f, v)), cream, smooth(0.75f, 1.0f, v));
+        base = mix(base, paleGreen, 0.25f * n);
+        return base * (0.3f + 0.7f * ridge);
     });
     return c;
 }
@@ -871,9 +874,14 @@ bool bakePictures(std::vector<Member>& out)
     // Glows added in clouds: peaks at about half, so overlapping sprites do not burn to white; the
     // dome's necklace of lights (licht3) soft all round, without rays to sweep across the frame.
     add(out, "licht3.jpg", glow(hex(0xFFC8B0) * 0.45f, 3.0f, 0.0f));
-    // The seed pod's glows: a wide faint haze with no bright heart, so the pod's slow turn carries
-    // soft blots of light rather than sharp dots that jump from pixel to pixel.
-    add(out, "licht4.jpg", glow(hex(0xE8F0B0) * 0.16f, 0.0f, 0.0f));
+    // The seed head's glows: flat-topped discs with a soft edge, drawn close round the rings of
+    // its face, where they run together into smooth bands of light that its turn does not move.
+    Canvas dew(128, 128);
+    paint(dew, [](float u, float v, Rgb) {
+        float x = u * 2 - 1, y = v * 2 - 1;
+        return hex(0xE8F0B0) * (0.012f * smooth(1.0f, 0.4f, std::sqrt(x * x + y * y)));
+    });
+    add(out, "licht4.jpg", dew);
     groveLayers(out);
     add(out, "tossi.jpg", tossi());
     add(out, "schwabbel.jpg", marble(hex(0x6A3414), cream, 221)); // deep folds: the wobble shows

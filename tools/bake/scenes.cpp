@@ -403,7 +403,42 @@ AseScene eightScene()
     return s;
 }
 
-// "schwarz.bla": a ridged seed pod, pearly with a reflection map (scene 8).
+// "schwarz.bla": a ribbed, pearly seed head, a rosette facing the eye (scene 8).
+//
+// The show spins it about (0.1, 0.6, 1), its axis: a body of revolution there, so its outline
+// holds still and only its ribs roll round the heart. The ribs stop short of the rim, whose smooth
+// round band makes the outline from wherever near the axis the eye looks. Rows run from the back
+// pole (row 0) straight to the rim (row 1), the back a flat cone the eye never sees, and on over
+// the front to the heart.
+//
+// The show puts a glow sprite on the first corner of every face. Each pair of triangles of the
+// grid shares one corner on either row; both take the one on the row their strip gathers them
+// on, and those rows are round (no ribs), so the sprites stand close round whole circles: soft
+// bands of light the spin does not move, rather than beads rolling round.
+struct RosetteRow {
+    float angle; // from the back pole, in turns of pi
+    float ribs;  // how far the ribs swell out on this row
+};
+constexpr RosetteRow rosetteRows[] = {{0, 0}, {0.5f, 0}, {0.66f, 0}, {0.77f, 0}, {0.88f, 1}, {1, 0}};
+constexpr int rosetteStrips = int(std::size(rosetteRows)) - 1;
+constexpr int rosetteSpriteRow[rosetteStrips] = {0, 1, 3, 3, 5}; // the poles, the rim, a ring inside
+constexpr int rosetteRibs = 16, rosetteAround = 128;
+
+void gatherSprites(Mesh& m)
+{
+    for (int j = 0; j < rosetteStrips; ++j)
+        for (int i = 0; i < rosetteAround; ++i) {
+            const size_t f = size_t(2 * (j * rosetteAround + i));
+            auto turn = [&](size_t face) {
+                std::rotate(m.faces[face].begin(), m.faces[face].begin() + 2, m.faces[face].end());
+                std::rotate(m.texFaces[face].begin(), m.texFaces[face].begin() + 2, m.texFaces[face].end());
+            };
+            // gridMesh's {a, b, c} and {c, d, a}: a on row j, c on row j + 1.
+            if (rosetteSpriteRow[j] == j + 1) turn(f); // {c, a, b}
+            else turn(f + 1);                          // {a, c, d}
+        }
+}
+
 AseScene schwarzScene()
 {
     AseScene s;
@@ -411,33 +446,22 @@ AseScene schwarzScene()
     AseMaterial pearl = texturedMaterial("pearl", "pearl.jpg", 2, 1);
     pearl.reflectBitmap = "sheen.jpg";
     s.materials = {pearl};
-    // A coarse grid along the pod: every face puts a glow sprite on it, and a dense cloud of them
-    // adds up to a white blot (their picture is a faint haze, so 36 faces round the pod stay
-    // soft).
-    Mesh pod = gridMesh(36, 12, [](float u, float v) {
-        float a = u * 2 * pi;
-        float h = (v - 0.5f) * 2.0f;
-        float r = 0.5f * std::sin(v * pi) * (1.0f + 0.05f * std::sin(6 * a + 5 * v));
-        return V3{r * std::cos(a), h * 0.98f, r * std::sin(a)};
+    Mesh head = gridMesh(rosetteAround, rosetteStrips, [](float u, float v) {
+        const RosetteRow& row = rosetteRows[std::lround(v * float(rosetteStrips))];
+        const float a = u * 2 * pi, b = row.angle * pi;
+        // A squat bulb with a hollow at the heart; two tiers of ribs swell out between the rings
+        // of light.
+        const float ribs = row.ribs * std::cos(float(rosetteRibs) * a);
+        const float r = 0.62f * std::sin(b) * (1 + 0.1f * ribs);
+        const float h = -0.34f * std::cos(b) - 0.12f * std::exp(-std::pow((pi - b) / 0.32f, 2.0f)) + 0.03f * ribs;
+        return V3{r * std::cos(a), h, r * std::sin(a)};
     });
-    // Faces meeting at a tip would stack their glows there into a white blot: those faces start
-    // from another corner (the same turn of the corners, so the same side faces out).
-    auto atTip = [&](size_t f) {
-        const V3 c = pod.vertices[size_t(pod.faces[f][0])];
-        return c.x * c.x + c.z * c.z < 1e-8f;
-    };
-    for (size_t f = 0; f < pod.faces.size(); ++f)
-        for (int turn = 0; turn < 2 && atTip(f); ++turn) {
-            std::rotate(pod.faces[f].begin(), pod.faces[f].begin() + 1, pod.faces[f].end());
-            std::rotate(pod.texFaces[f].begin(), pod.texFaces[f].begin() + 1, pod.texFaces[f].end());
-        }
-    // The show spins the pod about (0.1, 0.6, 1): its long axis lies along that line, so that its
-    // outline holds still as it turns and only its ridges roll round.
+    gatherSprites(head);
     const V3 axis = normalised({0.1f, 0.6f, 1.0f});
     const V3 side = normalised(cross(axis, {1, 0, 0})), front = cross(side, axis);
-    pod = transformed(pod, [&](V3 v) { return front * v.x + axis * v.y + side * v.z; });
-    s.objects.push_back(object(recipeName(8, 0, 0), {0, 0, 0}, pod, 0));
-    s.cameras.push_back(camera({0.2f, 0.3f, 1.9f}, {0, 0, 0}));
+    head = transformed(head, [&](V3 v) { return front * v.x + axis * v.y + side * v.z; });
+    s.objects.push_back(object(recipeName(8, 0, 0), {0, 0, 0}, head, 0));
+    s.cameras.push_back(camera({0.22f, 0.75f, 1.85f}, {0, 0, 0}));
     s.lights.push_back({"Omni01", {-0.6f, 0.8f, 0.6f}});
     return s;
 }

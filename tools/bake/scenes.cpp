@@ -408,8 +408,8 @@ AseScene eightScene()
 // The show spins it about (0.1, 0.6, 1), its axis: a body of revolution there, so its outline
 // holds still and only its ribs roll round the heart. The ribs stop short of the rim, whose smooth
 // round band makes the outline from wherever near the axis the eye looks. Rows run from the back
-// pole (row 0) straight to the rim (row 1), the back a flat cone the eye never sees, and on over
-// the front to the heart.
+// apex (row 0) straight to the rim (row 1), the back a cone the eye never sees, and on over the
+// front to the heart.
 //
 // The show puts a glow sprite on the first corner of every face. Each pair of triangles of the
 // grid shares one corner on either row; both take the one on the row their strip gathers them
@@ -449,6 +449,9 @@ AseScene schwarzScene()
     Mesh head = gridMesh(rosetteAround, rosetteStrips, [](float u, float v) {
         const RosetteRow& row = rosetteRows[std::lround(v * float(rosetteStrips))];
         const float a = u * 2 * pi, b = row.angle * pi;
+        // The back's apex just under the heart, inside the head: the glows gathered on it then
+        // stand where the heart's do, one light in the hollow rather than two.
+        if (&row == &rosetteRows[0]) return V3{0, 0.2f, 0};
         // A squat bulb with a hollow at the heart; two tiers of ribs swell out between the rings
         // of light.
         const float ribs = row.ribs * std::cos(float(rosetteRibs) * a);

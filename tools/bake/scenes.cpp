@@ -413,15 +413,16 @@ AseScene eightScene()
 //
 // The show puts a glow sprite on the first corner of every face. Each pair of triangles of the
 // grid shares one corner on either row; both take the one on the row their strip gathers them
-// on, and those rows are round (no ribs), so the sprites stand close round whole circles: soft
-// bands of light the spin does not move, rather than beads rolling round.
+// on: the back's apex and the heart, which lie on the axis, so the spin does not move the light
+// they make, and the rim and one ring inside, round rows (no ribs), where faint lights stand
+// close round whole circles rather than beads sweeping over the ribs.
 struct RosetteRow {
-    float angle; // from the back pole, in turns of pi
+    float angle; // from the back pole, in turns of pi (row 0 is the apex, placed apart)
     float ribs;  // how far the ribs swell out on this row
 };
 constexpr RosetteRow rosetteRows[] = {{0, 0}, {0.5f, 0}, {0.66f, 0}, {0.77f, 0}, {0.88f, 1}, {1, 0}};
 constexpr int rosetteStrips = int(std::size(rosetteRows)) - 1;
-constexpr int rosetteSpriteRow[rosetteStrips] = {0, 1, 3, 3, 5}; // the poles, the rim, a ring inside
+constexpr int rosetteSpriteRow[rosetteStrips] = {0, 1, 3, 3, 5}; // apex, rim, ring, ring, heart
 constexpr int rosetteRibs = 16, rosetteAround = 128;
 
 void gatherSprites(Mesh& m)
@@ -452,8 +453,8 @@ AseScene schwarzScene()
         // The back's apex just under the heart, inside the head: the glows gathered on it then
         // stand where the heart's do, one light in the hollow rather than two.
         if (&row == &rosetteRows[0]) return V3{0, 0.2f, 0};
-        // A squat bulb with a hollow at the heart; two tiers of ribs swell out between the rings
-        // of light.
+        // A squat bulb with a hollow at the heart; the ribs swell out between the ring of light
+        // and the hollow.
         const float ribs = row.ribs * std::cos(float(rosetteRibs) * a);
         const float r = 0.62f * std::sin(b) * (1 + 0.1f * ribs);
         const float h = -0.34f * std::cos(b) - 0.12f * std::exp(-std::pow((pi - b) / 0.32f, 2.0f)) + 0.03f * ribs;

@@ -497,16 +497,19 @@ Canvas tossi()
     return c;
 }
 
-// The press's wobbling sheets: broad folds of silk, two colours in slow waves along the sheet's
-// profile (u). The sheets sway several pixels a frame and the texture goes with them, so the folds
-// are few and soft. Across the sheet (v) the colour stays the same: where a sheet turns edge-on,
-// that direction is squeezed into a few pixels, and any change along it would sparkle there.
+// The press's wobbling sheets: folds of silk, two colours in soft waves across the sheet (v, round
+// the lathe's axis), gently warped. The sheets sway sideways several pixels a frame, and waves
+// across them slide by with the sway, so every pixel changes smoothly by several levels a frame;
+// along the sheet (u, down the screen) the colour stays the same. Towards the sheet's far side
+// (v 0.3 to 0.8) the waves die out into their middle tone: that is where the sheet turns
+// edge-on and squeezes the across direction into a few pixels, and waves there would alias.
 Canvas marble(Rgb a, Rgb b, int seed)
 {
     Canvas c(256, 256);
     paint(c, [&](float u, float v, Rgb) {
         float n = fbm(u, v, 2, 2, seed);
-        float s = 0.5f + 0.5f * std::sin((u * 28 + v * 12 + n * 3.0f) * pi);
+        float wave = std::sin((v * 20 + n * 3.0f) * pi);
+        float s = 0.5f + 0.5f * wave * smooth(0.8f, 0.3f, v);
         return mix(a, b, s);
     });
     return lowPassTiled(c, 1);

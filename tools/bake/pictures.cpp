@@ -788,6 +788,21 @@ Canvas fireflies()
 
 // The light that pulses on the kick (one tile, added): a soft warm glow on black, black at the
 // tile's inscribed circle, so it scales up without an edge showing.
+// Added over the whole frame of the greetings: a lilac mist above, a rose glow low down, faint
+// at the corners, so the canopy's greens and browns turn to a lit evening and the greetings do
+// not replay the canopy. Smooth, since it is drawn four times its size.
+Canvas duskVeil()
+{
+    Canvas c(256, 256);
+    paint(c, [](float u, float v, Rgb) {
+        const Rgb high = hex(0x2C2250), low = hex(0x562440);
+        const float du = u - 0.5f, dv = v - 0.55f;
+        const float corner = 1.0f - 0.5f * smooth(0.1f, 0.6f, std::sqrt(du * du + dv * dv));
+        return mix(high, low, smooth(0.15f, 0.9f, v)) * corner;
+    });
+    return c;
+}
+
 Canvas pulseLight()
 {
     Canvas c(256, 256, black);
@@ -813,6 +828,7 @@ void timingPictures(Pictures& out)
     add(out, "emblem.jpg", emblem());
     add(out, "fireflies.jpg", fireflies());
     add(out, "nightfall.jpg", Canvas(256, 256, black));
+    add(out, "dusk.jpg", duskVeil());
     add(out, "pulse.jpg", pulseLight());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     add(out, "tails.jpg", inkText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), bottle));

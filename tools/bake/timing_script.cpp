@@ -134,6 +134,8 @@ std::string scriptText()
     t.line("+createobject 17 : nightfall.jpg - 0");
     t.line("# 18: the light that pulses on every kick, added over the scene");
     t.line("+createobject 18 : pulse.jpg - 2");
+    t.line("# 19: the evening's mist over the greetings, added over the whole frame");
+    t.line("+createobject 19 : dusk.jpg - 2");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -152,6 +154,7 @@ std::string scriptText()
     t.line("+picpos 16 : 0 / 0");
     t.line("+picpos 17 : 0 / 0");
     t.line("+picpos 18 : 0 / 0");
+    t.line("+picpos 19 : 0 / 0");
     t.blank();
     kickPulses(t);
 
@@ -261,7 +264,10 @@ std::string scriptText()
     t.line("# ---- greetings (%g-%g): the header stays at the top; below the knot of lights one", at.start,
            at.start + at.length);
     t.line("#      greeting after another zooms in, every three bars, all at one size;");
-    t.line("#      the glow cloud of the knot pulses on every kick");
+    t.line("#      the glow cloud of the knot pulses on every kick; the evening's veil turns the");
+    t.line("#      canopy's leaves and bark to dusk, so the greetings do not replay the canopy");
+    t.line("picsize 19 : %g : %g / 0.8 - 0.8", at.start - 0.1, at.length + 0.2);
+    t.line("picdisplay 19 : %g : %g", at.start, at.length);
     // The header goes with the last greeting, not half a second after it.
     const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
     t.line("picsize 10 : %g : %g / 0.1 - 0.1", at.start - 0.1, lastGreetingEnd + 0.2);

@@ -641,7 +641,7 @@ Canvas closingPicture()
     blendMask(c, apples, hex(0xD0603A));
     blendMask(c, layerText("rovoza", Font::sansBold, 96, 256, 285), cream * 0.92f);
     blendMask(c, layerText("thanks for watching", Font::serifItalic, 34, 256, 370), peach);
-    blendMask(c, layerText("the rovoza crew", Font::sansLight, 26, 256, 440), paleGreen * 0.85f);
+    blendMask(c, layerText("the rovoza crew", Font::sans, 28, 256, 440), mix(paleGreen, cream, 0.5f));
     return c;
 }
 
@@ -740,9 +740,13 @@ void maskedText(Pictures& out, const char* name, const char* maskName, int w, co
 // has no frame, so every tile edge is the same plum.
 Canvas creditsCard()
 {
+    // The card is shown small, under the blossom: both lines as wide as the card allows, so the
+    // credits read at 640x480 too.
     Canvas c(512, 256, plum);
-    blendMask(c, setLine(512, "code · music · graphics", Font::serifItalic, 34, 96), peach);
-    blendMask(c, setLine(512, "the rovoza crew", Font::sansBold, 50, 160), cream);
+    const char* roles = "code · music · graphics";
+    const char* crew = "the rovoza crew";
+    blendMask(c, setLine(512, roles, Font::serifItalic, fitTextSize(roles, Font::serifItalic, 60, 470), 88), peach);
+    blendMask(c, setLine(512, crew, Font::sansBold, fitTextSize(crew, Font::sansBold, 80, 470), 172), cream);
     return c;
 }
 
@@ -821,9 +825,8 @@ void timingPictures(Pictures& out)
     add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.72f, 0.3f));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
     add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
-    // Added over the light bloom: golden, with almost no blue, so the letters do not burn to
-    // white on the pale pink shells.
-    add(out, "bloom.jpg", glowText(512, fitted(512, "in bloom", Font::serifItalic, 150), hex(0xFFA030) * 0.45f, 0.12f));
+    // Cut in by its mask over the pale shells: cream letters with a plum edge read on pink.
+    maskedText(out, "bloom.jpg", "bloommask.jpg", 512, fitted(512, "in bloom", Font::serifItalic, 150));
     add(out, "credits.jpg", creditsCard());
     add(out, "emblem.jpg", emblem());
     add(out, "fireflies.jpg", fireflies());

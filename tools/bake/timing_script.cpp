@@ -110,8 +110,8 @@ std::string scriptText()
     t.line("+createmaskedobject 2 : canopymask.jpg / canopy.jpg");
     t.line("# 3: the press's title, dark ink multiplied into the light sky");
     t.line("+createobject 3 : press.jpg - 1");
-    t.line("# 4: glowing word over the dusky bloom background, added");
-    t.line("+createobject 4 : bloom.jpg - 2");
+    t.line("# 4: the bloom's title, light letters cut in by their mask over the pale shells");
+    t.line("+createmaskedobject 4 : bloommask.jpg / bloom.jpg");
     t.line("# 5: credits card, blended with its opacity");
     t.line("+createobject 5 : credits.jpg - 0");
     t.line("# 6: a turning rosette (one tile: only one-tile pictures turn, a wider one would split");
@@ -143,7 +143,7 @@ std::string scriptText()
     t.line("+picpos 1 : -0.336 / -0.2");
     t.line("+picpos 2 : -0.18 / 0.25");
     t.line("+picpos 3 : -0.33 / 0.21");
-    t.line("+picpos 4 : -0.16 / -0.2");
+    t.line("+picpos 4 : -0.1 / -0.2");
     t.line("+picpos 5 : -0.1 / -0.27");
     t.line("+picpos 6 : -0.28 / 0.16");
     t.line("+picpos 7 : -0.12 / 0.22");
@@ -190,14 +190,12 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(6);
-    t.line("# ---- in bloom (%g-%g): fades in out of a blur, fades out", at.start, at.start + at.length);
-    t.line("picsize 4 : %g : 13.1 / 0.16 - 0.16", at.start + 1.9);
-    t.line("picalpha 4 : %g : 2 / 0 - 1", at.start + 2);
-    // The blur clears with the fade: a blur still clearing later would change the letters by
-    // less than a level a frame, in steps.
-    t.line("picblur 4 : %g : 2 / 0 - 1", at.start + 2);
-    t.line("picalpha 4 : %g : 2 / 1 - 0", at.start + 13);
-    t.line("picdisplay 4 : %g : 13", at.start + 2);
+    t.line("# ---- in bloom (%g-%g): the title zooms in over the shells, keeping its middle, and rests",
+           at.start, at.start + at.length);
+    t.line("picsize 4 : %g : 1 / 0.1 - 0.16", at.start + 2);
+    t.line("picmovex 4 : %g : 1 / 0 - 0.06", at.start + 2);
+    t.line("picsize 4 : %g : 11.1 / 0.16 - 0.16", at.start + 3);
+    t.line("picdisplay 4 : %g : 12", at.start + 2);
     t.blank();
 
     at = sceneSpan(9);

@@ -297,7 +297,7 @@ Canvas cometPicture()
         colour = mix(colour, hex(0xFFD890), smooth(0.3f, 0.7f, g));
         colour = mix(colour, hex(0xFFF6E8), smooth(0.72f, 1.0f, g));
         const float ripple = 0.5f + 0.5f * std::sin(2 * pi * along);
-        return mix(colour, hex(0x6C5C78), 0.65f * smooth(0.1f, 0.5f, g) * ripple);
+        return mix(colour, hex(0x6C5C78), 0.85f * smooth(0.1f, 0.5f, g) * ripple);
     });
     return c;
 }

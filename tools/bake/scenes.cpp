@@ -559,8 +559,9 @@ AseScene kometScene()
     comet.texFaces = comet.faces;
     s.objects.push_back(object(recipeName(11, 0, 0), {0, 0, 0}, comet, 0));
     s.objects.push_back(object(recipeName(11, 0, 1), {0.6f, -0.5f, -0.4f}, boxMesh(0.2f, 0.2f, 0.2f), 1));
-    // The target circles, once in 6 s, so the comet glides round the sky.
-    s.shapes.push_back(loopShape("Sway01", {-0.1f, -0.02f, 0}, 0.22f, 20, 0.08f, 1));
+    // The target circles, once in 6.6 s, so the comet glides round the sky: slower, and its soft
+    // outline would creep by under a pixel a frame; faster, and it would sweep past its own glow.
+    s.shapes.push_back(loopShape("Sway01", {-0.1f, -0.02f, 0}, 0.22f, 22, 0.08f, 1));
     s.cameras.push_back(camera(eye, {0.12f, -0.02f, 0}));
     return s;
 }

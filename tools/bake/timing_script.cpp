@@ -64,7 +64,7 @@ struct PulseLook {
     float alpha, size;
 };
 constexpr PulseLook pulseLooks[] = {{1, 0.16f, 0.37f}, {2, 0.18f, 0.37f}, {6, 0.12f, 0.37f}, {9, 0.25f, 0.37f},
-                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.3f, 0.37f}, {15, 0.25f, 0.37f},
+                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.12f, 0.37f}, {15, 0.25f, 0.37f},
                                     {17, 0.2f, 0.37f}};
 
 // The light over the scene on every kick, a glow inside the frame's margins like a title: it

@@ -82,28 +82,38 @@ Canvas bark()
 }
 
 // One tile per rib of the tube: u runs along the tube, from one rib's crest (u = 0) over the wall
-// to the next rib's face and crest (u = 1); v runs round a quarter of it. Along u the colours
-// change only slowly: the ribs stream past the eye, and a hard edge across the tube would make
-// the frame flicker. Round the tube the wall is sharp: plates between dark seams, with streaks
-// running along them, which hold still on the screen while the eye flies on.
+// to the next rib's face and crest (u = 1); v runs round a quarter of it. Along u the tile holds
+// only smooth swells of light: a glowing amber crest, a green band of wall past it and a shade
+// under the crest's lip, so that as the ribs stream past each pixel brightens and darkens by
+// several levels a frame without any edge (the show samples textures without mipmaps, and the far
+// ribs squeeze a tile into a few pixels: anything finer along u would alias there). Where the
+// bands lie comes from what shows just inside a crest's rim, where the rib occludes the tube
+// behind it: that must be about as light as the crest, or the rim draws a hard ring. Round the
+// tube the wall is plated: domed plates between soft valleys, with streaks running along them,
+// which hold still on the screen while the eye flies on.
 Canvas tunnelTexture()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        const float plates = 6;
+        const float plates = 4;
         const float across = v * plates - std::floor(v * plates); // 0..1 over one plate
-        const float seam = smooth(0.06f, 0.0f, across) + smooth(0.94f, 1.0f, across);
-        const float bevel = 0.82f + 0.3f * across;                // each plate lit from one side
-        const float streak = fbm2(0.0f, v, 1, 24, 3, 31);
-        Rgb wall = mix(hex(0x327050), hex(0x4E9066), streak) * bevel;
-        // The rib's face towards the eye, from the wall (u 0.7) to its crest (u 1): ember, with a
-        // pale amber rim at the crest.
-        const float face = smooth(0.62f, 0.86f, u) + smooth(0.14f, 0.02f, u);
-        const float rim = smooth(0.9f, 1.0f, u) + smooth(0.06f, 0.0f, u) * 0.6f;
-        Rgb ember = mix(hex(0x8C5030), hex(0xA8663C), streak) * (0.88f + 0.2f * across);
-        Rgb out = mix(wall, ember, std::clamp(face, 0.0f, 1.0f));
-        out = mix(out, hex(0xB8805A), std::clamp(rim, 0.0f, 1.0f) * 0.3f);
-        return mix(out, hex(0x143222), seam * 0.75f);
+        // A soft valley between the plates rather than a drawn line: the view sways as the tube
+        // winds, and a seam a few pixels wide swinging past would flip pixels from frame to frame.
+        const float seam = 0.5f + 0.5f * std::cos(across * 2 * pi);
+        const float bevel = 0.9f + 0.18f * std::sin(across * pi); // each plate domed, lit at its middle
+        const float streak = fbm2(0.0f, v, 1, 6, 2, 31);
+        // Dark only over the first half past a crest: that part of the wall hides behind the crest
+        // as it comes near, and just inside a near crest's rim the eye sees the wall further on
+        // (u about 0.6), as light as the crest itself, so the rim draws no hard ring.
+        float wallness = u < 0.5f ? 0.5f - 0.5f * std::cos(u * 4 * pi) : 0.0f;
+        // A shade on the rib's face just below its lit lip: inside the rim of a crest further off
+        // the eye sees that band of the next rib, lightened by more fog, and the two meet evenly.
+        const float lip = (u - 0.9f) / 0.07f;
+        if (std::fabs(lip) < 1) wallness += 0.85f * (0.5f + 0.5f * std::cos(lip * pi));
+        Rgb crest = mix(hex(0xD48E40), hex(0xE2A650), streak);
+        Rgb wall = mix(hex(0x3A6C44), hex(0x4C8254), streak);
+        Rgb out = mix(crest, wall, wallness) * bevel;
+        return mix(out, hex(0x143222), seam * seam * 0.75f);
     });
     return c;
 }
@@ -213,10 +223,12 @@ Canvas pearl()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 5, 91);
+        // Broad, strong ribs and no fine grain: the pod turns slowly, and only a bold, smooth
+        // pattern changes by whole levels from frame to frame rather than in stray steps.
+        float n = fbm(u, v, 4, 2, 91);
         float ridge = 0.5f + 0.5f * std::sin((u * 6 + n * 1.5f) * 2 * pi); // the pod's ribs, seen turning
         Rgb base = mix(mix(hex(0x4E3050), hex(0xD8B8C8), n), paleGreen, smooth(0.6f, 0.9f, n) * 0.5f);
-        return base * (0.55f + 0.45f * ridge);
+        return base * (0.4f + 0.6f * ridge);
     });
     return c;
 }
@@ -239,8 +251,10 @@ Canvas mistTexture()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 3, 5, 101);
-        return mix(hex(0x7A86A6), hex(0xD8D0E0), smooth(0.3f, 0.75f, n));
+        float n = fbm(u, v, 3, 3, 101);
+        // Deep swirls: the dome scrolls slowly, and a faint one would change by less than a level
+        // a frame, in steps.
+        return mix(hex(0x5E6A90), hex(0xE4DCEA), smooth(0.25f, 0.8f, n));
     });
     return c;
 }
@@ -249,9 +263,11 @@ Canvas planet()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 4, 111);
+        float n = fbm(u, v, 4, 2, 111);
         float band = 0.5f + 0.5f * std::sin((v * 7 + n * 0.8f) * 2 * pi);
-        return mix(bottle, mix(sage, amber, n), band);
+        // The dark bands no darker than sage-green: the planet's rim sweeps across its bright halo
+        // as the eye glides round it.
+        return mix(mix(bottle, sage, 0.45f), mix(sage, amber, n), band);
     });
     return c;
 }
@@ -260,9 +276,11 @@ Canvas moon()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 8, 4, 121);
-        float crater = smooth(0.7f, 0.85f, tileNoise(u, v, 12, 122));
-        return mix(mix(hex(0xC8C0B0), cream, n), hex(0x8A8478), crater * 0.6f);
+        float n = fbm(u, v, 4, 2, 121);
+        // Shallow, soft-edged craters, and the whole a shade below cream, close to the mist behind
+        // it: the moon turns and drifts across the frame all the time.
+        float crater = smooth(0.6f, 0.95f, tileNoise(u, v, 6, 122));
+        return mix(mix(hex(0xC8C0B0), cream, n), hex(0x9A9488), crater * 0.4f) * 0.88f;
     });
     return c;
 }
@@ -271,8 +289,8 @@ Canvas halo()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 4, 131);
-        return mix(hex(0x201008), peach, n) * 0.45f;
+        float n = fbm(u, v, 4, 2, 131);
+        return mix(hex(0x201008), peach, n) * 0.05f; // one of ten shells
     });
     return c;
 }
@@ -535,7 +553,7 @@ Canvas poOne()
         float n = fbm(u, v, 4, 4, 161);
         Rgb centre = mix(hex(0xFFD8A0), hex(0xFFB090), n);
         Rgb rim = mix(hex(0x5A2A6A), hex(0x7A3A70), n);
-        return mix(centre, rim, smooth(0.08f, 0.62f, r));
+        return mix(centre, rim, smooth(0.2f, 0.8f, r));
     });
     Mask bokeh(layerSize, layerSize);
     BakeRandom rnd(162);
@@ -738,15 +756,17 @@ Canvas emblem()
         for (int x = 0; x < 256; ++x) {
             float dx = float(x) - 127.5f, dy = float(y) - 127.5f;
             float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
-            float ring = std::clamp(3.0f - std::fabs(r - 100), 0.0f, 1.0f);
-            float petals = std::clamp(2.0f - std::fabs(r - (55 + 25 * std::cos(a * 6))), 0.0f, 1.0f);
+            float ring = std::clamp(5.0f - std::fabs(r - 100), 0.0f, 1.0f);
+            float petals = std::clamp(4.5f - std::fabs(r - (55 + 25 * std::cos(a * 6))), 0.0f, 1.0f);
             m.at(x, y) = std::max(ring, petals);
         }
     for (int k = 0; k < 12; ++k) {
         float a = float(k) / 12 * 2 * pi;
         softDisc(m, 127.5f + 112 * std::cos(a), 127.5f + 112 * std::sin(a), 5, 1.5f);
     }
-    blendMask(c, m, plum);
+    // Soft lines: the rosette turns all through the build, and thin crisp lines sweeping round
+    // would flip the pixels they cross.
+    blendMask(c, blurMask(m, 4), plum, 0.85f);
     return c;
 }
 
@@ -848,9 +868,12 @@ bool bakePictures(std::vector<Member>& out)
     // The star field's sprite and the glows of scenes 9 and 17: a small bright heart in a soft
     // halo, so that ninety of them over the tunnel read as stars, not as fog.
     add(out, "licht.jpg", glow(hex(0xFFB840) * 0.42f, 16.0f, 0.0f));
-    // Glows added in clouds: peaks at about half, so overlapping sprites do not burn to white.
-    add(out, "licht3.jpg", glow(hex(0xFFC8B0) * 0.5f, 5.0f, 0.35f));
-    add(out, "licht4.jpg", glow(hex(0xE8F0B0) * 0.5f, 10.0f, 0.0f));
+    // Glows added in clouds: peaks at about half, so overlapping sprites do not burn to white; the
+    // dome's necklace of lights (licht3) soft all round, without rays to sweep across the frame.
+    add(out, "licht3.jpg", glow(hex(0xFFC8B0) * 0.45f, 3.0f, 0.0f));
+    // The seed pod's glows: a wide faint haze with no bright heart, so the pod's slow turn carries
+    // soft blots of light rather than sharp dots that jump from pixel to pixel.
+    add(out, "licht4.jpg", glow(hex(0xE8F0B0) * 0.16f, 0.0f, 0.0f));
     groveLayers(out);
     add(out, "tossi.jpg", tossi());
     add(out, "schwabbel.jpg", marble(hex(0x6A3414), cream, 221)); // deep folds: the wobble shows

@@ -411,16 +411,33 @@ AseScene schwarzScene()
     AseMaterial pearl = texturedMaterial("pearl", "pearl.jpg", 2, 1);
     pearl.reflectBitmap = "sheen.jpg";
     s.materials = {pearl};
-    // A coarse grid: every face puts a glow sprite on the pod, and a dense cloud of them adds up
-    // to a white blot.
-    Mesh pod = gridMesh(20, 12, [](float u, float v) {
+    // A coarse grid along the pod: every face puts a glow sprite on it, and a dense cloud of them
+    // adds up to a white blot (their picture is a faint haze, so 36 faces round the pod stay
+    // soft).
+    Mesh pod = gridMesh(36, 12, [](float u, float v) {
         float a = u * 2 * pi;
         float h = (v - 0.5f) * 2.0f;
-        float r = 0.5f * std::sin(v * pi) * (1.0f + 0.26f * std::sin(6 * a + 5 * v));
+        float r = 0.5f * std::sin(v * pi) * (1.0f + 0.05f * std::sin(6 * a + 5 * v));
         return V3{r * std::cos(a), h * 0.98f, r * std::sin(a)};
     });
+    // Faces meeting at a tip would stack their glows there into a white blot: those faces start
+    // from another corner (the same turn of the corners, so the same side faces out).
+    auto atTip = [&](size_t f) {
+        const V3 c = pod.vertices[size_t(pod.faces[f][0])];
+        return c.x * c.x + c.z * c.z < 1e-8f;
+    };
+    for (size_t f = 0; f < pod.faces.size(); ++f)
+        for (int turn = 0; turn < 2 && atTip(f); ++turn) {
+            std::rotate(pod.faces[f].begin(), pod.faces[f].begin() + 1, pod.faces[f].end());
+            std::rotate(pod.texFaces[f].begin(), pod.texFaces[f].begin() + 1, pod.texFaces[f].end());
+        }
+    // The show spins the pod about (0.1, 0.6, 1): its long axis lies along that line, so that its
+    // outline holds still as it turns and only its ridges roll round.
+    const V3 axis = normalised({0.1f, 0.6f, 1.0f});
+    const V3 side = normalised(cross(axis, {1, 0, 0})), front = cross(side, axis);
+    pod = transformed(pod, [&](V3 v) { return front * v.x + axis * v.y + side * v.z; });
     s.objects.push_back(object(recipeName(8, 0, 0), {0, 0, 0}, pod, 0));
-    s.cameras.push_back(camera({0.25f, 0.4f, 2.5f}, {0, 0, 0}));
+    s.cameras.push_back(camera({0.2f, 0.3f, 1.9f}, {0, 0, 0}));
     s.lights.push_back({"Omni01", {-0.6f, 0.8f, 0.6f}});
     return s;
 }
@@ -452,7 +469,20 @@ AseScene starsScene()
     s.materials = {texturedMaterial("mist", "mist.jpg", 3, 2), texturedMaterial("planet", "planet.jpg", 2, 1),
                    texturedMaterial("moon", "moon.jpg", 2, 1), texturedMaterial("halo", "halo.jpg", 2, 1, 0.45f)};
     V3 planet{-0.2f, 0.0f, -0.1f};
-    s.objects.push_back(object(recipeName(10, 0, 0), planet, sphereMesh(0.27f, 32, 16), 3));
+    // The planet's halo, drawn added: nested shells from just outside the planet outwards, the
+    // inner first, so the light builds up shell by shell towards the planet and the glow has no
+    // rim to sweep across the mist as the eye glides round it.
+    Mesh halo;
+    const int shells = 10;
+    for (int k = 0; k < shells; ++k) {
+        const Mesh shell = sphereMesh(0.23f + 0.011f * float(k), 32, 16);
+        const int base = int(halo.vertices.size());
+        for (V3 v : shell.vertices) halo.vertices.push_back(v);
+        for (V3 t : shell.texVertices) halo.texVertices.push_back(t);
+        for (auto f : shell.faces) halo.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
+    }
+    halo.texFaces = halo.faces;
+    s.objects.push_back(object(recipeName(10, 0, 0), planet, halo, 3));
     s.objects.push_back(object(recipeName(10, 0, 1), {0.12f, -0.08f, -0.32f}, lightRing(0.2f, 26), 2));
     s.objects.push_back(object(recipeName(10, 0, 2), {0.32f, 0.1f, 0.1f}, sphereMesh(0.11f, 24, 12), 2));
     s.objects.push_back(object(recipeName(10, 0, 3), planet, sphereMesh(0.22f, 32, 16), 1));

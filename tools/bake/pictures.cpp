@@ -315,7 +315,7 @@ Canvas cometPicture()
         colour = mix(colour, hex(0xFFD890), smooth(0.3f, 0.7f, g));
         colour = mix(colour, hex(0xFFF6E8), smooth(0.72f, 1.0f, g));
         const float ripple = 0.5f + 0.5f * std::sin(2 * pi * along);
-        return mix(colour, hex(0x6C5C78), 0.65f * smooth(0.1f, 0.5f, g) * ripple);
+        return mix(colour, hex(0x6C5C78), 0.85f * smooth(0.1f, 0.5f, g) * ripple);
     });
     return c;
 }
@@ -331,21 +331,23 @@ Canvas glass()
     paint(c, [](float u, float v, Rgb) {
         float x = u * 2 - 1, y = v * 2 - 1, r = std::sqrt(x * x + y * y);
         Rgb heart = mix(cream, hex(0xEE9E3C), smooth(0.0f, 0.42f, r));
-        return mix(heart, white, smooth(0.4f, 0.88f, r));
+        return mix(heart, white, smooth(0.55f, 0.88f, r));
     });
     return c;
 }
 
-// Trunks of the grove: pale lilac-grey bark with soft lighter flecks, close to the fog's white:
-// the whole view rolls, and dark trunks sweeping over the light sky would flicker. The bark
-// varies mostly up the trunk; round it, only slowly, since the show turns its texture round it.
+// Trunks of the grove, laid across each trunk as the eye sees it (the rows, from one outline to
+// the other): white at both outlines, like the fog and the sky behind them, deepening through a
+// pale lilac-grey into a dusky bark down the middle, lit a little from one side so the trunk
+// reads round. The show scrolls the picture along its columns, and they do not change.
 Canvas column()
 {
     Canvas c(256, 256);
-    paint(c, [](float u, float v, Rgb) {
-        float n = fbm2(u, v, 1, 3, 3, 141);
-        float fleck = smooth(0.45f, 0.8f, fbm2(u, v, 1, 4, 2, 142));
-        return mix(mix(hex(0xB8AEC8), hex(0xD0C8DC), n), hex(0xE8F0E0), fleck * 0.5f);
+    paint(c, [](float, float row, Rgb) {
+        const float across = 1 - 2 * row;
+        const float body = smooth(1.0f, 0.0f, std::fabs(across));
+        const Rgb bark = mix(hex(0x847694), hex(0xB8ACC4), smooth(-0.8f, 0.9f, across));
+        return mix(white, bark, body);
     });
     return c;
 }

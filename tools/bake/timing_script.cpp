@@ -64,7 +64,7 @@ struct PulseLook {
     float alpha, size;
 };
 constexpr PulseLook pulseLooks[] = {{1, 0.16f, 0.37f}, {2, 0.18f, 0.37f}, {6, 0.12f, 0.37f}, {9, 0.25f, 0.37f},
-                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.3f, 0.37f}, {15, 0.25f, 0.37f},
+                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.12f, 0.37f}, {15, 0.25f, 0.37f},
                                     {17, 0.2f, 0.37f}};
 
 // The light over the scene on every kick, a glow inside the frame's margins like a title: it
@@ -246,15 +246,15 @@ std::string scriptText()
     at = sceneSpan(15);
     t.line("# ---- starlit grove (%g-%g): the three stars rise and fall with the phrases, the two",
            at.start, at.start + at.length);
-    t.line("#      beside each other low, the third high above them, so they never overlap");
-    t.line("starmove 0 : %g : 8 / 0.09 - 0.13", at.start);
-    t.line("starmove 1 : %g : 8 / 0.13 - 0.08", at.start);
+    t.line("#      one after the other in a column through the middle, so they never overlap");
+    t.line("starmove 0 : %g : 8 / 0.19 - 0.21", at.start);
+    t.line("starmove 1 : %g : 8 / 0.09 - 0.06", at.start);
     t.line("starmove 2 : %g : 8 / 0.29 - 0.32", at.start);
-    t.line("starmove 0 : %g : 8 / 0.13 - 0.08", at.start + 8);
-    t.line("starmove 1 : %g : 8 / 0.08 - 0.12", at.start + 8);
+    t.line("starmove 0 : %g : 8 / 0.21 - 0.19", at.start + 8);
+    t.line("starmove 1 : %g : 8 / 0.06 - 0.08", at.start + 8);
     t.line("starmove 2 : %g : 8 / 0.32 - 0.29", at.start + 8);
-    t.line("starmove 0 : %g : 8 / 0.08 - 0.12", at.start + 16);
-    t.line("starmove 1 : %g : 8 / 0.12 - 0.09", at.start + 16);
+    t.line("starmove 0 : %g : 8 / 0.19 - 0.21", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.08 - 0.06", at.start + 16);
     t.line("starmove 2 : %g : 8 / 0.29 - 0.31", at.start + 16);
     t.blank();
 

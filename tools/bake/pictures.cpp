@@ -82,28 +82,38 @@ Canvas bark()
 }
 
 // One tile per rib of the tube: u runs along the tube, from one rib's crest (u = 0) over the wall
-// to the next rib's face and crest (u = 1); v runs round a quarter of it. Along u the colours
-// change only slowly: the ribs stream past the eye, and a hard edge across the tube would make
-// the frame flicker. Round the tube the wall is sharp: plates between dark seams, with streaks
-// running along them, which hold still on the screen while the eye flies on.
+// to the next rib's face and crest (u = 1); v runs round a quarter of it. Along u the tile holds
+// only smooth swells of light: a glowing amber crest, a green band of wall past it and a shade
+// under the crest's lip, so that as the ribs stream past each pixel brightens and darkens by
+// several levels a frame without any edge (the show samples textures without mipmaps, and the far
+// ribs squeeze a tile into a few pixels: anything finer along u would alias there). Where the
+// bands lie comes from what shows just inside a crest's rim, where the rib occludes the tube
+// behind it: that must be about as light as the crest, or the rim draws a hard ring. Round the
+// tube the wall is plated: domed plates between soft valleys, with streaks running along them,
+// which hold still on the screen while the eye flies on.
 Canvas tunnelTexture()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        const float plates = 6;
+        const float plates = 4;
         const float across = v * plates - std::floor(v * plates); // 0..1 over one plate
-        const float seam = smooth(0.06f, 0.0f, across) + smooth(0.94f, 1.0f, across);
-        const float bevel = 0.82f + 0.3f * across;                // each plate lit from one side
-        const float streak = fbm2(0.0f, v, 1, 24, 3, 31);
-        Rgb wall = mix(hex(0x327050), hex(0x4E9066), streak) * bevel;
-        // The rib's face towards the eye, from the wall (u 0.7) to its crest (u 1): ember, with a
-        // pale amber rim at the crest.
-        const float face = smooth(0.62f, 0.86f, u) + smooth(0.14f, 0.02f, u);
-        const float rim = smooth(0.9f, 1.0f, u) + smooth(0.06f, 0.0f, u) * 0.6f;
-        Rgb ember = mix(hex(0x8C5030), hex(0xA8663C), streak) * (0.88f + 0.2f * across);
-        Rgb out = mix(wall, ember, std::clamp(face, 0.0f, 1.0f));
-        out = mix(out, hex(0xB8805A), std::clamp(rim, 0.0f, 1.0f) * 0.3f);
-        return mix(out, hex(0x143222), seam * 0.75f);
+        // A soft valley between the plates rather than a drawn line: the view sways as the tube
+        // winds, and a seam a few pixels wide swinging past would flip pixels from frame to frame.
+        const float seam = 0.5f + 0.5f * std::cos(across * 2 * pi);
+        const float bevel = 0.9f + 0.18f * std::sin(across * pi); // each plate domed, lit at its middle
+        const float streak = fbm2(0.0f, v, 1, 6, 2, 31);
+        // Dark only over the first half past a crest: that part of the wall hides behind the crest
+        // as it comes near, and just inside a near crest's rim the eye sees the wall further on
+        // (u about 0.6), as light as the crest itself, so the rim draws no hard ring.
+        float wallness = u < 0.5f ? 0.5f - 0.5f * std::cos(u * 4 * pi) : 0.0f;
+        // A shade on the rib's face just below its lit lip: inside the rim of a crest further off
+        // the eye sees that band of the next rib, lightened by more fog, and the two meet evenly.
+        const float lip = (u - 0.9f) / 0.07f;
+        if (std::fabs(lip) < 1) wallness += 0.85f * (0.5f + 0.5f * std::cos(lip * pi));
+        Rgb crest = mix(hex(0xD48E40), hex(0xE2A650), streak);
+        Rgb wall = mix(hex(0x3A6C44), hex(0x4C8254), streak);
+        Rgb out = mix(crest, wall, wallness) * bevel;
+        return mix(out, hex(0x143222), seam * seam * 0.75f);
     });
     return c;
 }
@@ -213,10 +223,12 @@ Canvas pearl()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 5, 91);
+        // Broad, strong ribs and no fine grain: the pod turns slowly, and only a bold, smooth
+        // pattern changes by whole levels from frame to frame rather than in stray steps.
+        float n = fbm(u, v, 4, 2, 91);
         float ridge = 0.5f + 0.5f * std::sin((u * 6 + n * 1.5f) * 2 * pi); // the pod's ribs, seen turning
         Rgb base = mix(mix(hex(0x4E3050), hex(0xD8B8C8), n), paleGreen, smooth(0.6f, 0.9f, n) * 0.5f);
-        return base * (0.55f + 0.45f * ridge);
+        return base * (0.4f + 0.6f * ridge);
     });
     return c;
 }
@@ -239,8 +251,10 @@ Canvas mistTexture()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 3, 5, 101);
-        return mix(hex(0x7A86A6), hex(0xD8D0E0), smooth(0.3f, 0.75f, n));
+        float n = fbm(u, v, 3, 3, 101);
+        // Deep swirls: the dome scrolls slowly, and a faint one would change by less than a level
+        // a frame, in steps.
+        return mix(hex(0x5E6A90), hex(0xE4DCEA), smooth(0.25f, 0.8f, n));
     });
     return c;
 }
@@ -249,9 +263,11 @@ Canvas planet()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 4, 111);
+        float n = fbm(u, v, 4, 2, 111);
         float band = 0.5f + 0.5f * std::sin((v * 7 + n * 0.8f) * 2 * pi);
-        return mix(bottle, mix(sage, amber, n), band);
+        // The dark bands no darker than sage-green: the planet's rim sweeps across its bright halo
+        // as the eye glides round it.
+        return mix(mix(bottle, sage, 0.45f), mix(sage, amber, n), band);
     });
     return c;
 }
@@ -260,9 +276,11 @@ Canvas moon()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 8, 4, 121);
-        float crater = smooth(0.7f, 0.85f, tileNoise(u, v, 12, 122));
-        return mix(mix(hex(0xC8C0B0), cream, n), hex(0x8A8478), crater * 0.6f);
+        float n = fbm(u, v, 4, 2, 121);
+        // Shallow, soft-edged craters, and the whole a shade below cream, close to the mist behind
+        // it: the moon turns and drifts across the frame all the time.
+        float crater = smooth(0.6f, 0.95f, tileNoise(u, v, 6, 122));
+        return mix(mix(hex(0xC8C0B0), cream, n), hex(0x9A9488), crater * 0.4f) * 0.88f;
     });
     return c;
 }
@@ -271,8 +289,8 @@ Canvas halo()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 4, 4, 131);
-        return mix(hex(0x201008), peach, n) * 0.45f;
+        float n = fbm(u, v, 4, 2, 131);
+        return mix(hex(0x201008), peach, n) * 0.05f; // one of ten shells
     });
     return c;
 }
@@ -297,7 +315,7 @@ Canvas cometPicture()
         colour = mix(colour, hex(0xFFD890), smooth(0.3f, 0.7f, g));
         colour = mix(colour, hex(0xFFF6E8), smooth(0.72f, 1.0f, g));
         const float ripple = 0.5f + 0.5f * std::sin(2 * pi * along);
-        return mix(colour, hex(0x6C5C78), 0.65f * smooth(0.1f, 0.5f, g) * ripple);
+        return mix(colour, hex(0x6C5C78), 0.85f * smooth(0.1f, 0.5f, g) * ripple);
     });
     return c;
 }
@@ -313,21 +331,23 @@ Canvas glass()
     paint(c, [](float u, float v, Rgb) {
         float x = u * 2 - 1, y = v * 2 - 1, r = std::sqrt(x * x + y * y);
         Rgb heart = mix(cream, hex(0xEE9E3C), smooth(0.0f, 0.42f, r));
-        return mix(heart, white, smooth(0.4f, 0.88f, r));
+        return mix(heart, white, smooth(0.55f, 0.88f, r));
     });
     return c;
 }
 
-// Trunks of the grove: pale lilac-grey bark with soft lighter flecks, close to the fog's white:
-// the whole view rolls, and dark trunks sweeping over the light sky would flicker. The bark
-// varies mostly up the trunk; round it, only slowly, since the show turns its texture round it.
+// Trunks of the grove, laid across each trunk as the eye sees it (the rows, from one outline to
+// the other): white at both outlines, like the fog and the sky behind them, deepening through a
+// pale lilac-grey into a dusky bark down the middle, lit a little from one side so the trunk
+// reads round. The show scrolls the picture along its columns, and they do not change.
 Canvas column()
 {
     Canvas c(256, 256);
-    paint(c, [](float u, float v, Rgb) {
-        float n = fbm2(u, v, 1, 3, 3, 141);
-        float fleck = smooth(0.45f, 0.8f, fbm2(u, v, 1, 4, 2, 142));
-        return mix(mix(hex(0xB8AEC8), hex(0xD0C8DC), n), hex(0xE8F0E0), fleck * 0.5f);
+    paint(c, [](float, float row, Rgb) {
+        const float across = 1 - 2 * row;
+        const float body = smooth(1.0f, 0.0f, std::fabs(across));
+        const Rgb bark = mix(hex(0x847694), hex(0xB8ACC4), smooth(-0.8f, 0.9f, across));
+        return mix(white, bark, body);
     });
     return c;
 }
@@ -536,7 +556,7 @@ Canvas poOne()
         float n = fbm(u, v, 4, 4, 161);
         Rgb centre = mix(hex(0xFFD8A0), hex(0xFFB090), n);
         Rgb rim = mix(hex(0x5A2A6A), hex(0x7A3A70), n);
-        return mix(centre, rim, smooth(0.08f, 0.62f, r));
+        return mix(centre, rim, smooth(0.2f, 0.8f, r));
     });
     Mask bokeh(layerSize, layerSize);
     BakeRandom rnd(162);
@@ -626,7 +646,7 @@ Canvas closingPicture()
     blendMask(c, apples, hex(0xD0603A));
     blendMask(c, layerText("rovoza", Font::sansBold, 96, 256, 285), cream * 0.92f);
     blendMask(c, layerText("thanks for watching", Font::serifItalic, 34, 256, 370), peach);
-    blendMask(c, layerText("the rovoza crew", Font::sansLight, 26, 256, 440), paleGreen * 0.85f);
+    blendMask(c, layerText("the rovoza crew", Font::sans, 28, 256, 440), mix(paleGreen, cream, 0.5f));
     return c;
 }
 
@@ -725,9 +745,13 @@ void maskedText(Pictures& out, const char* name, const char* maskName, int w, co
 // has no frame, so every tile edge is the same plum.
 Canvas creditsCard()
 {
+    // The card is shown small, under the blossom: both lines as wide as the card allows, so the
+    // credits read at 640x480 too.
     Canvas c(512, 256, plum);
-    blendMask(c, setLine(512, "code · music · graphics", Font::serifItalic, 34, 96), peach);
-    blendMask(c, setLine(512, "the rovoza crew", Font::sansBold, 50, 160), cream);
+    const char* roles = "code · music · graphics";
+    const char* crew = "the rovoza crew";
+    blendMask(c, setLine(512, roles, Font::serifItalic, fitTextSize(roles, Font::serifItalic, 60, 470), 88), peach);
+    blendMask(c, setLine(512, crew, Font::sansBold, fitTextSize(crew, Font::sansBold, 80, 470), 172), cream);
     return c;
 }
 
@@ -739,15 +763,17 @@ Canvas emblem()
         for (int x = 0; x < 256; ++x) {
             float dx = float(x) - 127.5f, dy = float(y) - 127.5f;
             float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
-            float ring = std::clamp(3.0f - std::fabs(r - 100), 0.0f, 1.0f);
-            float petals = std::clamp(2.0f - std::fabs(r - (55 + 25 * std::cos(a * 6))), 0.0f, 1.0f);
+            float ring = std::clamp(5.0f - std::fabs(r - 100), 0.0f, 1.0f);
+            float petals = std::clamp(4.5f - std::fabs(r - (55 + 25 * std::cos(a * 6))), 0.0f, 1.0f);
             m.at(x, y) = std::max(ring, petals);
         }
     for (int k = 0; k < 12; ++k) {
         float a = float(k) / 12 * 2 * pi;
         softDisc(m, 127.5f + 112 * std::cos(a), 127.5f + 112 * std::sin(a), 5, 1.5f);
     }
-    blendMask(c, m, plum);
+    // Soft lines: the rosette turns all through the build, and thin crisp lines sweeping round
+    // would flip the pixels they cross.
+    blendMask(c, blurMask(m, 4), plum, 0.85f);
     return c;
 }
 
@@ -771,6 +797,21 @@ Canvas fireflies()
 
 // The light that pulses on the kick (one tile, added): a soft warm glow on black, black at the
 // tile's inscribed circle, so it scales up without an edge showing.
+// Added over the whole frame of the greetings: a lilac mist above, a rose glow low down, faint
+// at the corners, so the canopy's greens and browns turn to a lit evening and the greetings do
+// not replay the canopy. Smooth, since it is drawn four times its size.
+Canvas duskVeil()
+{
+    Canvas c(256, 256);
+    paint(c, [](float u, float v, Rgb) {
+        const Rgb high = hex(0x2C2250), low = hex(0x562440);
+        const float du = u - 0.5f, dv = v - 0.55f;
+        const float corner = 1.0f - 0.5f * smooth(0.1f, 0.6f, std::sqrt(du * du + dv * dv));
+        return mix(high, low, smooth(0.15f, 0.9f, v)) * corner;
+    });
+    return c;
+}
+
 Canvas pulseLight()
 {
     Canvas c(256, 256, black);
@@ -789,13 +830,13 @@ void timingPictures(Pictures& out)
     add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.72f, 0.3f));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
     add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
-    // Added over the light bloom: golden, with almost no blue, so the letters do not burn to
-    // white on the pale pink shells.
-    add(out, "bloom.jpg", glowText(512, fitted(512, "in bloom", Font::serifItalic, 150), hex(0xFFA030) * 0.45f, 0.12f));
+    // Cut in by its mask over the pale shells: cream letters with a plum edge read on pink.
+    maskedText(out, "bloom.jpg", "bloommask.jpg", 512, fitted(512, "in bloom", Font::serifItalic, 150));
     add(out, "credits.jpg", creditsCard());
     add(out, "emblem.jpg", emblem());
     add(out, "fireflies.jpg", fireflies());
     add(out, "nightfall.jpg", Canvas(256, 256, black));
+    add(out, "dusk.jpg", duskVeil());
     add(out, "pulse.jpg", pulseLight());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     add(out, "tails.jpg", inkText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), bottle));
@@ -849,9 +890,12 @@ bool bakePictures(std::vector<Member>& out)
     // The star field's sprite and the glows of scenes 9 and 17: a small bright heart in a soft
     // halo, so that ninety of them over the tunnel read as stars, not as fog.
     add(out, "licht.jpg", glow(hex(0xFFB840) * 0.42f, 16.0f, 0.0f));
-    // Glows added in clouds: peaks at about half, so overlapping sprites do not burn to white.
-    add(out, "licht3.jpg", glow(hex(0xFFC8B0) * 0.5f, 5.0f, 0.35f));
-    add(out, "licht4.jpg", glow(hex(0xE8F0B0) * 0.5f, 10.0f, 0.0f));
+    // Glows added in clouds: peaks at about half, so overlapping sprites do not burn to white; the
+    // dome's necklace of lights (licht3) soft all round, without rays to sweep across the frame.
+    add(out, "licht3.jpg", glow(hex(0xFFC8B0) * 0.45f, 3.0f, 0.0f));
+    // The seed pod's glows: a wide faint haze with no bright heart, so the pod's slow turn carries
+    // soft blots of light rather than sharp dots that jump from pixel to pixel.
+    add(out, "licht4.jpg", glow(hex(0xE8F0B0) * 0.16f, 0.0f, 0.0f));
     groveLayers(out);
     add(out, "tossi.jpg", tossi());
     add(out, "schwabbel.jpg", marble(hex(0x6A3414), cream, 221)); // deep folds: the wobble shows

@@ -60,7 +60,7 @@ BEAT_TARGET = 1.2
 # The shimmer (second temporal difference over the first) of every stretch, and the scenes that
 # do not meet it yet, each held to what it measures now so that it only gets better.
 SHIMMER_TARGET = 0.6
-SHIMMER_HELD = {7: 0.80, 1: 0.78, 2: 0.70, 8: 1.28, 10: 0.91, 5: 1.00, 11: 1.24, 15: 1.67, 17: 0.78}
+SHIMMER_HELD = {7: 0.72, 2: 0.66, 8: 0.77, 10: 0.72, 5: 0.70}
 
 
 def scene_at(timing, t):

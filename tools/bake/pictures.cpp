@@ -208,13 +208,14 @@ Canvas orchard()
     return lowPassTiled(c, 2);
 }
 
-// The standing torus's ribbon: a few broad soft bands round the ring (it scrolls along them).
+// The standing torus's ribbon: a few broad soft bands round the ring (it scrolls along them),
+// plum to cream, deep enough that the scroll changes them by several levels a frame.
 Canvas ribbon()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float s = 0.5f + 0.5f * std::sin((u * 4 + v) * 2 * pi);
-        return mix(hex(0xB86A2A), rose, s) * 0.8f;
+        return mix(hex(0x5A2A3A), cream, s) * 0.85f;
     });
     return c;
 }

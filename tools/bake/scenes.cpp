@@ -394,9 +394,9 @@ AseScene eightScene()
     s.objects.push_back(object(recipeName(7, 0, 1), {0.15f, 0, 0}, standing, 1));
     // Shape 0 is the target's path, a small circle round the centre; shape 1 the eye's orbit,
     // rising and falling so both tori are seen from above and from the side. At 0.3 s a vertex
-    // the target circles in 30 s and the eye in 15 s: the sky sweeps by a few pixels a frame, so
+    // the target circles in 30 s and the eye in 10.5 s: the sky sweeps by a few pixels a frame, so
     // its soft shafts of light change by several levels a frame rather than creeping by one.
-    const int loop = 100, eyeLoop = 50;
+    const int loop = 100, eyeLoop = 35;
     s.shapes.push_back(loopShape("TargetPath", {0, 0, 0}, 0.08f, loop, 0.03f, 1, 0.6f));
     s.shapes.push_back(loopShape("EyePath", {0, 0.1f, 0}, 1.05f, eyeLoop, 0.35f, 1));
     s.cameras.push_back(camera({1.05f, 0.1f, 0}, {0.08f, 0, 0}));

@@ -111,13 +111,13 @@ AseScene kripScene()
 // straight past that segment (windingFrom) and the eye's step then is the straight step of the
 // first stretch. And no segment may step sideways by more than the tube's radius less the near
 // plane's reach (the tube is 1.85 long, so the show's near plane at 0.001 of the normalised
-// scene reaches 0.0016 here): the winding is gentle enough for that (at most 0.0019 a segment).
+// scene reaches 0.0016 here): the winding is gentle enough for that (at most 0.0013 a segment).
 constexpr float windingFrom = -0.72f;
 V3 tunnelCentre(float x)
 {
     float w = std::clamp((x - windingFrom) / 0.15f, 0.0f, 1.0f) * std::clamp((0.85f - x) / 0.15f, 0.0f, 1.0f);
     w = w * w * (3 - 2 * w);
-    return {x, w * 0.006f * std::sin(x * 8.0f), w * 0.006f * std::sin(x * 5.5f + 1.0f)};
+    return {x, w * 0.004f * std::sin(x * 8.0f), w * 0.004f * std::sin(x * 5.5f + 1.0f)};
 }
 
 // The tunnel's eye path: one vertex every tunnelStep along x from tunnelStart.
@@ -138,7 +138,7 @@ constexpr int ringsPerRib = 6;
 // while the ribs stream round it. The tube is smooth, not ribbed in its shape: a rib standing
 // out of the wall would hide the wall behind it, and as the eye flew on every pixel inside its
 // rim would jump from the rib to the wall beyond, a hard ring strobing past with every rib.
-constexpr float tunnelRadius = 0.0036f;
+constexpr float tunnelRadius = 0.003f;
 
 // "tunnel.bla": a tube the eye flies along its centre line (scene 5). Everything past 0.1 units
 // is fog, so the wall stays within about 0.004 of the eye and fills the frame but for a small

@@ -309,7 +309,7 @@ Canvas cometPicture()
         colour = mix(colour, hex(0xFFD890), smooth(0.3f, 0.7f, g));
         colour = mix(colour, hex(0xFFF6E8), smooth(0.72f, 1.0f, g));
         const float ripple = 0.5f + 0.5f * std::sin(2 * pi * along);
-        return mix(colour, hex(0x6C5C78), 0.65f * smooth(0.1f, 0.5f, g) * ripple);
+        return mix(colour, hex(0x6C5C78), 0.85f * smooth(0.1f, 0.5f, g) * ripple);
     });
     return c;
 }
@@ -325,21 +325,23 @@ Canvas glass()
     paint(c, [](float u, float v, Rgb) {
         float x = u * 2 - 1, y = v * 2 - 1, r = std::sqrt(x * x + y * y);
         Rgb heart = mix(cream, hex(0xEE9E3C), smooth(0.0f, 0.42f, r));
-        return mix(heart, white, smooth(0.4f, 0.88f, r));
+        return mix(heart, white, smooth(0.55f, 0.88f, r));
     });
     return c;
 }
 
-// Trunks of the grove: pale lilac-grey bark with soft lighter flecks, close to the fog's white:
-// the whole view rolls, and dark trunks sweeping over the light sky would flicker. The bark
-// varies mostly up the trunk; round it, only slowly, since the show turns its texture round it.
+// Trunks of the grove, laid across each trunk as the eye sees it (the rows, from one outline to
+// the other): white at both outlines, like the fog and the sky behind them, deepening through a
+// pale lilac-grey into a dusky bark down the middle, lit a little from one side so the trunk
+// reads round. The show scrolls the picture along its columns, and they do not change.
 Canvas column()
 {
     Canvas c(256, 256);
-    paint(c, [](float u, float v, Rgb) {
-        float n = fbm2(u, v, 1, 3, 3, 141);
-        float fleck = smooth(0.45f, 0.8f, fbm2(u, v, 1, 4, 2, 142));
-        return mix(mix(hex(0xB8AEC8), hex(0xD0C8DC), n), hex(0xE8F0E0), fleck * 0.5f);
+    paint(c, [](float, float row, Rgb) {
+        const float across = 1 - 2 * row;
+        const float body = smooth(1.0f, 0.0f, std::fabs(across));
+        const Rgb bark = mix(hex(0x847694), hex(0xB8ACC4), smooth(-0.8f, 0.9f, across));
+        return mix(white, bark, body);
     });
     return c;
 }
@@ -635,7 +637,7 @@ Canvas closingPicture()
     blendMask(c, apples, hex(0xD0603A));
     blendMask(c, layerText("rovoza", Font::sansBold, 96, 256, 285), cream * 0.92f);
     blendMask(c, layerText("thanks for watching", Font::serifItalic, 34, 256, 370), peach);
-    blendMask(c, layerText("the rovoza crew", Font::sansLight, 26, 256, 440), paleGreen * 0.85f);
+    blendMask(c, layerText("the rovoza crew", Font::sans, 28, 256, 440), mix(paleGreen, cream, 0.5f));
     return c;
 }
 
@@ -734,9 +736,13 @@ void maskedText(Pictures& out, const char* name, const char* maskName, int w, co
 // has no frame, so every tile edge is the same plum.
 Canvas creditsCard()
 {
+    // The card is shown small, under the blossom: both lines as wide as the card allows, so the
+    // credits read at 640x480 too.
     Canvas c(512, 256, plum);
-    blendMask(c, setLine(512, "code · music · graphics", Font::serifItalic, 34, 96), peach);
-    blendMask(c, setLine(512, "the rovoza crew", Font::sansBold, 50, 160), cream);
+    const char* roles = "code · music · graphics";
+    const char* crew = "the rovoza crew";
+    blendMask(c, setLine(512, roles, Font::serifItalic, fitTextSize(roles, Font::serifItalic, 60, 470), 88), peach);
+    blendMask(c, setLine(512, crew, Font::sansBold, fitTextSize(crew, Font::sansBold, 80, 470), 172), cream);
     return c;
 }
 
@@ -782,6 +788,21 @@ Canvas fireflies()
 
 // The light that pulses on the kick (one tile, added): a soft warm glow on black, black at the
 // tile's inscribed circle, so it scales up without an edge showing.
+// Added over the whole frame of the greetings: a lilac mist above, a rose glow low down, faint
+// at the corners, so the canopy's greens and browns turn to a lit evening and the greetings do
+// not replay the canopy. Smooth, since it is drawn four times its size.
+Canvas duskVeil()
+{
+    Canvas c(256, 256);
+    paint(c, [](float u, float v, Rgb) {
+        const Rgb high = hex(0x2C2250), low = hex(0x562440);
+        const float du = u - 0.5f, dv = v - 0.55f;
+        const float corner = 1.0f - 0.5f * smooth(0.1f, 0.6f, std::sqrt(du * du + dv * dv));
+        return mix(high, low, smooth(0.15f, 0.9f, v)) * corner;
+    });
+    return c;
+}
+
 Canvas pulseLight()
 {
     Canvas c(256, 256, black);
@@ -800,13 +821,13 @@ void timingPictures(Pictures& out)
     add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.72f, 0.3f));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
     add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
-    // Added over the light bloom: golden, with almost no blue, so the letters do not burn to
-    // white on the pale pink shells.
-    add(out, "bloom.jpg", glowText(512, fitted(512, "in bloom", Font::serifItalic, 150), hex(0xFFA030) * 0.45f, 0.12f));
+    // Cut in by its mask over the pale shells: cream letters with a plum edge read on pink.
+    maskedText(out, "bloom.jpg", "bloommask.jpg", 512, fitted(512, "in bloom", Font::serifItalic, 150));
     add(out, "credits.jpg", creditsCard());
     add(out, "emblem.jpg", emblem());
     add(out, "fireflies.jpg", fireflies());
     add(out, "nightfall.jpg", Canvas(256, 256, black));
+    add(out, "dusk.jpg", duskVeil());
     add(out, "pulse.jpg", pulseLight());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     add(out, "tails.jpg", inkText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), bottle));

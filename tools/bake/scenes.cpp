@@ -573,8 +573,9 @@ AseScene kometScene()
     comet.texFaces = comet.faces;
     s.objects.push_back(object(recipeName(11, 0, 0), {0, 0, 0}, comet, 0));
     s.objects.push_back(object(recipeName(11, 0, 1), {0.6f, -0.5f, -0.4f}, boxMesh(0.2f, 0.2f, 0.2f), 1));
-    // The target circles, once in 6 s, so the comet glides round the sky.
-    s.shapes.push_back(loopShape("Sway01", {-0.1f, -0.02f, 0}, 0.22f, 20, 0.08f, 1));
+    // The target circles, once in 6.6 s, so the comet glides round the sky: slower, and its soft
+    // outline would creep by under a pixel a frame; faster, and it would sweep past its own glow.
+    s.shapes.push_back(loopShape("Sway01", {-0.1f, -0.02f, 0}, 0.22f, 22, 0.08f, 1));
     s.cameras.push_back(camera(eye, {0.12f, -0.02f, 0}));
     return s;
 }
@@ -608,33 +609,52 @@ Mesh starMesh(float radius, int points)
 }
 
 // "sterne.bla": three stars whose heights the timing script drives (recipe 15's first three
-// objects), a fourth that no recipe looks up, and six trunks (its last six). The eye drifts on a
-// small loop in front of the stars, so they always face it, and the trunks stand behind them on
-// the edge of the fog (white beyond 0.5 units), pale and half veiled: the whole view rolls, and
-// dark trunks sweeping over the light sky would flicker (scene 15).
+// objects), a fourth that no recipe looks up, and six trunks (its last six), in the fog (white
+// beyond 0.5 units) (scene 15). The whole view rolls about the middle of the frame, so whatever
+// stands near the middle turns slowly and whatever stands out from it sweeps by: the stars stand
+// in one column through the middle, turning about their own hearts or sweeping past with soft
+// edges, and the trunks stand in two rows either side of the column, out of the stars' way.
+// The eye drifts on a small loop in front of them, close enough to the loop's middle that the
+// column and the rows never cross.
 AseScene sterneScene()
 {
     AseScene s;
     s.fileName = recipeFile(15, 0);
-    s.materials = {texturedMaterial("glass", "glass.jpg", 1, 1), texturedMaterial("column", "column.jpg", 1, 4)};
-    // The stars keep apart, so no outline ever crosses another star's glow: two low on either
-    // side, one high in the middle (the timing script keeps them at those heights).
-    s.objects.push_back(object(recipeName(15, 0, 0), {-0.08f, 0.1f, 0.03f}, starMesh(0.075f, 5), 0));
-    s.objects.push_back(object(recipeName(15, 0, 1), {0.08f, 0.1f, -0.04f}, starMesh(0.065f, 5), 0));
+    s.materials = {texturedMaterial("glass", "glass.jpg", 1, 1), texturedMaterial("column", "column.jpg", 1, 1)};
+    // In the middle of the frame, below it and above it (the timing script keeps them at those
+    // heights, a little above and below the eye's).
+    s.objects.push_back(object(recipeName(15, 0, 0), {0.0f, 0.2f, 0.03f}, starMesh(0.05f, 5), 0));
+    s.objects.push_back(object(recipeName(15, 0, 1), {0.0f, 0.07f, -0.04f}, starMesh(0.055f, 5), 0));
     s.objects.push_back(object("Vieleck03", {0.0f, -0.3f, 0.0f}, starMesh(0.04f, 6), 0));
-    s.objects.push_back(object(recipeName(15, 0, 2), {0.0f, 0.3f, 0.07f}, starMesh(0.06f, 6), 0));
-    // The trunks stand in an arc behind the stars, 0.46 from the middle of the eye's loop, where
-    // the fog has taken more than half of their colour: pale shadows in the mist. None stands in
-    // the line of sight: a trunk's line keeps its distance from the middle of the frame as the view
-    // rolls, and near the middle it would turn too slowly for its edges to move smoothly.
-    const float trunkAngles[6] = {-1.0f, -0.8f, -0.62f, 0.62f, 0.8f, 1.0f};
+    s.objects.push_back(object(recipeName(15, 0, 2), {0.0f, 0.3f, 0.07f}, starMesh(0.04f, 6), 0));
+    // The trunks: lines off the middle by 0.3 to 0.55 of the frame's height, so they
+    // sweep by 2 to 4 pixels a frame as the view rolls, side by side without overlapping (the
+    // white outline of one over the bark of another would be a sharp edge), from 0.4 to 0.47
+    // away, where the fog starts to veil them: the innermost, which sweeps slowest, palest. Each trunk's picture is laid across it as the
+    // eye sees it, white (the fog's and the sky's colour) at both outlines and bark in between,
+    // so its outlines have nothing to show as they sweep by; along the trunk the picture does
+    // not change, so the show's scroll of it round the trunk changes nothing.
+    const V3 eyeMiddle{0, 0.2f, 0.33f};
+    struct Trunk {
+        float angle, distance;
+    };
+    const Trunk trunks[6] = {{-0.34f, 0.4f}, {0.34f, 0.4f}, {-0.43f, 0.43f}, {0.43f, 0.43f}, {-0.245f, 0.47f}, {0.245f, 0.47f}};
+    const int round = 32, up = 8;
     for (int k = 0; k < 6; ++k) {
-        const float a = trunkAngles[k];
-        s.objects.push_back(object(recipeName(15, 0, 3 + k), {0.46f * std::sin(a), 0.0f, 0.33f - 0.46f * std::cos(a)},
-                                   cylinderMesh(0.022f, 2.0f, 24, 8), 1));
+        const Trunk t = trunks[k];
+        const V3 at = eyeMiddle + V3{t.distance * std::sin(t.angle), -0.2f, -t.distance * std::cos(t.angle)};
+        const V3 side{std::cos(t.angle), 0, std::sin(t.angle)}; // across the line of sight
+        Mesh trunk = cylinderMesh(0.02f, 2.0f, round, up);
+        for (int j = 0; j <= up; ++j)
+            for (int i = 0; i <= round; ++i) {
+                const float a = float(i) / float(round) * 2 * pi;
+                const float across = std::cos(a) * side.x + std::sin(a) * side.z;
+                trunk.texVertices[size_t(j * (round + 1) + i)] = {float(j) / float(up), 0.5f + 0.5f * across, 0};
+            }
+        s.objects.push_back(object(recipeName(15, 0, 3 + k), at, trunk, 1));
     }
-    s.shapes.push_back(loopShape("Round01", {0, 0.2f, 0.33f}, 0.05f, 100, 0.02f, 2));
-    s.cameras.push_back(camera({0.05f, 0.2f, 0.33f}, {0, 0.18f, 0}));
+    s.shapes.push_back(loopShape("Round01", eyeMiddle, 0.03f, 100, 0.015f, 2));
+    s.cameras.push_back(camera(eyeMiddle + V3{0.03f, 0, 0}, {0, 0.18f, 0}));
     return s;
 }
 

@@ -104,8 +104,8 @@ Canvas tunnelTexture()
         const float bevel = 0.9f + 0.18f * std::sin(across * pi); // each plate domed, lit at its middle
         const float streak = fbm2(0.0f, v, 1, 6, 2, 31);
         const float wallness = 0.5f - 0.5f * std::cos(u * 2 * pi);
-        Rgb crest = mix(hex(0xD48E40), hex(0xE2A650), streak);
-        Rgb wall = mix(hex(0x528E54), hex(0x649E5E), streak);
+        Rgb crest = mix(hex(0xC4823C), hex(0xD29848), streak);
+        Rgb wall = mix(hex(0x46824C), hex(0x589256), streak);
         Rgb out = mix(crest, wall, wallness) * bevel;
         return mix(out, hex(0x143222), seam * seam * 0.75f);
     });

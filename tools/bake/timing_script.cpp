@@ -288,9 +288,10 @@ std::string scriptText()
     t.blank();
     at = sceneSpan(18);
     const double fadeOut = double(showLength) - barSeconds;
-    t.line("# ---- outro (%g-): the closing picture; fireflies drift in and turn over it; the picture", at.start);
-    t.line("#      fades to black by %g, the music by %g", fadeOut - 3.5, fadeOut);
+    t.line("# ---- outro (%g-): the closing picture; fireflies drift in out of a blur and turn", at.start);
+    t.line("#      over it; the picture fades to black by %g, the music by %g", fadeOut - 3.5, fadeOut);
     t.line("picalpha 16 : %g : 2 / 0 - 1", at.start);
+    t.line("picblur 16 : %g : 2 / 0 - 1", at.start); // out of a blur as they come (1: sharp)
     t.line("picsize 16 : %g : %g / 0.75 - 0.9", at.start - 0.1, fadeOut - at.start + 0.2);
     t.line("picrota 16 : %g : %g / 0 - 150", at.start - 0.1, fadeOut - at.start + 0.2);
     t.line("picdisplay 16 : %g : %g", at.start, fadeOut - at.start);

@@ -141,7 +141,7 @@ constexpr int ringsPerRib = 6;
 constexpr float tunnelRadius = 0.003f;
 
 // "tunnel.bla": a tube the eye flies along its centre line (scene 5). Everything past 0.1 units
-// is fog, so the wall stays within about 0.004 of the eye and fills the frame but for a small
+// is fog, so the wall stays within 0.003 of the eye and fills the frame but for a small
 // misty hole where the tube runs on. The texture tiles once per rib along the tube (u), its
 // crest at the tile's edge, and several times around it (v).
 AseScene tunnelScene()

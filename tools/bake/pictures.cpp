@@ -81,16 +81,17 @@ Canvas bark()
     return c;
 }
 
-// One tile per rib of the tube: u runs along the tube, from one rib's crest (u = 0) over the wall
-// to the next rib's face and crest (u = 1); v runs round a quarter of it. Along u the tile holds
-// only smooth swells of light: a glowing amber crest, a green band of wall past it and a shade
-// under the crest's lip, so that as the ribs stream past each pixel brightens and darkens by
-// several levels a frame without any edge (the show samples textures without mipmaps, and the far
-// ribs squeeze a tile into a few pixels: anything finer along u would alias there). Where the
-// bands lie comes from what shows just inside a crest's rim, where the rib occludes the tube
-// behind it: that must be about as light as the crest, or the rim draws a hard ring. Round the
-// tube the wall is plated: domed plates between soft valleys, with streaks running along them,
-// which hold still on the screen while the eye flies on.
+// One tile per rib of the tube: u runs along the tube, from one rib's amber crest (u = 0) over
+// the green wall between two ribs (u = 0.5) to the next crest; v runs round a quarter of it. The
+// tube is smooth, so every pixel sees the wall glide past without a rim ever cutting across it,
+// and the ribs are painted: along u a single smooth swell of light, crest to wall and back, so
+// that as they stream past each pixel changes smoothly and by the same few levels a frame
+// everywhere. Amber and green differ more in hue than in lightness: where the eye races past
+// three times as fast, the bands still flow rather than strobe (the show samples textures
+// without mipmaps, and the far ribs squeeze a tile into a few pixels: anything finer along u
+// would alias there). Round the tube the wall is plated: domed plates between soft valleys, with
+// streaks running along them, which hold still on the screen while the eye flies on and carry
+// the tunnel's detail.
 Canvas tunnelTexture()
 {
     Canvas c(256, 256);
@@ -102,16 +103,9 @@ Canvas tunnelTexture()
         const float seam = 0.5f + 0.5f * std::cos(across * 2 * pi);
         const float bevel = 0.9f + 0.18f * std::sin(across * pi); // each plate domed, lit at its middle
         const float streak = fbm2(0.0f, v, 1, 6, 2, 31);
-        // Dark only over the first half past a crest: that part of the wall hides behind the crest
-        // as it comes near, and just inside a near crest's rim the eye sees the wall further on
-        // (u about 0.6), as light as the crest itself, so the rim draws no hard ring.
-        float wallness = u < 0.5f ? 0.5f - 0.5f * std::cos(u * 4 * pi) : 0.0f;
-        // A shade on the rib's face just below its lit lip: inside the rim of a crest further off
-        // the eye sees that band of the next rib, lightened by more fog, and the two meet evenly.
-        const float lip = (u - 0.9f) / 0.07f;
-        if (std::fabs(lip) < 1) wallness += 0.85f * (0.5f + 0.5f * std::cos(lip * pi));
-        Rgb crest = mix(hex(0xD48E40), hex(0xE2A650), streak);
-        Rgb wall = mix(hex(0x3A6C44), hex(0x4C8254), streak);
+        const float wallness = 0.5f - 0.5f * std::cos(u * 2 * pi);
+        Rgb crest = mix(hex(0xC4823C), hex(0xD29848), streak);
+        Rgb wall = mix(hex(0x46824C), hex(0x589256), streak);
         Rgb out = mix(crest, wall, wallness) * bevel;
         return mix(out, hex(0x143222), seam * seam * 0.75f);
     });

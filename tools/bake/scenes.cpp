@@ -106,15 +106,18 @@ AseScene kripScene()
 // 142.7 s the show hops the eye over the first segments again and again, and a straight tube
 // with bands repeating at that step makes the hop invisible.
 // When the show sends the eye back to the path's first vertex (at 132.06 s), the eye keeps the
-// step of the segment it was on, sideways part and all, for a whole segment. So no segment may
-// step sideways by more than the ribs' opening less the near plane's reach (the tube is 1.85
-// long, so the show's near plane at 0.001 of the normalised scene reaches 0.0016 here): the
-// winding is gentle enough for that (at most 0.0019 a segment).
+// step of the segment it was on (the eighth, from vertex 7), sideways part and all, for a whole
+// segment, and then jumps onto the path: the whole view would lurch there. So the tube stays
+// straight past that segment (windingFrom) and the eye's step then is the straight step of the
+// first stretch. And no segment may step sideways by more than the tube's radius less the near
+// plane's reach (the tube is 1.85 long, so the show's near plane at 0.001 of the normalised
+// scene reaches 0.0016 here): the winding is gentle enough for that (at most 0.0013 a segment).
+constexpr float windingFrom = -0.72f;
 V3 tunnelCentre(float x)
 {
-    float w = std::clamp((x + 0.9f) / 0.15f, 0.0f, 1.0f) * std::clamp((0.85f - x) / 0.15f, 0.0f, 1.0f);
+    float w = std::clamp((x - windingFrom) / 0.15f, 0.0f, 1.0f) * std::clamp((0.85f - x) / 0.15f, 0.0f, 1.0f);
     w = w * w * (3 - 2 * w);
-    return {x, w * 0.006f * std::sin(x * 8.0f), w * 0.006f * std::sin(x * 5.5f + 1.0f)};
+    return {x, w * 0.004f * std::sin(x * 8.0f), w * 0.004f * std::sin(x * 5.5f + 1.0f)};
 }
 
 // The tunnel's eye path: one vertex every tunnelStep along x from tunnelStart.
@@ -124,34 +127,23 @@ constexpr int tunnelEyeSegments = 72;
 // to that vertex, its way there (from the path's last vertex, as straight as the first stretch)
 // can overshoot it, and the eye must stay inside the tube.
 constexpr int tunnelSegmentsBehind = 36;
-// Ribs along the tube per eye-path segment: from 142.7 s the show hops the eye over one segment
-// again and again, so the ribs must repeat with that segment for the flight to look endless.
+// Ribs painted along the tube per eye-path segment: from 142.7 s the show hops the eye over one
+// segment again and again, so the ribs must repeat with that segment for the flight to look
+// endless.
 constexpr int ribsPerSegment = 2;
-// Rings of the tube's mesh per rib: the rib's crest, its two flanks and the wall between.
+// Rings of the tube's mesh per rib, so that it bends smoothly where it winds.
 constexpr int ringsPerRib = 6;
-constexpr float tunnelRadius = 0.009f;
-// The ribs narrow the tube to this radius. Past 0.1 units everything is white fog, and the eye
-// sees that far only through the ribs' openings: the misty hole shrinks with the square of the
-// opening, so the ribs keep it to a small spark at the centre while the passing ribs stream
-// round it.
-constexpr float ribOpening = 0.0036f;
+// The tube's radius. Past 0.1 units everything is white fog, and the misty hole where the tube
+// runs on grows with the square of the radius: this keeps it to a small spark at the centre
+// while the ribs stream round it. The tube is smooth, not ribbed in its shape: a rib standing
+// out of the wall would hide the wall behind it, and as the eye flew on every pixel inside its
+// rim would jump from the rib to the wall beyond, a hard ring strobing past with every rib.
+constexpr float tunnelRadius = 0.003f;
 
-// The tube's radius at ring k: the crest of a rib at every ringsPerRib-th ring, its flanks
-// sloping back to the wall over the next and the previous ring.
-float ribbedRadius(int k)
-{
-    switch (((k % ringsPerRib) + ringsPerRib) % ringsPerRib) {
-    case 0: return ribOpening;
-    case 1:
-    case ringsPerRib - 1: return 0.5f * (ribOpening + tunnelRadius);
-    default: return tunnelRadius;
-    }
-}
-
-// "tunnel.bla": a ribbed tube the eye flies along its centre line (scene 5). Everything past 0.1
-// units is fog, so the wall stays within about 0.013 of the eye and fills the frame but for a
-// small misty hole where the tube runs on. The texture tiles once per rib along the tube (u),
-// its crest at the tile's edge, and several times around it (v).
+// "tunnel.bla": a tube the eye flies along its centre line (scene 5). Everything past 0.1 units
+// is fog, so the wall stays within 0.003 of the eye and fills the frame but for a small
+// misty hole where the tube runs on. The texture tiles once per rib along the tube (u), its
+// crest at the tile's edge, and several times around it (v).
 AseScene tunnelScene()
 {
     AseScene s;
@@ -163,15 +155,7 @@ AseScene tunnelScene()
     const int rings = ribs * ringsPerRib;
     std::vector<V3> path;
     for (int i = 0; i <= rings; ++i) path.push_back(tunnelCentre(tunnelStart - behind + length * float(i) / float(rings)));
-    Mesh tube = tubeMesh(path, tunnelRadius, 32);
-    // tubeMesh lays ring i's vertices out at i, i + rings + 1, ...: scale each ring about its
-    // centre to the rib's radius.
-    for (size_t k = 0; k < tube.vertices.size(); ++k) {
-        const int ring = int(k % size_t(rings + 1));
-        const V3 c = path[size_t(ring)];
-        tube.vertices[k] = c + (tube.vertices[k] - c) * (ribbedRadius(ring) / tunnelRadius);
-    }
-    s.objects.push_back(object("Tube01", {0, 0, 0}, tube, 0));
+    s.objects.push_back(object("Tube01", {0, 0, 0}, tubeMesh(path, tunnelRadius, 32), 0));
     AseShape eyePath;
     eyePath.name = "EyePath";
     eyePath.pivot = {0, 0, 0};

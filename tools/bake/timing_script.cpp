@@ -217,7 +217,12 @@ std::string scriptText()
 
     // The word shakes from the beat before the first race through the second (the short
     // slow-down between them keeps it), and a copy from the beat before the third to its end.
+    // It hops once a beat, by a few pixels: the show moves it again at the first frame more than
+    // the interval after its last hop, so an interval a little under the beat makes it 15 frames
+    // at 30 fps and 30 at 60, on the beat at either. Sharp letters jumping further, or more often,
+    // shake the frame at race speed.
     at = sceneSpan(5);
+    constexpr double wordHop = beatSeconds - 0.01, wordHopDivisor = 180;
     const std::vector<Span> races = tunnelRaces();
     if (races.size() >= 3) {
         const double first = beatBefore(races[0].from), firstLength = tenthBefore(races[1].to) - first;
@@ -226,10 +231,10 @@ std::string scriptText()
                at.start + at.length);
         t.line("#      before the camera's speed-ups at %g and %g", races[0].from, races[2].from);
         t.line("picsize 7 : %g : %g / 0.12 - 0.12", first - 0.1, firstLength + 0.2);
-        t.line("picwackel 7 : %g : %g / 0.0625 : 70", first, firstLength);
+        t.line("picwackel 7 : %g : %g / %g : %g", first, firstLength, wordHop, wordHopDivisor);
         t.line("picdisplay 7 : %g : %g", first, firstLength);
         t.line("picsize 8 : %g : %g / 0.1 - 0.1", second - 0.1, secondLength + 0.2);
-        t.line("picwackel 8 : %g : %g / 0.0625 : 50", second, secondLength);
+        t.line("picwackel 8 : %g : %g / %g : %g", second, secondLength, wordHop, wordHopDivisor);
         t.line("picdisplay 8 : %g : %g", second, secondLength);
     }
     t.line("cameraschwingx %g : 8 / 0 - 1", at.start + 24);

@@ -224,7 +224,7 @@ void recipe7(const Recipe& r)
     texScrollU = 0;
     texScrollV = 0;
     drawStars(demoTime < 15.0f);
-    if (demoTime < 22.25f) drawMaskedLayer(55, 56);
+    if (demoTime < openingLogoEnd) drawMaskedLayer(55, 56);
 }
 
 // [SECTION] recipes of scene numbers 8 to 18

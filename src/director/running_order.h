@@ -72,6 +72,9 @@ inline const char* recipeObject(const Recipe& recipe, int index, int object)
     return recipe.scenes[index].objects[object];
 }
 
+// The opening's logo is cut in until this second of the show; the music gives its exit a sound.
+constexpr float openingLogoEnd = 22.25f;
+
 // The tunnel's camera and star speed by time window: open intervals, tested in order, at most
 // one applies; the gaps between windows keep the last speed and leave the eye where it is.
 enum class EyeReset {

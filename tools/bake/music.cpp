@@ -663,6 +663,10 @@ void arrange(Mix& m, SoundtrackCues& cues)
         kick(m, at, 0.5f);
         if (at == accents.back()) impact(m, at, 0.2f);
     }
+    // The opening's logo leaves between beats, where the show takes it away: a soft crash and a
+    // high pluck of the chord there, so it goes on a sound rather than in silence.
+    crash(m, openingLogoEnd, 0.07f, 22);
+    pluck(m, openingLogoEnd, chordAt(barAt(openingLogoEnd)).notes[2] + 12, 0.2f, 0.2f, 23);
     // Swells over the four bars into part A and into the climax (kept below the climax itself,
     // and silent on the last beat before it); a riser over the tunnel's longest rest.
     const PartBars partABars = partBars(partA), climaxBars = partBars(climax);

@@ -81,16 +81,17 @@ Canvas bark()
     return c;
 }
 
-// One tile per rib of the tube: u runs along the tube, from one rib's crest (u = 0) over the wall
-// to the next rib's face and crest (u = 1); v runs round a quarter of it. Along u the tile holds
-// only smooth swells of light: a glowing amber crest, a green band of wall past it and a shade
-// under the crest's lip, so that as the ribs stream past each pixel brightens and darkens by
-// several levels a frame without any edge (the show samples textures without mipmaps, and the far
-// ribs squeeze a tile into a few pixels: anything finer along u would alias there). Where the
-// bands lie comes from what shows just inside a crest's rim, where the rib occludes the tube
-// behind it: that must be about as light as the crest, or the rim draws a hard ring. Round the
-// tube the wall is plated: domed plates between soft valleys, with streaks running along them,
-// which hold still on the screen while the eye flies on.
+// One tile per rib of the tube: u runs along the tube, from one rib's amber crest (u = 0) over
+// the green wall between two ribs (u = 0.5) to the next crest; v runs round a quarter of it. The
+// tube is smooth, so every pixel sees the wall glide past without a rim ever cutting across it,
+// and the ribs are painted: along u a single smooth swell of light, crest to wall and back, so
+// that as they stream past each pixel changes smoothly and by the same few levels a frame
+// everywhere. Amber and green differ more in hue than in lightness: where the eye races past
+// three times as fast, the bands still flow rather than strobe (the show samples textures
+// without mipmaps, and the far ribs squeeze a tile into a few pixels: anything finer along u
+// would alias there). Round the tube the wall is plated: domed plates between soft valleys, with
+// streaks running along them, which hold still on the screen while the eye flies on and carry
+// the tunnel's detail.
 Canvas tunnelTexture()
 {
     Canvas c(256, 256);
@@ -102,16 +103,9 @@ Canvas tunnelTexture()
         const float seam = 0.5f + 0.5f * std::cos(across * 2 * pi);
         const float bevel = 0.9f + 0.18f * std::sin(across * pi); // each plate domed, lit at its middle
         const float streak = fbm2(0.0f, v, 1, 6, 2, 31);
-        // Dark only over the first half past a crest: that part of the wall hides behind the crest
-        // as it comes near, and just inside a near crest's rim the eye sees the wall further on
-        // (u about 0.6), as light as the crest itself, so the rim draws no hard ring.
-        float wallness = u < 0.5f ? 0.5f - 0.5f * std::cos(u * 4 * pi) : 0.0f;
-        // A shade on the rib's face just below its lit lip: inside the rim of a crest further off
-        // the eye sees that band of the next rib, lightened by more fog, and the two meet evenly.
-        const float lip = (u - 0.9f) / 0.07f;
-        if (std::fabs(lip) < 1) wallness += 0.85f * (0.5f + 0.5f * std::cos(lip * pi));
-        Rgb crest = mix(hex(0xD48E40), hex(0xE2A650), streak);
-        Rgb wall = mix(hex(0x3A6C44), hex(0x4C8254), streak);
+        const float wallness = 0.5f - 0.5f * std::cos(u * 2 * pi);
+        Rgb crest = mix(hex(0xC4823C), hex(0xD29848), streak);
+        Rgb wall = mix(hex(0x46824C), hex(0x589256), streak);
         Rgb out = mix(crest, wall, wallness) * bevel;
         return mix(out, hex(0x143222), seam * seam * 0.75f);
     });
@@ -208,13 +202,14 @@ Canvas orchard()
     return lowPassTiled(c, 2);
 }
 
-// The standing torus's ribbon: a few broad soft bands round the ring (it scrolls along them).
+// The standing torus's ribbon: a few broad soft bands round the ring (it scrolls along them),
+// plum to cream, deep enough that the scroll changes them by several levels a frame.
 Canvas ribbon()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float s = 0.5f + 0.5f * std::sin((u * 4 + v) * 2 * pi);
-        return mix(hex(0xB86A2A), rose, s) * 0.8f;
+        return mix(hex(0x5A2A3A), cream, s) * 0.85f;
     });
     return c;
 }
@@ -320,7 +315,7 @@ Canvas cometPicture()
         colour = mix(colour, hex(0xFFD890), smooth(0.3f, 0.7f, g));
         colour = mix(colour, hex(0xFFF6E8), smooth(0.72f, 1.0f, g));
         const float ripple = 0.5f + 0.5f * std::sin(2 * pi * along);
-        return mix(colour, hex(0x6C5C78), 0.65f * smooth(0.1f, 0.5f, g) * ripple);
+        return mix(colour, hex(0x6C5C78), 0.85f * smooth(0.1f, 0.5f, g) * ripple);
     });
     return c;
 }
@@ -336,21 +331,23 @@ Canvas glass()
     paint(c, [](float u, float v, Rgb) {
         float x = u * 2 - 1, y = v * 2 - 1, r = std::sqrt(x * x + y * y);
         Rgb heart = mix(cream, hex(0xEE9E3C), smooth(0.0f, 0.42f, r));
-        return mix(heart, white, smooth(0.4f, 0.88f, r));
+        return mix(heart, white, smooth(0.55f, 0.88f, r));
     });
     return c;
 }
 
-// Trunks of the grove: pale lilac-grey bark with soft lighter flecks, close to the fog's white:
-// the whole view rolls, and dark trunks sweeping over the light sky would flicker. The bark
-// varies mostly up the trunk; round it, only slowly, since the show turns its texture round it.
+// Trunks of the grove, laid across each trunk as the eye sees it (the rows, from one outline to
+// the other): white at both outlines, like the fog and the sky behind them, deepening through a
+// pale lilac-grey into a dusky bark down the middle, lit a little from one side so the trunk
+// reads round. The show scrolls the picture along its columns, and they do not change.
 Canvas column()
 {
     Canvas c(256, 256);
-    paint(c, [](float u, float v, Rgb) {
-        float n = fbm2(u, v, 1, 3, 3, 141);
-        float fleck = smooth(0.45f, 0.8f, fbm2(u, v, 1, 4, 2, 142));
-        return mix(mix(hex(0xB8AEC8), hex(0xD0C8DC), n), hex(0xE8F0E0), fleck * 0.5f);
+    paint(c, [](float, float row, Rgb) {
+        const float across = 1 - 2 * row;
+        const float body = smooth(1.0f, 0.0f, std::fabs(across));
+        const Rgb bark = mix(hex(0x847694), hex(0xB8ACC4), smooth(-0.8f, 0.9f, across));
+        return mix(white, bark, body);
     });
     return c;
 }
@@ -520,16 +517,19 @@ Canvas tossi()
     return c;
 }
 
-// The press's wobbling sheets: broad folds of silk, two colours in slow waves along the sheet's
-// profile (u). The sheets sway several pixels a frame and the texture goes with them, so the folds
-// are few and soft. Across the sheet (v) the colour stays the same: where a sheet turns edge-on,
-// that direction is squeezed into a few pixels, and any change along it would sparkle there.
+// The press's wobbling sheets: folds of silk, two colours in soft waves across the sheet (v, round
+// the lathe's axis), gently warped. The sheets sway sideways several pixels a frame, and waves
+// across them slide by with the sway, so every pixel changes smoothly by several levels a frame;
+// along the sheet (u, down the screen) the colour stays the same. Towards the sheet's far side
+// (v 0.3 to 0.8) the waves die out into their middle tone: that is where the sheet turns
+// edge-on and squeezes the across direction into a few pixels, and waves there would alias.
 Canvas marble(Rgb a, Rgb b, int seed)
 {
     Canvas c(256, 256);
     paint(c, [&](float u, float v, Rgb) {
         float n = fbm(u, v, 2, 2, seed);
-        float s = 0.5f + 0.5f * std::sin((u * 28 + v * 12 + n * 3.0f) * pi);
+        float wave = std::sin((v * 20 + n * 3.0f) * pi);
+        float s = 0.5f + 0.5f * wave * smooth(0.8f, 0.3f, v);
         return mix(a, b, s);
     });
     return lowPassTiled(c, 1);
@@ -646,7 +646,7 @@ Canvas closingPicture()
     blendMask(c, apples, hex(0xD0603A));
     blendMask(c, layerText("rovoza", Font::sansBold, 96, 256, 285), cream * 0.92f);
     blendMask(c, layerText("thanks for watching", Font::serifItalic, 34, 256, 370), peach);
-    blendMask(c, layerText("the rovoza crew", Font::sansLight, 26, 256, 440), paleGreen * 0.85f);
+    blendMask(c, layerText("the rovoza crew", Font::sans, 28, 256, 440), mix(paleGreen, cream, 0.5f));
     return c;
 }
 
@@ -745,9 +745,13 @@ void maskedText(Pictures& out, const char* name, const char* maskName, int w, co
 // has no frame, so every tile edge is the same plum.
 Canvas creditsCard()
 {
+    // The card is shown small, under the blossom: both lines as wide as the card allows, so the
+    // credits read at 640x480 too.
     Canvas c(512, 256, plum);
-    blendMask(c, setLine(512, "code · music · graphics", Font::serifItalic, 34, 96), peach);
-    blendMask(c, setLine(512, "the rovoza crew", Font::sansBold, 50, 160), cream);
+    const char* roles = "code · music · graphics";
+    const char* crew = "the rovoza crew";
+    blendMask(c, setLine(512, roles, Font::serifItalic, fitTextSize(roles, Font::serifItalic, 60, 470), 88), peach);
+    blendMask(c, setLine(512, crew, Font::sansBold, fitTextSize(crew, Font::sansBold, 80, 470), 172), cream);
     return c;
 }
 
@@ -793,6 +797,21 @@ Canvas fireflies()
 
 // The light that pulses on the kick (one tile, added): a soft warm glow on black, black at the
 // tile's inscribed circle, so it scales up without an edge showing.
+// Added over the whole frame of the greetings: a lilac mist above, a rose glow low down, faint
+// at the corners, so the canopy's greens and browns turn to a lit evening and the greetings do
+// not replay the canopy. Smooth, since it is drawn four times its size.
+Canvas duskVeil()
+{
+    Canvas c(256, 256);
+    paint(c, [](float u, float v, Rgb) {
+        const Rgb high = hex(0x2C2250), low = hex(0x562440);
+        const float du = u - 0.5f, dv = v - 0.55f;
+        const float corner = 1.0f - 0.5f * smooth(0.1f, 0.6f, std::sqrt(du * du + dv * dv));
+        return mix(high, low, smooth(0.15f, 0.9f, v)) * corner;
+    });
+    return c;
+}
+
 Canvas pulseLight()
 {
     Canvas c(256, 256, black);
@@ -811,13 +830,13 @@ void timingPictures(Pictures& out)
     add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.72f, 0.3f));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
     add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
-    // Added over the light bloom: golden, with almost no blue, so the letters do not burn to
-    // white on the pale pink shells.
-    add(out, "bloom.jpg", glowText(512, fitted(512, "in bloom", Font::serifItalic, 150), hex(0xFFA030) * 0.45f, 0.12f));
+    // Cut in by its mask over the pale shells: cream letters with a plum edge read on pink.
+    maskedText(out, "bloom.jpg", "bloommask.jpg", 512, fitted(512, "in bloom", Font::serifItalic, 150));
     add(out, "credits.jpg", creditsCard());
     add(out, "emblem.jpg", emblem());
     add(out, "fireflies.jpg", fireflies());
     add(out, "nightfall.jpg", Canvas(256, 256, black));
+    add(out, "dusk.jpg", duskVeil());
     add(out, "pulse.jpg", pulseLight());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     add(out, "tails.jpg", inkText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), bottle));

@@ -106,15 +106,18 @@ AseScene kripScene()
 // 142.7 s the show hops the eye over the first segments again and again, and a straight tube
 // with bands repeating at that step makes the hop invisible.
 // When the show sends the eye back to the path's first vertex (at 132.06 s), the eye keeps the
-// step of the segment it was on, sideways part and all, for a whole segment. So no segment may
-// step sideways by more than the ribs' opening less the near plane's reach (the tube is 1.85
-// long, so the show's near plane at 0.001 of the normalised scene reaches 0.0016 here): the
-// winding is gentle enough for that (at most 0.0019 a segment).
+// step of the segment it was on (the eighth, from vertex 7), sideways part and all, for a whole
+// segment, and then jumps onto the path: the whole view would lurch there. So the tube stays
+// straight past that segment (windingFrom) and the eye's step then is the straight step of the
+// first stretch. And no segment may step sideways by more than the tube's radius less the near
+// plane's reach (the tube is 1.85 long, so the show's near plane at 0.001 of the normalised
+// scene reaches 0.0016 here): the winding is gentle enough for that (at most 0.0013 a segment).
+constexpr float windingFrom = -0.72f;
 V3 tunnelCentre(float x)
 {
-    float w = std::clamp((x + 0.9f) / 0.15f, 0.0f, 1.0f) * std::clamp((0.85f - x) / 0.15f, 0.0f, 1.0f);
+    float w = std::clamp((x - windingFrom) / 0.15f, 0.0f, 1.0f) * std::clamp((0.85f - x) / 0.15f, 0.0f, 1.0f);
     w = w * w * (3 - 2 * w);
-    return {x, w * 0.006f * std::sin(x * 8.0f), w * 0.006f * std::sin(x * 5.5f + 1.0f)};
+    return {x, w * 0.004f * std::sin(x * 8.0f), w * 0.004f * std::sin(x * 5.5f + 1.0f)};
 }
 
 // The tunnel's eye path: one vertex every tunnelStep along x from tunnelStart.
@@ -124,34 +127,23 @@ constexpr int tunnelEyeSegments = 72;
 // to that vertex, its way there (from the path's last vertex, as straight as the first stretch)
 // can overshoot it, and the eye must stay inside the tube.
 constexpr int tunnelSegmentsBehind = 36;
-// Ribs along the tube per eye-path segment: from 142.7 s the show hops the eye over one segment
-// again and again, so the ribs must repeat with that segment for the flight to look endless.
+// Ribs painted along the tube per eye-path segment: from 142.7 s the show hops the eye over one
+// segment again and again, so the ribs must repeat with that segment for the flight to look
+// endless.
 constexpr int ribsPerSegment = 2;
-// Rings of the tube's mesh per rib: the rib's crest, its two flanks and the wall between.
+// Rings of the tube's mesh per rib, so that it bends smoothly where it winds.
 constexpr int ringsPerRib = 6;
-constexpr float tunnelRadius = 0.009f;
-// The ribs narrow the tube to this radius. Past 0.1 units everything is white fog, and the eye
-// sees that far only through the ribs' openings: the misty hole shrinks with the square of the
-// opening, so the ribs keep it to a small spark at the centre while the passing ribs stream
-// round it.
-constexpr float ribOpening = 0.0036f;
+// The tube's radius. Past 0.1 units everything is white fog, and the misty hole where the tube
+// runs on grows with the square of the radius: this keeps it to a small spark at the centre
+// while the ribs stream round it. The tube is smooth, not ribbed in its shape: a rib standing
+// out of the wall would hide the wall behind it, and as the eye flew on every pixel inside its
+// rim would jump from the rib to the wall beyond, a hard ring strobing past with every rib.
+constexpr float tunnelRadius = 0.003f;
 
-// The tube's radius at ring k: the crest of a rib at every ringsPerRib-th ring, its flanks
-// sloping back to the wall over the next and the previous ring.
-float ribbedRadius(int k)
-{
-    switch (((k % ringsPerRib) + ringsPerRib) % ringsPerRib) {
-    case 0: return ribOpening;
-    case 1:
-    case ringsPerRib - 1: return 0.5f * (ribOpening + tunnelRadius);
-    default: return tunnelRadius;
-    }
-}
-
-// "tunnel.bla": a ribbed tube the eye flies along its centre line (scene 5). Everything past 0.1
-// units is fog, so the wall stays within about 0.013 of the eye and fills the frame but for a
-// small misty hole where the tube runs on. The texture tiles once per rib along the tube (u),
-// its crest at the tile's edge, and several times around it (v).
+// "tunnel.bla": a tube the eye flies along its centre line (scene 5). Everything past 0.1 units
+// is fog, so the wall stays within 0.003 of the eye and fills the frame but for a small
+// misty hole where the tube runs on. The texture tiles once per rib along the tube (u), its
+// crest at the tile's edge, and several times around it (v).
 AseScene tunnelScene()
 {
     AseScene s;
@@ -163,15 +155,7 @@ AseScene tunnelScene()
     const int rings = ribs * ringsPerRib;
     std::vector<V3> path;
     for (int i = 0; i <= rings; ++i) path.push_back(tunnelCentre(tunnelStart - behind + length * float(i) / float(rings)));
-    Mesh tube = tubeMesh(path, tunnelRadius, 32);
-    // tubeMesh lays ring i's vertices out at i, i + rings + 1, ...: scale each ring about its
-    // centre to the rib's radius.
-    for (size_t k = 0; k < tube.vertices.size(); ++k) {
-        const int ring = int(k % size_t(rings + 1));
-        const V3 c = path[size_t(ring)];
-        tube.vertices[k] = c + (tube.vertices[k] - c) * (ribbedRadius(ring) / tunnelRadius);
-    }
-    s.objects.push_back(object("Tube01", {0, 0, 0}, tube, 0));
+    s.objects.push_back(object("Tube01", {0, 0, 0}, tubeMesh(path, tunnelRadius, 32), 0));
     AseShape eyePath;
     eyePath.name = "EyePath";
     eyePath.pivot = {0, 0, 0};
@@ -394,9 +378,9 @@ AseScene eightScene()
     s.objects.push_back(object(recipeName(7, 0, 1), {0.15f, 0, 0}, standing, 1));
     // Shape 0 is the target's path, a small circle round the centre; shape 1 the eye's orbit,
     // rising and falling so both tori are seen from above and from the side. At 0.3 s a vertex
-    // the target circles in 30 s and the eye in 15 s: the sky sweeps by a few pixels a frame, so
+    // the target circles in 30 s and the eye in 10.5 s: the sky sweeps by a few pixels a frame, so
     // its soft shafts of light change by several levels a frame rather than creeping by one.
-    const int loop = 100, eyeLoop = 50;
+    const int loop = 100, eyeLoop = 35;
     s.shapes.push_back(loopShape("TargetPath", {0, 0, 0}, 0.08f, loop, 0.03f, 1, 0.6f));
     s.shapes.push_back(loopShape("EyePath", {0, 0.1f, 0}, 1.05f, eyeLoop, 0.35f, 1));
     s.cameras.push_back(camera({1.05f, 0.1f, 0}, {0.08f, 0, 0}));
@@ -643,8 +627,9 @@ AseScene kometScene()
     comet.texFaces = comet.faces;
     s.objects.push_back(object(recipeName(11, 0, 0), {0, 0, 0}, comet, 0));
     s.objects.push_back(object(recipeName(11, 0, 1), {0.6f, -0.5f, -0.4f}, boxMesh(0.2f, 0.2f, 0.2f), 1));
-    // The target circles, once in 6 s, so the comet glides round the sky.
-    s.shapes.push_back(loopShape("Sway01", {-0.1f, -0.02f, 0}, 0.22f, 20, 0.08f, 1));
+    // The target circles, once in 6.6 s, so the comet glides round the sky: slower, and its soft
+    // outline would creep by under a pixel a frame; faster, and it would sweep past its own glow.
+    s.shapes.push_back(loopShape("Sway01", {-0.1f, -0.02f, 0}, 0.22f, 22, 0.08f, 1));
     s.cameras.push_back(camera(eye, {0.12f, -0.02f, 0}));
     return s;
 }
@@ -678,33 +663,52 @@ Mesh starMesh(float radius, int points)
 }
 
 // "sterne.bla": three stars whose heights the timing script drives (recipe 15's first three
-// objects), a fourth that no recipe looks up, and six trunks (its last six). The eye drifts on a
-// small loop in front of the stars, so they always face it, and the trunks stand behind them on
-// the edge of the fog (white beyond 0.5 units), pale and half veiled: the whole view rolls, and
-// dark trunks sweeping over the light sky would flicker (scene 15).
+// objects), a fourth that no recipe looks up, and six trunks (its last six), in the fog (white
+// beyond 0.5 units) (scene 15). The whole view rolls about the middle of the frame, so whatever
+// stands near the middle turns slowly and whatever stands out from it sweeps by: the stars stand
+// in one column through the middle, turning about their own hearts or sweeping past with soft
+// edges, and the trunks stand in two rows either side of the column, out of the stars' way.
+// The eye drifts on a small loop in front of them, close enough to the loop's middle that the
+// column and the rows never cross.
 AseScene sterneScene()
 {
     AseScene s;
     s.fileName = recipeFile(15, 0);
-    s.materials = {texturedMaterial("glass", "glass.jpg", 1, 1), texturedMaterial("column", "column.jpg", 1, 4)};
-    // The stars keep apart, so no outline ever crosses another star's glow: two low on either
-    // side, one high in the middle (the timing script keeps them at those heights).
-    s.objects.push_back(object(recipeName(15, 0, 0), {-0.08f, 0.1f, 0.03f}, starMesh(0.075f, 5), 0));
-    s.objects.push_back(object(recipeName(15, 0, 1), {0.08f, 0.1f, -0.04f}, starMesh(0.065f, 5), 0));
+    s.materials = {texturedMaterial("glass", "glass.jpg", 1, 1), texturedMaterial("column", "column.jpg", 1, 1)};
+    // In the middle of the frame, below it and above it (the timing script keeps them at those
+    // heights, a little above and below the eye's).
+    s.objects.push_back(object(recipeName(15, 0, 0), {0.0f, 0.2f, 0.03f}, starMesh(0.05f, 5), 0));
+    s.objects.push_back(object(recipeName(15, 0, 1), {0.0f, 0.07f, -0.04f}, starMesh(0.055f, 5), 0));
     s.objects.push_back(object("Vieleck03", {0.0f, -0.3f, 0.0f}, starMesh(0.04f, 6), 0));
-    s.objects.push_back(object(recipeName(15, 0, 2), {0.0f, 0.3f, 0.07f}, starMesh(0.06f, 6), 0));
-    // The trunks stand in an arc behind the stars, 0.46 from the middle of the eye's loop, where
-    // the fog has taken more than half of their colour: pale shadows in the mist. None stands in
-    // the line of sight: a trunk's line keeps its distance from the middle of the frame as the view
-    // rolls, and near the middle it would turn too slowly for its edges to move smoothly.
-    const float trunkAngles[6] = {-1.0f, -0.8f, -0.62f, 0.62f, 0.8f, 1.0f};
+    s.objects.push_back(object(recipeName(15, 0, 2), {0.0f, 0.3f, 0.07f}, starMesh(0.04f, 6), 0));
+    // The trunks: lines off the middle by 0.3 to 0.55 of the frame's height, so they
+    // sweep by 2 to 4 pixels a frame as the view rolls, side by side without overlapping (the
+    // white outline of one over the bark of another would be a sharp edge), from 0.4 to 0.47
+    // away, where the fog starts to veil them: the innermost, which sweeps slowest, palest. Each trunk's picture is laid across it as the
+    // eye sees it, white (the fog's and the sky's colour) at both outlines and bark in between,
+    // so its outlines have nothing to show as they sweep by; along the trunk the picture does
+    // not change, so the show's scroll of it round the trunk changes nothing.
+    const V3 eyeMiddle{0, 0.2f, 0.33f};
+    struct Trunk {
+        float angle, distance;
+    };
+    const Trunk trunks[6] = {{-0.34f, 0.4f}, {0.34f, 0.4f}, {-0.43f, 0.43f}, {0.43f, 0.43f}, {-0.245f, 0.47f}, {0.245f, 0.47f}};
+    const int round = 32, up = 8;
     for (int k = 0; k < 6; ++k) {
-        const float a = trunkAngles[k];
-        s.objects.push_back(object(recipeName(15, 0, 3 + k), {0.46f * std::sin(a), 0.0f, 0.33f - 0.46f * std::cos(a)},
-                                   cylinderMesh(0.022f, 2.0f, 24, 8), 1));
+        const Trunk t = trunks[k];
+        const V3 at = eyeMiddle + V3{t.distance * std::sin(t.angle), -0.2f, -t.distance * std::cos(t.angle)};
+        const V3 side{std::cos(t.angle), 0, std::sin(t.angle)}; // across the line of sight
+        Mesh trunk = cylinderMesh(0.02f, 2.0f, round, up);
+        for (int j = 0; j <= up; ++j)
+            for (int i = 0; i <= round; ++i) {
+                const float a = float(i) / float(round) * 2 * pi;
+                const float across = std::cos(a) * side.x + std::sin(a) * side.z;
+                trunk.texVertices[size_t(j * (round + 1) + i)] = {float(j) / float(up), 0.5f + 0.5f * across, 0};
+            }
+        s.objects.push_back(object(recipeName(15, 0, 3 + k), at, trunk, 1));
     }
-    s.shapes.push_back(loopShape("Round01", {0, 0.2f, 0.33f}, 0.05f, 100, 0.02f, 2));
-    s.cameras.push_back(camera({0.05f, 0.2f, 0.33f}, {0, 0.18f, 0}));
+    s.shapes.push_back(loopShape("Round01", eyeMiddle, 0.03f, 100, 0.015f, 2));
+    s.cameras.push_back(camera(eyeMiddle + V3{0.03f, 0, 0}, {0, 0.18f, 0}));
     return s;
 }
 

@@ -63,8 +63,8 @@ struct PulseLook {
     int scene;
     float alpha, size;
 };
-constexpr PulseLook pulseLooks[] = {{1, 0.16f, 0.37f}, {2, 0.18f, 0.37f}, {6, 0.12f, 0.37f}, {9, 0.25f, 0.37f},
-                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.3f, 0.37f}, {15, 0.25f, 0.37f},
+constexpr PulseLook pulseLooks[] = {{1, 0.16f, 0.37f}, {2, 0.18f, 0.2f}, {6, 0.12f, 0.37f}, {9, 0.25f, 0.37f},
+                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.12f, 0.37f}, {15, 0.25f, 0.37f},
                                     {17, 0.2f, 0.37f}};
 
 // The light over the scene on every kick, a glow inside the frame's margins like a title: it
@@ -110,8 +110,8 @@ std::string scriptText()
     t.line("+createmaskedobject 2 : canopymask.jpg / canopy.jpg");
     t.line("# 3: the press's title, dark ink multiplied into the light sky");
     t.line("+createobject 3 : press.jpg - 1");
-    t.line("# 4: glowing word over the dusky bloom background, added");
-    t.line("+createobject 4 : bloom.jpg - 2");
+    t.line("# 4: the bloom's title, light letters cut in by their mask over the pale shells");
+    t.line("+createmaskedobject 4 : bloommask.jpg / bloom.jpg");
     t.line("# 5: credits card, blended with its opacity");
     t.line("+createobject 5 : credits.jpg - 0");
     t.line("# 6: a turning rosette (one tile: only one-tile pictures turn, a wider one would split");
@@ -134,6 +134,8 @@ std::string scriptText()
     t.line("+createobject 17 : nightfall.jpg - 0");
     t.line("# 18: the light that pulses on every kick, added over the scene");
     t.line("+createobject 18 : pulse.jpg - 2");
+    t.line("# 19: the evening's mist over the greetings, added over the whole frame");
+    t.line("+createobject 19 : dusk.jpg - 2");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -141,7 +143,7 @@ std::string scriptText()
     t.line("+picpos 1 : -0.336 / -0.2");
     t.line("+picpos 2 : -0.18 / 0.25");
     t.line("+picpos 3 : -0.33 / 0.21");
-    t.line("+picpos 4 : -0.16 / -0.2");
+    t.line("+picpos 4 : -0.1 / -0.2");
     t.line("+picpos 5 : -0.1 / -0.27");
     t.line("+picpos 6 : -0.28 / 0.16");
     t.line("+picpos 7 : -0.12 / 0.22");
@@ -152,6 +154,7 @@ std::string scriptText()
     t.line("+picpos 16 : 0 / 0");
     t.line("+picpos 17 : 0 / 0");
     t.line("+picpos 18 : 0 / 0");
+    t.line("+picpos 19 : 0 / 0");
     t.blank();
     kickPulses(t);
 
@@ -187,14 +190,12 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(6);
-    t.line("# ---- in bloom (%g-%g): fades in out of a blur, fades out", at.start, at.start + at.length);
-    t.line("picsize 4 : %g : 13.1 / 0.16 - 0.16", at.start + 1.9);
-    t.line("picalpha 4 : %g : 2 / 0 - 1", at.start + 2);
-    // The blur clears with the fade: a blur still clearing later would change the letters by
-    // less than a level a frame, in steps.
-    t.line("picblur 4 : %g : 2 / 0 - 1", at.start + 2);
-    t.line("picalpha 4 : %g : 2 / 1 - 0", at.start + 13);
-    t.line("picdisplay 4 : %g : 13", at.start + 2);
+    t.line("# ---- in bloom (%g-%g): the title zooms in over the shells, keeping its middle, and rests",
+           at.start, at.start + at.length);
+    t.line("picsize 4 : %g : 1 / 0.1 - 0.16", at.start + 2);
+    t.line("picmovex 4 : %g : 1 / 0 - 0.06", at.start + 2);
+    t.line("picsize 4 : %g : 11.1 / 0.16 - 0.16", at.start + 3);
+    t.line("picdisplay 4 : %g : 12", at.start + 2);
     t.blank();
 
     at = sceneSpan(9);
@@ -216,7 +217,12 @@ std::string scriptText()
 
     // The word shakes from the beat before the first race through the second (the short
     // slow-down between them keeps it), and a copy from the beat before the third to its end.
+    // It hops once a beat, by a few pixels: the show moves it again at the first frame more than
+    // the interval after its last hop, so an interval a little under the beat makes it 15 frames
+    // at 30 fps and 30 at 60, on the beat at either. Sharp letters jumping further, or more often,
+    // shake the frame at race speed.
     at = sceneSpan(5);
+    constexpr double wordHop = beatSeconds - 0.01, wordHopDivisor = 180;
     const std::vector<Span> races = tunnelRaces();
     if (races.size() >= 3) {
         const double first = beatBefore(races[0].from), firstLength = tenthBefore(races[1].to) - first;
@@ -225,10 +231,10 @@ std::string scriptText()
                at.start + at.length);
         t.line("#      before the camera's speed-ups at %g and %g", races[0].from, races[2].from);
         t.line("picsize 7 : %g : %g / 0.12 - 0.12", first - 0.1, firstLength + 0.2);
-        t.line("picwackel 7 : %g : %g / 0.0625 : 70", first, firstLength);
+        t.line("picwackel 7 : %g : %g / %g : %g", first, firstLength, wordHop, wordHopDivisor);
         t.line("picdisplay 7 : %g : %g", first, firstLength);
         t.line("picsize 8 : %g : %g / 0.1 - 0.1", second - 0.1, secondLength + 0.2);
-        t.line("picwackel 8 : %g : %g / 0.0625 : 50", second, secondLength);
+        t.line("picwackel 8 : %g : %g / %g : %g", second, secondLength, wordHop, wordHopDivisor);
         t.line("picdisplay 8 : %g : %g", second, secondLength);
     }
     t.line("cameraschwingx %g : 8 / 0 - 1", at.start + 24);
@@ -245,15 +251,15 @@ std::string scriptText()
     at = sceneSpan(15);
     t.line("# ---- starlit grove (%g-%g): the three stars rise and fall with the phrases, the two",
            at.start, at.start + at.length);
-    t.line("#      beside each other low, the third high above them, so they never overlap");
-    t.line("starmove 0 : %g : 8 / 0.09 - 0.13", at.start);
-    t.line("starmove 1 : %g : 8 / 0.13 - 0.08", at.start);
+    t.line("#      one after the other in a column through the middle, so they never overlap");
+    t.line("starmove 0 : %g : 8 / 0.19 - 0.21", at.start);
+    t.line("starmove 1 : %g : 8 / 0.09 - 0.06", at.start);
     t.line("starmove 2 : %g : 8 / 0.29 - 0.32", at.start);
-    t.line("starmove 0 : %g : 8 / 0.13 - 0.08", at.start + 8);
-    t.line("starmove 1 : %g : 8 / 0.08 - 0.12", at.start + 8);
+    t.line("starmove 0 : %g : 8 / 0.21 - 0.19", at.start + 8);
+    t.line("starmove 1 : %g : 8 / 0.06 - 0.08", at.start + 8);
     t.line("starmove 2 : %g : 8 / 0.32 - 0.29", at.start + 8);
-    t.line("starmove 0 : %g : 8 / 0.08 - 0.12", at.start + 16);
-    t.line("starmove 1 : %g : 8 / 0.12 - 0.09", at.start + 16);
+    t.line("starmove 0 : %g : 8 / 0.19 - 0.21", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.08 - 0.06", at.start + 16);
     t.line("starmove 2 : %g : 8 / 0.29 - 0.31", at.start + 16);
     t.blank();
 
@@ -261,7 +267,10 @@ std::string scriptText()
     t.line("# ---- greetings (%g-%g): the header stays at the top; below the knot of lights one", at.start,
            at.start + at.length);
     t.line("#      greeting after another zooms in, every three bars, all at one size;");
-    t.line("#      the glow cloud of the knot pulses on every kick");
+    t.line("#      the glow cloud of the knot pulses on every kick; the evening's veil turns the");
+    t.line("#      canopy's leaves and bark to dusk, so the greetings do not replay the canopy");
+    t.line("picsize 19 : %g : %g / 0.8 - 0.8", at.start - 0.1, at.length + 0.2);
+    t.line("picdisplay 19 : %g : %g", at.start, at.length);
     // The header goes with the last greeting, not half a second after it.
     const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
     t.line("picsize 10 : %g : %g / 0.1 - 0.1", at.start - 0.1, lastGreetingEnd + 0.2);
@@ -279,9 +288,10 @@ std::string scriptText()
     t.blank();
     at = sceneSpan(18);
     const double fadeOut = double(showLength) - barSeconds;
-    t.line("# ---- outro (%g-): the closing picture; fireflies drift in and turn over it; the picture", at.start);
-    t.line("#      fades to black by %g, the music by %g", fadeOut - 3.5, fadeOut);
+    t.line("# ---- outro (%g-): the closing picture; fireflies drift in out of a blur and turn", at.start);
+    t.line("#      over it; the picture fades to black by %g, the music by %g", fadeOut - 3.5, fadeOut);
     t.line("picalpha 16 : %g : 2 / 0 - 1", at.start);
+    t.line("picblur 16 : %g : 2 / 0 - 1", at.start); // out of a blur as they come (1: sharp)
     t.line("picsize 16 : %g : %g / 0.75 - 0.9", at.start - 0.1, fadeOut - at.start + 0.2);
     t.line("picrota 16 : %g : %g / 0 - 150", at.start - 0.1, fadeOut - at.start + 0.2);
     t.line("picdisplay 16 : %g : %g", at.start, fadeOut - at.start);

@@ -57,6 +57,7 @@ std::string manifestJson()
     j += "  \"timingScript\": " + quoted(timingScriptFileName) + ",\n";
     j += "  \"firstFixedSlot\": " + std::to_string(firstFixedSlot) + ",\n";
     j += "  \"firstScriptSlot\": " + std::to_string(firstScriptSlot) + ",\n";
+    j += "  \"openingLogoEnd\": " + number(openingLogoEnd, true) + ",\n";
 
     j += "  \"sceneFiles\": [\n";
     for (int i = 0; i < int(sceneFiles.size()); ++i) {

@@ -544,10 +544,10 @@ def check_cues(t, manifest, report):
 
     windows = manifest["tunnelWindows"]
     bounds = sorted({b for w in windows for b in (w["from"], w["to"]) if b is not None})
-    wanted = script_times[1:-1] + bounds
+    wanted = sorted(script_times[1:-1] + bounds + [manifest["openingLogoEnd"]])
     crashes = report["music"]["crashes"]
     if not same_times(crashes, wanted):
-        fail("crashes at %s s, wanted on the scene changes and the tunnel's windows: %s s"
+        fail("crashes at %s s, wanted on the scene changes, the tunnel's windows and the logo's exit: %s s"
              % (sorted(crashes), sorted(wanted)))
 
     races = [w for w in windows if w["eyeSeconds"] < RACE_EYE_SECONDS]

@@ -213,6 +213,17 @@ AseScene morphScene()
     return s;
 }
 
+// One light of a glow cloud: a tiny triangle whose first corner is where the show puts the sprite.
+void addLightFace(Mesh& m, V3 p)
+{
+    const int k = int(m.vertices.size());
+    m.vertices.push_back(p);
+    m.vertices.push_back(p + V3{0.002f, 0, 0});
+    m.vertices.push_back(p + V3{0, 0.002f, 0});
+    for (int c = 0; c < 3; ++c) m.texVertices.push_back({0.5f, 0.5f, 0});
+    m.faces.push_back({k, k + 1, k + 2});
+}
+
 // A (p, q) torus knot of the given outer radius as a string of n lights, evenly spaced along
 // it: n small triangles, each with its own first corner. The show draws faces 1 to n - 2 as glow
 // sprites, so two more triangles than lights are made and the outer two stand in the gaps.
@@ -236,13 +247,7 @@ Mesh knotLights(float radius, int p, int q, int n)
         while (j > 0 && length[j] > want) --j;
         while (j + 1 < length.size() && length[j + 1] <= want) ++j;
         const float f = j + 1 < length.size() ? (want - length[j]) / std::max(length[j + 1] - length[j], 1e-9f) : 0;
-        V3 pt = at((float(j) + f) / fine * 2 * pi);
-        int base = int(m.vertices.size());
-        m.vertices.push_back(pt);
-        m.vertices.push_back(pt + V3{0.002f, 0, 0});
-        m.vertices.push_back(pt + V3{0, 0.002f, 0});
-        for (int c = 0; c < 3; ++c) m.texVertices.push_back({0.5f, 0.5f, 0});
-        m.faces.push_back({base, base + 1, base + 2});
+        addLightFace(m, at((float(j) + f) / fine * 2 * pi));
     }
     m.texFaces = m.faces;
     return m;
@@ -462,13 +467,7 @@ Mesh lightRing(float radius, int n)
     Mesh m;
     for (int i = 0; i < n; ++i) {
         float a = float(i) / float(n) * 2 * pi;
-        V3 p{radius * std::cos(a), radius * std::sin(a), 0};
-        int k = int(m.vertices.size());
-        m.vertices.push_back(p);
-        m.vertices.push_back(p + V3{0.002f, 0, 0});
-        m.vertices.push_back(p + V3{0, 0.002f, 0});
-        for (int c = 0; c < 3; ++c) m.texVertices.push_back({0.5f, 0.5f, 0});
-        m.faces.push_back({k, k + 1, k + 2});
+        addLightFace(m, {radius * std::cos(a), radius * std::sin(a), 0});
     }
     m.texFaces = m.faces;
     return m;

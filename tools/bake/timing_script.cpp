@@ -270,6 +270,9 @@ std::string scriptText()
     t.line("#      the glow cloud of the knot pulses on every kick; the evening's veil turns the");
     t.line("#      canopy's leaves and bark to dusk, so the greetings do not replay the canopy");
     t.line("picsize 19 : %g : %g / 0.8 - 0.8", at.start - 0.1, at.length + 0.2);
+    // The mist thins over the last two bars, so the greetings are no brighter than the closing
+    // card by more than a step when it comes (there, unlike the other cuts, the music does not hit).
+    t.line("picalpha 19 : %g : %g / 1 - 0.35", at.start + at.length - 2 * barSeconds, 2 * barSeconds);
     t.line("picdisplay 19 : %g : %g", at.start, at.length);
     // The header goes with the last greeting, not half a second after it.
     const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;

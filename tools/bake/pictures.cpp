@@ -520,16 +520,19 @@ Canvas tossi()
 // The press's wobbling sheets: folds of silk, two colours in soft waves across the sheet (v, round
 // the lathe's axis), gently warped. The sheets sway sideways several pixels a frame, and waves
 // across them slide by with the sway, so every pixel changes smoothly by several levels a frame;
-// along the sheet (u, down the screen) the colour stays the same. Towards the sheet's far side
-// (v 0.3 to 0.8) the waves die out into their middle tone: that is where the sheet turns
-// edge-on and squeezes the across direction into a few pixels, and waves there would alias.
+// along the sheet (u, down the screen) the colour stays the same. The opaque sheet shows about v
+// 0.15 to 0.5, where the waves run at full depth, dark to light, so that every pixel there
+// changes by several levels a frame; past v 0.45 they die out into a pale tone: that is where
+// the sheet turns edge-on behind the veils and squeezes the across direction into a few pixels,
+// and waves there would alias.
 Canvas marble(Rgb a, Rgb b, int seed)
 {
     Canvas c(256, 256);
     paint(c, [&](float u, float v, Rgb) {
         float n = fbm(u, v, 2, 2, seed);
         float wave = std::sin((v * 20 + n * 3.0f) * pi);
-        float s = 0.5f + 0.5f * wave * smooth(0.8f, 0.3f, v);
+        const float fade = smooth(0.65f, 0.45f, v);
+        float s = (0.5f + 0.5f * wave) * fade + 0.8f * (1 - fade);
         return mix(a, b, s);
     });
     return lowPassTiled(c, 1);
@@ -903,8 +906,10 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "licht4.jpg", dew);
     groveLayers(out);
     add(out, "tossi.jpg", tossi());
-    add(out, "schwabbel.jpg", marble(hex(0x6A3414), cream, 221)); // deep folds: the wobble shows
-    add(out, "schwabbel2.jpg", marble(hex(0x2E6A4A), paleGreen, 222));
+    add(out, "schwabbel.jpg", marble(hex(0x38180A), hex(0xFFF6E6), 221)); // deep folds: the wobble shows
+    // The green veil is seen at a third of its colour, folding over itself: an even sage, for
+    // waves that faint would change by less than a level a frame, and flip where it folds.
+    add(out, "schwabbel2.jpg", Canvas(256, 256, mix(hex(0x2E6A4A), paleGreen, 0.5f)));
     add(out, "po-7.jpg", orchardLandscape(3, hex(0xA8BCCC), hex(0xE4CCB4), hex(0x6E9A5E))); // a hazy morning, not a white sky
     add(out, "po-5.jpg", orchardLandscape(7, hex(0xF4D8D0), hex(0xFFF4E4), hex(0x7E9A6A)));
     Cutout five = branchFrame(231, "dawn");

@@ -63,7 +63,7 @@ struct PulseLook {
     int scene;
     float alpha, size;
 };
-constexpr PulseLook pulseLooks[] = {{1, 0.16f, 0.37f}, {2, 0.18f, 0.2f}, {6, 0.12f, 0.37f}, {9, 0.25f, 0.37f},
+constexpr PulseLook pulseLooks[] = {{1, 0.16f, 0.37f}, {6, 0.12f, 0.37f}, {9, 0.25f, 0.37f},
                                     {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.12f, 0.37f}, {15, 0.25f, 0.37f},
                                     {17, 0.2f, 0.37f}};
 
@@ -183,9 +183,10 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(2);
-    t.line("# ---- the cider press (%g-%g): the title drops in a little from above", at.start, at.start + at.length);
+    t.line("# ---- the cider press (%g-%g): the title stands still over the sky (dark letters sliding", at.start,
+           at.start + at.length);
+    t.line("#      a fraction of a pixel a frame would shimmer against the swaying sheets)");
     t.line("picsize 3 : %g : 12.1 / 0.11 - 0.11", at.start + 1.9);
-    t.line("picmovey 3 : %g : 2 / 0.04 - 0", at.start + 2);
     t.line("picdisplay 3 : %g : 12", at.start + 2);
     t.blank();
 

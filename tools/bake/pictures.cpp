@@ -800,19 +800,39 @@ Canvas fireflies()
 
 // The light that pulses on the kick (one tile, added): a soft warm glow on black, black at the
 // tile's inscribed circle, so it scales up without an edge showing.
-// Added over the whole frame of the greetings: a lilac mist above, a rose glow low down, faint
-// at the corners, so the canopy's greens and browns turn to a lit evening and the greetings do
-// not replay the canopy. Smooth, since it is drawn four times its size.
-Canvas duskVeil()
+// The greetings' night, cut over the whole frame by its mask: the canopy dims to a deep blue
+// evening towards the edges, so the knot of lights in the middle is what shines, and dark boughs
+// reach in from the corners to frame it. The night adds a little indigo where it dims, and a warm
+// haze about the knot. Smooth, since it is drawn four times its size; it holds still, so the
+// boughs' soft edges never move.
+void nightFrame(Pictures& out)
 {
-    Canvas c(256, 256);
-    paint(c, [](float u, float v, Rgb) {
-        const Rgb high = hex(0x2C2250), low = hex(0x562440);
-        const float du = u - 0.5f, dv = v - 0.55f;
-        const float corner = 1.0f - 0.5f * smooth(0.1f, 0.6f, std::sqrt(du * du + dv * dv));
-        return mix(high, low, smooth(0.15f, 0.9f, v)) * corner;
+    Canvas fg(256, 256), mask(256, 256);
+    Mask boughs(256, 256);
+    BakeRandom rnd(251);
+    const float corners[4][2] = {{0, 48}, {256, 40}, {0, 214}, {256, 222}};
+    for (const auto& c : corners)
+        for (int i = 0; i < 9; ++i) {
+            const float t = rnd.range(0, 1), inward = c[0] < 128 ? 1.0f : -1.0f, down = c[1] < 128 ? 1.0f : -1.0f;
+            softDisc(boughs, c[0] + inward * t * 80, c[1] + down * (rnd.range(-10, 16) + t * 12), rnd.range(12, 22) * (1.2f - t * 0.5f),
+                     6);
+        }
+    boughs = blurMask(boughs, 3);
+    paint(mask, [&](float u, float v, Rgb) {
+        const float du = u - 0.53f, dv = v - 0.47f, r = std::sqrt(du * du + dv * dv);
+        const float open = smooth(0.55f, 0.12f, r);
+        const float b = std::clamp(boughs.at(int(u * 255), int(v * 255)), 0.0f, 1.0f);
+        const float level = (0.3f + 0.5f * open) * (1 - 0.85f * b);
+        return Rgb{level * 0.72f, level * 0.82f, level};
     });
-    return c;
+    paint(fg, [&](float u, float v, Rgb) {
+        const float du = u - 0.53f, dv = v - 0.47f, r = std::sqrt(du * du + dv * dv);
+        const float open = smooth(0.55f, 0.12f, r);
+        const float b = std::clamp(boughs.at(int(u * 255), int(v * 255)), 0.0f, 1.0f);
+        return mix(mix(hex(0x161432), hex(0x2A1A14), open), hex(0x0C0A14), b);
+    });
+    add(out, "dusk.jpg", fg);
+    add(out, "duskmask.jpg", mask);
 }
 
 Canvas pulseLight()
@@ -839,7 +859,7 @@ void timingPictures(Pictures& out)
     add(out, "emblem.jpg", emblem());
     add(out, "fireflies.jpg", fireflies());
     add(out, "nightfall.jpg", Canvas(256, 256, black));
-    add(out, "dusk.jpg", duskVeil());
+    nightFrame(out);
     add(out, "pulse.jpg", pulseLight());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     add(out, "tails.jpg", inkText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), bottle));

@@ -265,9 +265,10 @@ AseScene greetzScene()
     glow.diffuse = {1.0f, 0.8f, 0.5f};
     s.materials = {glow};
     s.objects.push_back(object(recipeName(17, 1, 0), {0, 0, 0}, knotLights(1.0f, 2, 3, 150), 0));
-    // Far enough back that the knot keeps to the middle of the frame, a little above centre,
-    // between the greetings' header at the top left and the greetings at the bottom.
-    s.cameras.push_back(camera({0.4f, 1.5f, 5.8f}, {0, -0.4f, 0}));
+    // Close enough that the knot fills the ring's opening and spills over the bark, the star of
+    // the greetings, a little above centre between the header at the top left and the greetings
+    // at the bottom.
+    s.cameras.push_back(camera({0.3f, 1.15f, 4.3f}, {0, -0.3f, 0}));
     s.lights.push_back({"Omni01", {0.5f, 0.8f, 0.5f}});
     return s;
 }

@@ -134,8 +134,8 @@ std::string scriptText()
     t.line("+createobject 17 : nightfall.jpg - 0");
     t.line("# 18: the light that pulses on every kick, added over the scene");
     t.line("+createobject 18 : pulse.jpg - 2");
-    t.line("# 19: the evening's mist over the greetings, added over the whole frame");
-    t.line("+createobject 19 : dusk.jpg - 2");
+    t.line("# 19: the greetings' night over the whole frame, cut in by its mask");
+    t.line("+createmaskedobject 19 : duskmask.jpg / dusk.jpg");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -268,12 +268,9 @@ std::string scriptText()
     t.line("# ---- greetings (%g-%g): the header stays at the top; below the knot of lights one", at.start,
            at.start + at.length);
     t.line("#      greeting after another zooms in, every three bars, all at one size;");
-    t.line("#      the glow cloud of the knot pulses on every kick; the evening's veil turns the");
-    t.line("#      canopy's leaves and bark to dusk, so the greetings do not replay the canopy");
+    t.line("#      the glow cloud of the knot pulses on every kick; the night dims the canopy");
+    t.line("#      towards the edges, boughs frame the knot, so the greetings do not replay the canopy");
     t.line("picsize 19 : %g : %g / 0.8 - 0.8", at.start - 0.1, at.length + 0.2);
-    // The mist thins over the last two bars, so the greetings are no brighter than the closing
-    // card by more than a step when it comes (there, unlike the other cuts, the music does not hit).
-    t.line("picalpha 19 : %g : %g / 1 - 0.35", at.start + at.length - 2 * barSeconds, 2 * barSeconds);
     t.line("picdisplay 19 : %g : %g", at.start, at.length);
     // The header goes with the last greeting, not half a second after it.
     const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;

@@ -744,17 +744,18 @@ void maskedText(Pictures& out, const char* name, const char* maskName, int w, co
     add(out, maskName, mask);
 }
 
-// The credits: cream and amber lines on an even plum card, blended with its opacity. The card
-// has no frame, so every tile edge is the same plum.
+// The credits: light lines on an even plum card, blended with its opacity. The card has no
+// frame, so every tile edge is the same plum. It is a low strip under the blossom, the roles and
+// the crew each on a line of their own as wide as the strip allows, so both read at 640x480 and
+// the blossom keeps the frame above it.
 Canvas creditsCard()
 {
-    // The card is shown small, under the blossom: both lines as wide as the card allows, so the
-    // credits read at 640x480 too.
-    Canvas c(512, 256, plum);
+    Canvas c(1024, 256, plum);
     const char* roles = "code · music · graphics";
     const char* crew = "the rovoza crew";
-    blendMask(c, setLine(512, roles, Font::serifItalic, fitTextSize(roles, Font::serifItalic, 60, 470), 88), peach);
-    blendMask(c, setLine(512, crew, Font::sansBold, fitTextSize(crew, Font::sansBold, 80, 470), 172), cream);
+    blendMask(c, setLine(1024, roles, Font::serifItalic, fitTextSize(roles, Font::serifItalic, 92, 900), 78),
+              mix(peach, cream, 0.6f));
+    blendMask(c, setLine(1024, crew, Font::sansBold, fitTextSize(crew, Font::sansBold, 100, 900), 182), cream);
     return c;
 }
 
@@ -864,17 +865,17 @@ void timingPictures(Pictures& out)
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     add(out, "tails.jpg", inkText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), bottle));
     maskedText(out, "greet.jpg", "greetmask.jpg", 512, fitted(512, "greetings to", Font::serifItalic, 90));
-    // The greetings all at one size: two lines each, the size the longest line allows.
+    // The greetings all at one size: two lines each, the size the longest line allows, light
+    // letters in a warm glow added over the night, dim enough not to burn white over the knot.
     const char* const greetings[] = {"all demo|makers", "everyone who still|writes their own tools",
                                      "every party,|big and small", "the keepers of|old machines",
                                      "and you,|in the audience"};
     int size = 84;
     for (const char* g : greetings) size = std::min(size, fitLines(1024, splitLines(g), Font::sans, 84));
     for (int i = 0; i < 5; ++i) {
-        char name[32], maskName[32];
+        char name[32];
         std::snprintf(name, sizeof name, "greet%d.jpg", i + 1);
-        std::snprintf(maskName, sizeof maskName, "greet%dmask.jpg", i + 1);
-        maskedText(out, name, maskName, 1024, {splitLines(greetings[i]), Font::sans, size});
+        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.6f, 0.3f));
     }
 }
 

@@ -187,6 +187,7 @@ std::string scriptText()
            at.start + at.length);
     t.line("#      a fraction of a pixel a frame would shimmer against the swaying sheets)");
     t.line("picsize 3 : %g : 12.1 / 0.11 - 0.11", at.start + 1.9);
+    t.line("picmovey 3 : %g : 12.1 / 0 - 0", at.start + 1.9); // its height held, like its size
     t.line("picdisplay 3 : %g : 12", at.start + 2);
     t.blank();
 

@@ -240,8 +240,7 @@ Mesh knotLights(float radius, int p, int q, int n)
     const int fine = 4096;
     std::vector<float> length{0};
     for (int i = 1; i <= fine; ++i) {
-        V3 d = at(float(i) / fine * 2 * pi) - at(float(i - 1) / fine * 2 * pi);
-        length.push_back(length.back() + std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+        length.push_back(length.back() + ::length(at(float(i) / fine * 2 * pi) - at(float(i - 1) / fine * 2 * pi)));
     }
     Mesh m;
     size_t j = 0;

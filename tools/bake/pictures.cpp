@@ -799,43 +799,58 @@ Canvas fireflies()
     return c;
 }
 
-// The light that pulses on the kick (one tile, added): a soft warm glow on black, black at the
-// tile's inscribed circle, so it scales up without an edge showing.
-// The greetings' night, cut over the whole frame by its mask: the canopy dims to a deep blue
-// evening towards the edges, so the knot of lights in the middle is what shines, and dark boughs
-// reach in from the corners to frame it. The night adds a little indigo where it dims, and a warm
-// haze about the knot. Smooth, since it is drawn four times its size; it holds still, so the
-// boughs' soft edges never move.
+// The greetings' night, cut over the whole frame by its mask (drawn as frame × mask + night):
+// a deep blue sky turning violet towards a soft glow of dusk along the ground, a few large soft
+// stars, and a round window with a wide soft edge where the knot of lights turns, the leaves
+// drifting behind it. Outside the window the mask all but closes, so the bark ring of the canopy
+// is gone and the greetings are a scene of their own. The picture holds still, so its soft stars
+// and the window's edge never move. It is shown at nightSize (one tile, centred), so only the
+// middle of the canvas is on screen; the shapes are laid out in screen pixels of a 1024 × 768
+// frame and mapped back to the canvas.
+constexpr float nightSize = 0.8f;                             // picsize of picture 19
+constexpr float nightWindowX = 616, nightWindowY = 350;       // where the knot turns on screen
+constexpr float nightWindowInner = 220, nightWindowOuter = 400; // open inside, closed outside
 void nightFrame(Pictures& out)
 {
+    constexpr float frameX = 0.5523f, frameY = 0.4142f; // the visible frame at depth 1
+    auto screen = [](float u, float v) {
+        const float x = (u - 0.5f) * 2 * nightSize, y = (0.5f - v) * 2 * nightSize;
+        return std::pair{(x + frameX) / (2 * frameX) * 1024, (frameY - y) / (2 * frameY) * 768};
+    };
+    // A few large stars in the sky about the window, none over the header at the top left.
+    struct Star {
+        float x, y, radius, light;
+    };
+    const Star stars[] = {{870, 70, 16, 0.55f}, {960, 230, 11, 0.4f}, {70, 250, 13, 0.45f},
+                          {185, 40, 10, 0.35f}, {640, 32, 9, 0.3f},   {910, 420, 10, 0.3f},
+                          {40, 420, 9, 0.3f},   {455, 28, 7, 0.25f}};
+    auto open = [](float sx, float sy) {
+        const float r = std::hypot(sx - nightWindowX, sy - nightWindowY);
+        return smooth(nightWindowOuter, nightWindowInner, r);
+    };
     Canvas fg(256, 256), mask(256, 256);
-    Mask boughs(256, 256);
-    BakeRandom rnd(251);
-    const float corners[4][2] = {{0, 48}, {256, 40}, {0, 214}, {256, 222}};
-    for (const auto& c : corners)
-        for (int i = 0; i < 9; ++i) {
-            const float t = rnd.range(0, 1), inward = c[0] < 128 ? 1.0f : -1.0f, down = c[1] < 128 ? 1.0f : -1.0f;
-            softDisc(boughs, c[0] + inward * t * 80, c[1] + down * (rnd.range(-10, 16) + t * 12), rnd.range(12, 22) * (1.2f - t * 0.5f),
-                     6);
-        }
-    boughs = blurMask(boughs, 3);
     paint(mask, [&](float u, float v, Rgb) {
-        const float du = u - 0.53f, dv = v - 0.47f, r = std::sqrt(du * du + dv * dv);
-        const float open = smooth(0.55f, 0.12f, r);
-        const float b = std::clamp(boughs.at(int(u * 255), int(v * 255)), 0.0f, 1.0f);
-        const float level = (0.3f + 0.5f * open) * (1 - 0.85f * b);
-        return Rgb{level * 0.72f, level * 0.82f, level};
+        const auto [sx, sy] = screen(u, v);
+        const float level = 0.9f * open(sx, sy);
+        return Rgb{level * 0.94f, level * 0.95f, level};
     });
     paint(fg, [&](float u, float v, Rgb) {
-        const float du = u - 0.53f, dv = v - 0.47f, r = std::sqrt(du * du + dv * dv);
-        const float open = smooth(0.55f, 0.12f, r);
-        const float b = std::clamp(boughs.at(int(u * 255), int(v * 255)), 0.0f, 1.0f);
-        return mix(mix(hex(0x161432), hex(0x2A1A14), open), hex(0x0C0A14), b);
+        const auto [sx, sy] = screen(u, v);
+        const float down = std::clamp(sy / 768, 0.0f, 1.0f);
+        Rgb sky = mix(hex(0x26347A), hex(0x5A4496), smooth(0.05f, 0.85f, down));
+        sky = sky + hex(0x8A4A4A) * (0.8f * smooth(0.55f, 1.05f, down)); // the dusk along the ground
+        for (const Star& s : stars) {
+            const float d = std::hypot(sx - s.x, sy - s.y) / s.radius;
+            sky = sky + hex(0xE8E4FF) * (s.light * std::exp(-d * d));
+        }
+        return sky * (1 - open(sx, sy));
     });
     add(out, "dusk.jpg", fg);
     add(out, "duskmask.jpg", mask);
 }
 
+// The light that pulses on the kick (one tile, added): a soft warm glow on black, black at the
+// tile's inscribed circle, so it scales up without an edge showing.
 Canvas pulseLight()
 {
     Canvas c(256, 256, black);

@@ -228,13 +228,17 @@ void addLightFace(Mesh& m, V3 p)
 }
 
 // A (p, q) torus knot of the given outer radius as a string of n lights, evenly spaced along
-// it: n small triangles, each with its own first corner. The show draws faces 1 to n - 2 as glow
-// sprites, so two more triangles than lights are made and the outer two stand in the gaps.
-Mesh knotLights(float radius, int p, int q, int n)
+// it, wound round `axis`: n small triangles, each with its own first corner. The show draws faces
+// 1 to n - 2 as glow sprites, so two more triangles than lights are made and the outer two stand
+// in the gaps.
+Mesh knotLights(float radius, int p, int q, int n, V3 axis)
 {
+    const V3 up = normalised(axis);
+    const V3 side = normalised(cross(up, std::abs(up.z) < 0.9f ? V3{0, 0, 1} : V3{1, 0, 0})), front = cross(side, up);
     auto at = [=](float t) {
         float r = radius * (2 + std::cos(float(q) * t)) / 3.0f;
-        return V3{r * std::cos(float(p) * t), radius * std::sin(float(q) * t) / 3.0f, r * std::sin(float(p) * t)};
+        return side * (r * std::cos(float(p) * t)) + up * (radius * std::sin(float(q) * t) / 3.0f) +
+               front * (r * std::sin(float(p) * t));
     };
     // Arc length along a fine sampling, then n points at equal steps of it.
     const int fine = 4096;
@@ -266,11 +270,14 @@ AseScene greetzScene()
     glow.name = "knot";
     glow.diffuse = {1.0f, 0.8f, 0.5f};
     s.materials = {glow};
-    s.objects.push_back(object(recipeName(17, 1, 0), {0, 0, 0}, knotLights(1.0f, 2, 3, 150), 0));
+    // The show spins the knot about (0.6, 1, 0.5); wound round an axis square to that, it tumbles
+    // as it turns, its loops sweeping across the window, where wound round the spin it would
+    // only slide along itself and look still.
+    s.objects.push_back(object(recipeName(17, 1, 0), {0, 0, 0}, knotLights(1.0f, 2, 5, 400, {0.6f, 1.0f, 0.5f}), 0));
     // Close enough that the knot fills the ring's opening and spills over the bark, the star of
     // the greetings, a little above centre between the header at the top left and the greetings
     // at the bottom.
-    s.cameras.push_back(camera({0.3f, 1.15f, 4.3f}, {0, -0.3f, 0}));
+    s.cameras.push_back(camera({1.493f, 2.71f, 1.773f}, {-0.181f, -0.08f, 0.376f}));
     s.lights.push_back({"Omni01", {0.5f, 0.8f, 0.5f}});
     return s;
 }

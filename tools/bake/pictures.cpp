@@ -808,7 +808,7 @@ Canvas fireflies()
 // middle of the canvas is on screen; the shapes are laid out in screen pixels of a 1024 × 768
 // frame and mapped back to the canvas.
 constexpr float nightSize = 0.8f;                             // picsize of picture 19
-constexpr float nightWindowX = 616, nightWindowY = 350;       // where the knot turns on screen
+constexpr float nightWindowX = 616, nightWindowY = 340;       // where the knot turns on screen
 constexpr float nightWindowInner = 220, nightWindowOuter = 400; // open inside, closed outside
 void nightFrame(Pictures& out)
 {
@@ -824,8 +824,9 @@ void nightFrame(Pictures& out)
     const Star stars[] = {{870, 70, 16, 0.55f}, {960, 230, 11, 0.4f}, {70, 250, 13, 0.45f},
                           {185, 40, 10, 0.35f}, {640, 32, 9, 0.3f},   {910, 420, 10, 0.3f},
                           {40, 420, 9, 0.3f},   {455, 28, 7, 0.25f}};
+    // The window closes sooner below its centre, so the greetings under it stand on the night.
     auto open = [](float sx, float sy) {
-        const float r = std::hypot(sx - nightWindowX, sy - nightWindowY);
+        const float dy = sy - nightWindowY, r = std::hypot(sx - nightWindowX, dy > 0 ? dy * 1.3f : dy);
         return smooth(nightWindowOuter, nightWindowInner, r);
     };
     Canvas fg(256, 256), mask(256, 256);

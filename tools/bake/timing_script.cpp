@@ -150,7 +150,7 @@ std::string scriptText()
     t.line("+picpos 8 : -0.1 / -0.22");
     t.line("+picpos 9 : -0.3 / 0.25");
     t.line("+picpos 10 : -0.39 / 0.26");
-    for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.3 / -0.25", g);
+    for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.3 / -0.27", g);
     t.line("+picpos 16 : 0 / 0");
     t.line("+picpos 17 : 0 / 0");
     t.line("+picpos 18 : 0 / 0");

@@ -826,20 +826,20 @@ void nightFrame(Pictures& out)
                           {40, 420, 9, 0.3f},   {455, 28, 7, 0.25f}};
     // The window closes sooner below its centre, so the greetings under it stand on the night.
     auto open = [](float sx, float sy) {
-        const float dy = sy - nightWindowY, r = std::hypot(sx - nightWindowX, dy > 0 ? dy * 1.3f : dy);
+        const float dy = sy - nightWindowY, r = std::hypot(sx - nightWindowX, dy > 0 ? dy * 1.45f : dy);
         return smooth(nightWindowOuter, nightWindowInner, r);
     };
     Canvas fg(256, 256), mask(256, 256);
     paint(mask, [&](float u, float v, Rgb) {
         const auto [sx, sy] = screen(u, v);
-        const float level = 0.9f * open(sx, sy);
+        const float level = open(sx, sy);
         return Rgb{level * 0.94f, level * 0.95f, level};
     });
     paint(fg, [&](float u, float v, Rgb) {
         const auto [sx, sy] = screen(u, v);
         const float down = std::clamp(sy / 768, 0.0f, 1.0f);
         Rgb sky = mix(hex(0x26347A), hex(0x5A4496), smooth(0.05f, 0.85f, down));
-        sky = sky + hex(0x8A4A4A) * (0.8f * smooth(0.55f, 1.05f, down)); // the dusk along the ground
+        sky = sky + hex(0x8A4A4A) * (0.7f * smooth(0.78f, 1.08f, down)); // the dusk along the ground, below the greetings
         for (const Star& s : stars) {
             const float d = std::hypot(sx - s.x, sy - s.y) / s.radius;
             sky = sky + hex(0xE8E4FF) * (s.light * std::exp(-d * d));
@@ -891,7 +891,7 @@ void timingPictures(Pictures& out)
     for (int i = 0; i < 5; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "greet%d.jpg", i + 1);
-        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.6f, 0.3f));
+        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.52f, 0.3f));
     }
 }
 

@@ -33,7 +33,7 @@ struct Script {
 // ribbon, swelling to its widest on each kick and back by the next beat (the greetings' kicks
 // are a second apart). Both ramps start on a beat; the swell is spread over half a second either
 // side of the kick, so the ribbon breathes with the beat and never jumps.
-constexpr double dotBase = 0.14, dotSwell = 0.12;
+constexpr double dotBase = 0.14, dotSwell = 0.18;
 void dotPulse(Script& t, double kick)
 {
     t.line("dotsize %g : %g / %g - %g", kick - beatSeconds, beatSeconds, dotBase, dotBase + dotSwell);

@@ -836,6 +836,7 @@ void timingPictures(Pictures& out)
     add(out, "emblem.jpg", emblem());
     add(out, "fireflies.jpg", fireflies());
     add(out, "nightfall.jpg", Canvas(256, 256, black));
+    add(out, "daybreak.jpg", Canvas(256, 256, black));
     add(out, "dusk.jpg", duskVeil());
     add(out, "pulse.jpg", pulseLight());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));

@@ -385,9 +385,22 @@ AseScene eightScene()
     // rising and falling so both tori are seen from above and from the side. At 0.3 s a vertex
     // the target circles in 30 s and the eye in 10.5 s: the sky sweeps by a few pixels a frame, so
     // its soft shafts of light change by several levels a frame rather than creeping by one.
-    const int loop = 100, eyeLoop = 35;
-    s.shapes.push_back(loopShape("TargetPath", {0, 0, 0}, 0.08f, loop, 0.03f, 1, 0.6f));
-    s.shapes.push_back(loopShape("EyePath", {0, 0.1f, 0}, 1.05f, eyeLoop, 0.35f, 1));
+    // Both paths run on past the scene's end (90 and 100 vertices, 27 and 30 s), so neither
+    // closes back to its first vertex while it is seen. The walk starts with the segment from
+    // vertex 1 and, at the show's first frame (second 0), starts its next segment one frame
+    // later: vertex 1 lies one frame's travel (a ninth of a segment at 30 fps) before vertex 2,
+    // so the first two frames are one frame's travel apart, not a whole segment's.
+    const int loop = 100, eyeLoop = 35, eyeVertices = 90;
+    AseShape target = loopShape("TargetPath", {0, 0, 0}, 0.08f, loop, 0.03f, 1, 0.6f);
+    AseShape eye = loopShape("EyePath", {0, 0.1f, 0}, 1.05f, eyeLoop, 0.35f, 1);
+    for (int i = eyeLoop; i < eyeVertices; ++i) eye.points.push_back(eye.points[size_t(i % eyeLoop)]);
+    for (AseShape* path : {&target, &eye}) {
+        std::vector<V3>& p = path->points;
+        p[1] = p[2] - (p[3] - p[2]) * (1.0f / 9);
+        p[0] = p[1];
+    }
+    s.shapes.push_back(target);
+    s.shapes.push_back(eye);
     s.cameras.push_back(camera({1.05f, 0.1f, 0}, {0.08f, 0, 0}));
     return s;
 }

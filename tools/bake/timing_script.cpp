@@ -136,6 +136,8 @@ std::string scriptText()
     t.line("+createobject 18 : pulse.jpg - 2");
     t.line("# 19: the evening's mist over the greetings, added over the whole frame");
     t.line("+createobject 19 : dusk.jpg - 2");
+    t.line("# 20: the dark the show comes out of, blended over the whole frame");
+    t.line("+createobject 20 : daybreak.jpg - 0");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -155,6 +157,7 @@ std::string scriptText()
     t.line("+picpos 17 : 0 / 0");
     t.line("+picpos 18 : 0 / 0");
     t.line("+picpos 19 : 0 / 0");
+    t.line("+picpos 20 : 0 / 0");
     t.blank();
     kickPulses(t);
 
@@ -171,6 +174,11 @@ std::string scriptText()
     t.line("picalpha 1 : %g : 2 / 0 - 1", at.start + 6);
     t.line("picalpha 1 : %g : 2 / 1 - 0", at.start + 20);
     t.line("picdisplay 1 : %g : 16", at.start + 6);
+    // The show comes out of black: the dark lies over the first frame at full strength (the ramp
+    // starts a beat before the show, so its first frame is already inside it) and clears by 2 s.
+    t.line("picsize 20 : %g : %g / 0.8 - 0.8", at.start - 0.6, 2.7);
+    t.line("picalpha 20 : %g : %g / %g - 0", at.start - beatSeconds, 2 + beatSeconds, 1 + beatSeconds / 2);
+    t.line("picdisplay 20 : %g : %g", at.start - beatSeconds, 2 + beatSeconds);
     t.blank();
 
     at = sceneSpan(1);

@@ -840,7 +840,9 @@ void timingPictures(Pictures& out)
     add(out, "dusk.jpg", duskVeil());
     add(out, "pulse.jpg", pulseLight());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
-    add(out, "tails.jpg", inkText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), bottle));
+    // Added over the comet's dusk sky: pale peach letters in a faint amber haze, dim enough that
+    // the sky's blue under them stays short of white.
+    add(out, "tails.jpg", glowText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), peach * 0.45f, 0.3f));
     maskedText(out, "greet.jpg", "greetmask.jpg", 512, fitted(512, "greetings to", Font::serifItalic, 90));
     // The greetings all at one size: two lines each, the size the longest line allows.
     const char* const greetings[] = {"all demo|makers", "everyone who still|writes their own tools",

@@ -40,6 +40,38 @@ void dotPulse(Script& t, double kick)
     t.line("dotsize %g : %g / %g - %g", kick, beatSeconds, dotBase + dotSwell, dotBase);
 }
 
+// Titles come and go on a beat with a quick ramp, three frames at 30 fps, never in one frame.
+// Pictures whose blending takes an opacity (added, blended) fade; the masked and multiplied ones,
+// whose blending ignores it, grow out of their middle and shrink back into it. A picture that
+// grows keeps its middle in place: x moves left by a tile step for each further tile. The holds
+// come first and cover the whole display, so every frame of it sees a size (a ramp acts only
+// strictly inside its interval); the ramps written after them win where they overlap.
+constexpr double titleRamp = 0.1;
+
+// Picture `p` of `tiles` tiles across, at `size`, from `from` (a beat) until `until` (a beat),
+// where it starts to shrink away.
+void zoomTitle(Script& t, int p, int tiles, double size, double from, double until)
+{
+    const double middle = (tiles - 1) * size;
+    t.line("picsize %d : %g : %g / %g - %g", p, from - 0.1, until - from + titleRamp + 0.2, size, size);
+    t.line("picmovex %d : %g : %g / 0 - 0", p, from - 0.1, until - from + titleRamp + 0.2);
+    t.line("picsize %d : %g : %g / 0 - %g", p, from, titleRamp, size);
+    t.line("picmovex %d : %g : %g / %g - 0", p, from, titleRamp, -middle);
+    t.line("picsize %d : %g : %g / %g - 0", p, until, titleRamp, size);
+    t.line("picmovex %d : %g : %g / 0 - %g", p, until, titleRamp, -middle);
+    t.line("picdisplay %d : %g : %g", p, from, until - from + titleRamp);
+}
+
+// Picture `p` at `size` and opacity `alpha`, fading in at `from` and out at `until` (beats).
+void fadeTitle(Script& t, int p, double size, double alpha, double from, double until)
+{
+    t.line("picsize %d : %g : %g / %g - %g", p, from - 0.1, until - from + titleRamp + 0.2, size, size);
+    t.line("picalpha %d : %g : %g / %g - %g", p, from - 0.1, until - from + titleRamp + 0.2, alpha, alpha);
+    t.line("picalpha %d : %g : %g / 0 - %g", p, from, titleRamp, alpha);
+    t.line("picalpha %d : %g : %g / %g - 0", p, until, titleRamp, alpha);
+    t.line("picdisplay %d : %g : %g", p, from, until - from + titleRamp);
+}
+
 // Where scene `scene` starts and how long it runs, in seconds. Every scene the script places
 // pictures in has a section (checkShowSections holds every recipe to one).
 struct Stretch {
@@ -120,8 +152,8 @@ std::string scriptText()
     t.line("# 7, 8: the tunnel's shaking word, and a copy of it for the second break");
     t.line("+createobject 7 : faster.jpg - 1");
     t.line("+copyobject 8 : 7");
-    t.line("# 9: title of the comet, in the white sky above it");
-    t.line("+createobject 9 : tails.jpg - 1");
+    t.line("# 9: title of the comet, glowing letters added over the dusk sky above it");
+    t.line("+createobject 9 : tails.jpg - 2");
     t.line("# 10 to 15: greetings, cut in by their masks");
     t.line("+createmaskedobject 10 : greetmask.jpg / greet.jpg");
     t.line("+createmaskedobject 11 : greet1mask.jpg / greet1.jpg");
@@ -182,28 +214,21 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(1);
-    t.line("# ---- under the canopy (%g-%g): the title zooms in over the leaves and rests", at.start,
+    t.line("# ---- under the canopy (%g-%g): the title grows in over the leaves and rests", at.start,
            at.start + at.length);
-    t.line("picsize 2 : %g : 1 / 0.06 - 0.1", at.start + 2);
-    t.line("picmovex 2 : %g : 1 / 0 - 0.12", at.start + 2);
-    t.line("picsize 2 : %g : 11.1 / 0.1 - 0.1", at.start + 3);
-    t.line("picdisplay 2 : %g : 12", at.start + 2);
+    zoomTitle(t, 2, 4, 0.1, at.start + 2, at.start + 14);
     t.blank();
 
     at = sceneSpan(2);
     t.line("# ---- the cider press (%g-%g): the title drops in a little from above", at.start, at.start + at.length);
-    t.line("picsize 3 : %g : 12.1 / 0.11 - 0.11", at.start + 1.9);
     t.line("picmovey 3 : %g : 2 / 0.04 - 0", at.start + 2);
-    t.line("picdisplay 3 : %g : 12", at.start + 2);
+    zoomTitle(t, 3, 4, 0.11, at.start + 2, at.start + 14);
     t.blank();
 
     at = sceneSpan(6);
-    t.line("# ---- in bloom (%g-%g): the title zooms in over the shells, keeping its middle, and rests",
+    t.line("# ---- in bloom (%g-%g): the title grows in over the shells, keeping its middle, and rests",
            at.start, at.start + at.length);
-    t.line("picsize 4 : %g : 1 / 0.1 - 0.16", at.start + 2);
-    t.line("picmovex 4 : %g : 1 / 0 - 0.06", at.start + 2);
-    t.line("picsize 4 : %g : 11.1 / 0.16 - 0.16", at.start + 3);
-    t.line("picdisplay 4 : %g : 12", at.start + 2);
+    zoomTitle(t, 4, 2, 0.16, at.start + 2, at.start + 14);
     t.blank();
 
     at = sceneSpan(9);
@@ -238,12 +263,19 @@ std::string scriptText()
         t.line("# ---- climax (%g-%g): the word shakes where the tunnel races, twice, from the beat", at.start,
                at.start + at.length);
         t.line("#      before the camera's speed-ups at %g and %g", races[0].from, races[2].from);
-        t.line("picsize 7 : %g : %g / 0.12 - 0.12", first - 0.1, firstLength + 0.2);
-        t.line("picwackel 7 : %g : %g / %g : %g", first, firstLength, wordHop, wordHopDivisor);
-        t.line("picdisplay 7 : %g : %g", first, firstLength);
-        t.line("picsize 8 : %g : %g / 0.1 - 0.1", second - 0.1, secondLength + 0.2);
-        t.line("picwackel 8 : %g : %g / %g : %g", second, secondLength, wordHop, wordHopDivisor);
-        t.line("picdisplay 8 : %g : %g", second, secondLength);
+        // The words grow in and shrink away about their first tile: a move to keep their middle
+        // would hold them still between the hops.
+        const double firstUntil = beatBefore(first + firstLength), secondUntil = beatBefore(second + secondLength);
+        t.line("picsize 7 : %g : %g / 0.12 - 0.12", first - 0.1, firstUntil - first + titleRamp + 0.2);
+        t.line("picsize 7 : %g : %g / 0 - 0.12", first, titleRamp);
+        t.line("picsize 7 : %g : %g / 0.12 - 0", firstUntil, titleRamp);
+        t.line("picwackel 7 : %g : %g / %g : %g", first, firstUntil - first + titleRamp, wordHop, wordHopDivisor);
+        t.line("picdisplay 7 : %g : %g", first, firstUntil - first + titleRamp);
+        t.line("picsize 8 : %g : %g / 0.1 - 0.1", second - 0.1, secondUntil - second + titleRamp + 0.2);
+        t.line("picsize 8 : %g : %g / 0 - 0.1", second, titleRamp);
+        t.line("picsize 8 : %g : %g / 0.1 - 0", secondUntil, titleRamp);
+        t.line("picwackel 8 : %g : %g / %g : %g", second, secondUntil - second + titleRamp, wordHop, wordHopDivisor);
+        t.line("picdisplay 8 : %g : %g", second, secondUntil - second + titleRamp);
     }
     t.line("cameraschwingx %g : 8 / 0 - 1", at.start + 24);
     t.blank();
@@ -251,9 +283,8 @@ std::string scriptText()
     at = sceneSpan(11);
     t.line("# ---- comet (%g-%g): the title stands still in the sky above the gliding comet (its sharp", at.start,
            at.start + at.length);
-    t.line("#      letters would shimmer drifting a fraction of a pixel a frame)");
-    t.line("picsize 9 : %g : 13.1 / 0.1 - 0.1", at.start + 0.9);
-    t.line("picdisplay 9 : %g : 12", at.start + 2);
+    t.line("#      letters would shimmer drifting a fraction of a pixel a frame), fading in and out");
+    fadeTitle(t, 9, 0.1, 1, at.start + 2, at.start + 14);
     t.blank();
 
     at = sceneSpan(15);

@@ -827,7 +827,7 @@ void timingPictures(Pictures& out)
 {
     // Added over the opening's dusk: peach letters in an amber haze, dim enough that over the
     // lit tori they warm the colour rather than burn it white.
-    add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.72f, 0.3f));
+    add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.86f, 0.42f));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
     add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
     // Cut in by its mask over the pale shells: cream letters with a plum edge read on pink.

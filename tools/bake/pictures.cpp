@@ -175,7 +175,8 @@ Canvas blossom()
 // light in the sky and rows of trees in the mist. The eye's orbit sweeps the whole view sideways
 // a few pixels a frame: nothing here is finer than a few texels, so what sweeps past changes
 // smoothly, and the shafts and rows give the sky and the ground enough slope that they change
-// by several levels a frame instead of creeping by single levels.
+// by several levels a frame instead of creeping by single levels. The atlas is not blurred: it
+// is seen magnified many times, and blurring it only flattens those slopes.
 Canvas orchard()
 {
     Canvas c(256, 256);
@@ -199,7 +200,7 @@ Canvas orchard()
         Rgb ground = mix(hex(0x2A3A30), hex(0x8A9484), (1 - rows) * 0.9f * smooth(0.98f, 0.62f, h));
         return mix(sky, ground, smooth(0.52f, 0.6f, h));
     });
-    return lowPassTiled(c, 2);
+    return c;
 }
 
 // The standing torus's ribbon: a few broad soft bands round the ring (it scrolls along them),

@@ -384,7 +384,8 @@ AseScene eightScene()
     Mesh standing = transformed(torusMesh(0.3f, 0.06f, 64, 16), [](V3 v) { return V3{v.x, v.z, v.y}; });
     s.objects.push_back(object(recipeName(7, 0, 1), {0.15f, 0, 0}, standing, 1));
     // Shape 0 is the target's path, a small circle round the centre; shape 1 the eye's orbit,
-    // rising and falling so both tori are seen from above and from the side. At 0.3 s a vertex
+    // rising and falling so both tori are seen from above and from the side, far enough out that
+    // the standing ring never sweeps its sharp rim across half the frame. At 0.3 s a vertex
     // the target circles in 30 s and the eye in 10.5 s: the sky sweeps by a few pixels a frame, so
     // its soft shafts of light change by several levels a frame rather than creeping by one.
     // Both paths run on past the scene's end (90 and 100 vertices, 27 and 30 s), so neither
@@ -394,7 +395,7 @@ AseScene eightScene()
     // so the first two frames are one frame's travel apart, not a whole segment's.
     const int loop = 100, eyeLoop = 35, eyeVertices = 90;
     AseShape target = loopShape("TargetPath", {0, 0, 0}, 0.08f, loop, 0.03f, 1, 0.6f);
-    AseShape eye = loopShape("EyePath", {0, 0.1f, 0}, 1.05f, eyeLoop, 0.35f, 1);
+    AseShape eye = loopShape("EyePath", {0, 0.1f, 0}, 1.35f, eyeLoop, 0.35f, 1);
     for (int i = eyeLoop; i < eyeVertices; ++i) eye.points.push_back(eye.points[size_t(i % eyeLoop)]);
     for (AseShape* path : {&target, &eye}) {
         std::vector<V3>& p = path->points;

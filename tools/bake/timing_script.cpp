@@ -42,23 +42,20 @@ void dotPulse(Script& t, double kick)
 
 // Titles come and go on a beat with a quick ramp, three frames at 30 fps, never in one frame.
 // Pictures whose blending takes an opacity (added, blended) fade; the masked and multiplied ones,
-// whose blending ignores it, grow out of their middle and shrink back into it. A picture that
-// grows keeps its middle in place: x moves left by a tile step for each further tile. The holds
-// come first and cover the whole display, so every frame of it sees a size (a ramp acts only
-// strictly inside its interval); the ramps written after them win where they overlap.
+// whose blending ignores it, grow out of their first tile's centre and shrink back into it (a
+// move to keep their middle could not be held: a move ramp starts from the picture's place and
+// keeps the last offset it wrote, a third short of its end at 30 fps). The holds come first
+// and cover the whole display, so every frame of it sees a size (a ramp acts only strictly
+// inside its interval); the ramps written after them win where they overlap.
 constexpr double titleRamp = 0.1;
 
-// Picture `p` of `tiles` tiles across, at `size`, from `from` (a beat) until `until` (a beat),
-// where it starts to shrink away.
-void zoomTitle(Script& t, int p, int tiles, double size, double from, double until)
+// Picture `p` at `size`, from `from` (a beat) until `until` (a beat), where it starts to
+// shrink away.
+void zoomTitle(Script& t, int p, double size, double from, double until)
 {
-    const double middle = (tiles - 1) * size;
     t.line("picsize %d : %g : %g / %g - %g", p, from - 0.1, until - from + titleRamp + 0.2, size, size);
-    t.line("picmovex %d : %g : %g / 0 - 0", p, from - 0.1, until - from + titleRamp + 0.2);
     t.line("picsize %d : %g : %g / 0 - %g", p, from, titleRamp, size);
-    t.line("picmovex %d : %g : %g / %g - 0", p, from, titleRamp, -middle);
     t.line("picsize %d : %g : %g / %g - 0", p, until, titleRamp, size);
-    t.line("picmovex %d : %g : %g / 0 - %g", p, until, titleRamp, -middle);
     t.line("picdisplay %d : %g : %g", p, from, until - from + titleRamp);
 }
 
@@ -175,9 +172,9 @@ std::string scriptText()
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
     t.line("#      -0.414..0.414, and every title keeps 5 %% of it clear: |x| <= 0.497, |y| <= 0.373");
     t.line("+picpos 1 : -0.336 / -0.2");
-    t.line("+picpos 2 : -0.18 / 0.25");
+    t.line("+picpos 2 : -0.3 / 0.25");
     t.line("+picpos 3 : -0.33 / 0.21");
-    t.line("+picpos 4 : -0.1 / -0.2");
+    t.line("+picpos 4 : -0.16 / -0.2");
     t.line("+picpos 5 : -0.1 / -0.27");
     t.line("+picpos 6 : -0.28 / 0.16");
     t.line("+picpos 7 : -0.12 / 0.22");
@@ -196,7 +193,7 @@ std::string scriptText()
     t.line("# Every picture comes and goes on a beat (0.5 s), most on a bar line (2 s).");
     t.line("# Sizes are held by a ramp over the whole display (a ramp acts only strictly inside its");
     t.line("# interval), so every frame of the display sees them, however few frames there are.");
-    t.line("# A picture that grows keeps its middle in place: x moves left by three tile steps.");
+    t.line("# Titles grow in and shrink away, or fade, over the tenth of a second after a beat.");
     Stretch at = sceneSpan(7);
     t.line("# ---- intro (%g-%g): the subtitle fades in under the logo, rests and fades out with it;", at.start,
            at.start + at.length);
@@ -216,19 +213,19 @@ std::string scriptText()
     at = sceneSpan(1);
     t.line("# ---- under the canopy (%g-%g): the title grows in over the leaves and rests", at.start,
            at.start + at.length);
-    zoomTitle(t, 2, 4, 0.1, at.start + 2, at.start + 14);
+    zoomTitle(t, 2, 0.1, at.start + 2, at.start + 13.5);
     t.blank();
 
     at = sceneSpan(2);
     t.line("# ---- the cider press (%g-%g): the title drops in a little from above", at.start, at.start + at.length);
     t.line("picmovey 3 : %g : 2 / 0.04 - 0", at.start + 2);
-    zoomTitle(t, 3, 4, 0.11, at.start + 2, at.start + 14);
+    zoomTitle(t, 3, 0.11, at.start + 2, at.start + 13.5);
     t.blank();
 
     at = sceneSpan(6);
-    t.line("# ---- in bloom (%g-%g): the title grows in over the shells, keeping its middle, and rests",
+    t.line("# ---- in bloom (%g-%g): the title grows in over the shells and rests",
            at.start, at.start + at.length);
-    zoomTitle(t, 4, 2, 0.16, at.start + 2, at.start + 14);
+    zoomTitle(t, 4, 0.16, at.start + 2, at.start + 13.5);
     t.blank();
 
     at = sceneSpan(9);
@@ -263,8 +260,6 @@ std::string scriptText()
         t.line("# ---- climax (%g-%g): the word shakes where the tunnel races, twice, from the beat", at.start,
                at.start + at.length);
         t.line("#      before the camera's speed-ups at %g and %g", races[0].from, races[2].from);
-        // The words grow in and shrink away about their first tile: a move to keep their middle
-        // would hold them still between the hops.
         const double firstUntil = beatBefore(first + firstLength), secondUntil = beatBefore(second + secondLength);
         t.line("picsize 7 : %g : %g / 0.12 - 0.12", first - 0.1, firstUntil - first + titleRamp + 0.2);
         t.line("picsize 7 : %g : %g / 0 - 0.12", first, titleRamp);
@@ -284,7 +279,7 @@ std::string scriptText()
     t.line("# ---- comet (%g-%g): the title stands still in the sky above the gliding comet (its sharp", at.start,
            at.start + at.length);
     t.line("#      letters would shimmer drifting a fraction of a pixel a frame), fading in and out");
-    fadeTitle(t, 9, 0.1, 1, at.start + 2, at.start + 14);
+    fadeTitle(t, 9, 0.1, 1, at.start + 2, at.start + 13.5);
     t.blank();
 
     at = sceneSpan(15);

@@ -25,7 +25,7 @@ constexpr int sampleRate = 44100;
 constexpr double bar = barSeconds, beat = bar / 4, sixteenth = bar / 16, phrase = 4 * bar;
 constexpr double twoPi = 6.283185307179586;
 // How far the master drives the mix's peak over full scale into the limiter, in dB.
-constexpr float masterDriveDb = 2.0f;
+constexpr float masterDriveDb = 1.8f;
 
 double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
@@ -258,14 +258,16 @@ std::vector<double> tunnelAccents()
 
 // Level of the groove (drums and bass) by bar: it steps up where the second sections of parts
 // A, B and C start, the build's second half lifts it, and the climax stands out over A and B.
+// Inside part A it also steps up with each four-bar phrase, and part B's first section eases
+// off for its second phrase, where the ride is not yet playing.
 float grooveGain(int b)
 {
-    const bool later = laterSection(b);
+    const bool later = laterSection(b), second = barInSection(b) >= 4;
     const PartBars buildBars = partBars(build);
     switch (sectionAt(b)) {
     case build: return b < buildBars.start + (buildBars.end - buildBars.start) / 2 ? 0.6f : 1.0f;
-    case partA: return later ? 0.7f : 0.5f;
-    case partB: return later ? 1.0f : 0.82f;
+    case partA: return (later ? 0.65f : 0.45f) + (second ? 0.1f : 0.0f);
+    case partB: return later ? 1.0f : second ? 0.78f : 0.86f;
     case climax: return 1.4f;
     case partC: return later ? 0.92f : 0.66f;
     case greetings: return 0.75f;
@@ -637,7 +639,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
         // A break closes the filter, and the new scene opens it again.
         const bool turn = turnBar(b);
         if (turn) cutoff *= 0.3;
-        float padGain = s == outro ? 0.06f : s == breakdown ? 0.045f : s == intro ? 0.05f : s == climax ? 0.08f : s == partA || s == partB ? 0.04f : 0.05f;
+        float padGain = s == outro ? 0.06f : s == breakdown ? 0.034f : s == intro ? 0.05f : s == climax ? 0.08f : s == partA || s == partB ? 0.04f : 0.05f;
         if (!drumBreakBar(b)) pad(m, t, bar, c, cutoff, padGain);
 
         // Plucked arpeggio in sixteenths, up and down over two octaves of the chord; in the
@@ -658,7 +660,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
                 int note = c.notes[i % 4] + 12 * (i / 4) + 12;
                 if (s == outro) note -= 12;
                 if (b % 4 == 3 && b % 8 == 7 && s != outro && s != intro) note += 12;
-                float g = (s == breakdown ? (sparse ? 0.2f : 0.15f) : s == climax ? 0.2f : s == partA && !later ? 0.2f : 0.19f) *
+                float g = (s == breakdown ? (sparse ? 0.16f : 0.12f) : s == climax ? 0.2f : s == partA && !later ? 0.2f : 0.19f) *
                           (k % 4 == 0 ? 1.0f : 0.75f);
                 if (s == intro)
                     g *= 0.6f + 0.4f * float(b - introBars.start) / float(introBars.end - introBars.start);
@@ -715,7 +717,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
                 bool offbeat = busy ? k % 4 == 2 : k % 2 == 1;
                 // Part A keeps every eighth, part B's first half only the off-beats.
                 if (!busy && !offbeat && s != partA) continue;
-                float g = (offbeat ? 0.15f : 0.09f) * (s == greetings ? 0.7f : 1.0f) * (s == partB && later ? 1.3f : 1.0f);
+                float g = (offbeat ? 0.15f : 0.09f) * (s == greetings ? 1.2f : s == climax ? 1.8f : s == partC ? 1.3f : 1.0f) * (s == partB && later ? 1.3f : 1.0f);
                 bool open = offbeat && (s == partB || s == climax) && k % 8 >= 4;
                 // One sample for each kind of hat, as a drum machine plays it.
                 hat(m, tk, open, g, open ? 21 : 22);
@@ -824,9 +826,12 @@ void colour(Mix& m)
         // Shakers in sixteenths (eighths in the build's first half), the off-beat sixteenth
         // strongest.
         bool shakers = (s == intro && in >= 8) || (s == partA && (later || in >= 4)) || s == build || s == climax ||
-                       s == partC || (s == greetings && in >= 4 && in < 12);
+                       s == partC || (s == greetings && in < 12);
         if (shakers && !rest) {
-            const float level = s == intro ? 0.02f + 0.004f * float(in - 8) : s == climax ? 0.06f : buildSecond ? 0.055f : 0.045f;
+            const float level = s == intro ? 0.02f + 0.004f * float(in - 8)
+                                : s == climax ? 0.08f
+                                : s == partC && !later ? 0.06f
+                                : buildSecond ? 0.055f : 0.045f;
             for (int k = 0; k < 16; ++k) {
                 const double tk = t + k * sixteenth;
                 if ((s == build && !buildSecond && k % 2) || inBreak(tk) || beforeCut(tk)) continue;
@@ -843,7 +848,8 @@ void colour(Mix& m)
             for (int k = 0; k < per; ++k) {
                 const double tk = t + k * bar / per;
                 if (inBreak(tk) || beforeCut(tk)) continue;
-                ride(m, tk, (k % 2 && per == 8 ? 0.05f : 0.07f), seed + 40 + uint64_t(k));
+                const float level = s == climax ? 0.1f : 0.07f;
+                ride(m, tk, k % 2 && per == 8 ? level * 0.7f : level, seed + 40 + uint64_t(k));
             }
         }
 
@@ -1009,7 +1015,7 @@ void limit(Mix& m, float ceiling, double attack, double release)
 
 // Master: presence lifted around 2.5 kHz, where hats, clicks and the lead's edge sit, air above
 // 8 kHz, a gentle saturation, the final fade (from the outro's start to a bar before the end),
-// then driven into the limiter for a party's loudness, its ceiling 2 dB under full scale so that
+// then driven into the limiter for a party's loudness, its ceiling 2.9 dB under full scale so that
 // the encoded MP3's true peaks stay below -1 dBTP.
 void master(Mix& m)
 {
@@ -1018,7 +1024,7 @@ void master(Mix& m)
     for (size_t i = 0; i < m.frames; ++i) rawPeak = std::max({rawPeak, std::fabs(m.l[i]), std::fabs(m.r[i])});
     std::fprintf(stderr, "rovoza-bake: mix peak %.2f before the master\n", double(rawPeak));
     Peaking presenceL(2500, 0.7, 6), presenceR(2500, 0.7, 6);
-    HighShelf airL(8000, 4), airR(8000, 4);
+    HighShelf airL(8000, 5), airR(8000, 5);
     // Nothing above 16 kHz, which the encoder would cut anyway and so move the limited peaks.
     LowPass topL, topR;
     topL.set(16000, 0.29);
@@ -1045,7 +1051,7 @@ void master(Mix& m)
         m.l[i] *= gain;
         m.r[i] *= gain;
     }
-    limit(m, std::pow(10.0f, -2.6f / 20), 0.002, 0.12);
+    limit(m, std::pow(10.0f, -2.9f / 20), 0.002, 0.12);
 }
 
 bool encodeMp3(const Mix& m, std::vector<unsigned char>& out)

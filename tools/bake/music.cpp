@@ -7,6 +7,9 @@
 // lead and rests between the tunnel's races, part C on a new chord turn, the greetings with
 // lighter drums and a melody, and an outro where the pad fades out a bar before the end. Every
 // bar and time below is found in that table or in the tunnel's windows of the running order.
+// Over it a bright layer (colour) changes every four or eight bars inside the sections: shakers,
+// a ride, stabs, sparkles, and a fill and a noise sweep at the end of each phrase. The master
+// drives the mix into a limiter for a party's loudness, about -14 LUFS.
 //
 // Units: time in seconds (double), one bar = 2 s, frequencies in Hz, levels linear.
 #include "bake.h"
@@ -864,10 +867,13 @@ void colour(Mix& m)
         // Part A's second section opens its hats on the last off-beat of each bar in its second half.
         if (s == partA && later && in >= 4 && !rest) hat(m, t + 7 * beat / 2, true, 0.1f, 21);
 
-        // Sparkles in the breakdown: the chord's top two notes two octaves up, on the first beat
-        // and between the second and the third, ringing into the delay and the reverb.
-        if (s == breakdown)
-            for (int k : {0, 6, 11}) pluck(m, t + k * sixteenth, c.notes[k == 6 ? 2 : 3] + 24, 0.07f, k == 6 ? -0.5f : 0.5f, seed + 80 + uint64_t(k));
+        // Sparkles in the breakdown and from the intro's second phrase: the chord's top two notes
+        // two octaves up, on the first beat and between the second and the third, ringing into
+        // the delay and the reverb.
+        if ((s == breakdown || (s == intro && in >= 4)) && !rest)
+            for (int k : {0, 6, 11})
+                pluck(m, t + k * sixteenth, c.notes[k == 6 ? 2 : 3] + 24, s == intro ? 0.05f : 0.07f, k == 6 ? -0.5f : 0.5f,
+                      seed + 80 + uint64_t(k));
 
         if (!phraseEnd(b) || s == outro) continue;
         // Fills over the phrase's last beat: a snare run where the clap plays, hats elsewhere

@@ -648,15 +648,19 @@ void arrange(Mix& m, SoundtrackCues& cues)
         // Plucked arpeggio in sixteenths, up and down over two octaves of the chord; in the
         // intro it grows bar by bar, and from the second phrase on it climbs an octave higher
         // in the phrase's last bar.
+        // Part B's first section leaves it out for the first two bars of its second phrase, where
+        // the counter-melody plays over the groove alone.
+        const int in = barInSection(b);
         bool arp = (s != outro || b < outroBars.start + 4) && !(s == partC && !later) && !(s == partB && later) &&
-                   !turn && !hushBar(b) && !drumBreakBar(b);
+                   !(s == partB && (in == 4 || in == 5)) && !turn && !hushBar(b) && !drumBreakBar(b);
         // Part B plays its own figure: leaps of a fifth and an octave, with a rest on every
         // third sixteenth of each group of four but the last. The breakdown thins to eighths for
-        // its first four bars.
+        // its first four bars. In part A the second phrase of each section plays it louder.
         if (arp) {
             static const int order[16] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 3, 1, 2},
                              leaps[16] = {0, 4, -1, 6, 1, 5, -1, 7, 2, 6, -1, 4, 3, 7, 5, 4};
-            const bool sparse = s == breakdown && barInSection(b) < 4;
+            const bool sparse = s == breakdown && in < 4;
+            const float lift = s == partA && in >= 4 ? 1.3f : 1.0f;
             for (int k = 0; k < 16; ++k) {
                 int i = s == partB ? leaps[k] : order[k];
                 if (i < 0 || (sparse && k % 2)) continue;
@@ -664,7 +668,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
                 if (s == outro) note -= 12;
                 if (b % 4 == 3 && b % 8 == 7 && s != outro && s != intro) note += 12;
                 float g = (s == breakdown ? (sparse ? 0.16f : 0.12f) : s == climax ? 0.2f : s == partA && !later ? 0.2f : 0.19f) *
-                          (k % 4 == 0 ? 1.0f : 0.75f);
+                          (k % 4 == 0 ? 1.0f : 0.75f) * lift;
                 if (s == intro)
                     g *= 0.6f + 0.4f * float(b - introBars.start) / float(introBars.end - introBars.start);
                 pluck(m, t + k * sixteenth, note, g, k % 2 ? 0.35f : -0.35f, seed + uint64_t(k));
@@ -767,10 +771,10 @@ void arrange(Mix& m, SoundtrackCues& cues)
     // high pluck of the chord there, so it goes on a sound rather than in silence.
     crash(m, openingLogoEnd, 0.07f, 22);
     pluck(m, openingLogoEnd, chordAt(barAt(openingLogoEnd)).notes[2] + 12, 0.2f, 0.2f, 23);
-    // Swells over the four bars into part A and into the climax (kept below the climax itself,
-    // and silent on the last beat before it); a riser over the tunnel's longest rest.
+    // Swells over the four bars into part A and into the climax, both silent on the last beat
+    // before the drop (the second kept below the climax itself); a riser over the tunnel's longest rest.
     const PartBars partABars = partBars(partA), climaxBars = partBars(climax);
-    riser(m, (partABars.start - 4) * bar, 4 * bar, 0.04f, 11);
+    riser(m, (partABars.start - 4) * bar, 4 * bar - beat, 0.04f, 11);
     riser(m, (climaxBars.start - 4) * bar, 4 * bar - beat, 0.18f, 12);
     const std::vector<Span>& rests = tunnelRests();
     if (!rests.empty()) {

@@ -7,6 +7,9 @@
 // lead and rests between the tunnel's races, part C on a new chord turn, the greetings with
 // lighter drums and a melody, and an outro where the pad fades out a bar before the end. Every
 // bar and time below is found in that table or in the tunnel's windows of the running order.
+// Over it a bright layer (colour) changes every four or eight bars inside the sections: shakers,
+// a ride, stabs, sparkles, and a fill and a noise sweep at the end of each phrase. The master
+// drives the mix into a limiter for a party's loudness, about -14 LUFS.
 //
 // Units: time in seconds (double), one bar = 2 s, frequencies in Hz, levels linear.
 #include "bake.h"
@@ -24,6 +27,8 @@ namespace {
 constexpr int sampleRate = 44100;
 constexpr double bar = barSeconds, beat = bar / 4, sixteenth = bar / 16, phrase = 4 * bar;
 constexpr double twoPi = 6.283185307179586;
+// How far the master drives the mix's peak over full scale into the limiter, in dB.
+constexpr float masterDriveDb = 1.8f;
 
 double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
@@ -214,6 +219,18 @@ bool inDrumBreak(double t) { return t >= 0 && drumBreakBar(int(std::floor(t / ba
 // the drums wait a bar.
 bool hushBar(int b) { return drumBreakBar(b - 1); }
 
+// Bars since the section playing in bar b started, and that section's length in bars.
+int barInSection(int b) { return b - barAt(showSections()[sectionIndexAt(b)].start); }
+int sectionBars(int b)
+{
+    const ShowSection& s = showSections()[sectionIndexAt(b)];
+    return barAt(float(sectionEnd(s))) - barAt(s.start);
+}
+
+// The last bar of a four-bar phrase inside a section; the section's own last bar, which leads
+// into the next scene, has its break or fill instead.
+bool phraseEnd(int b) { return barInSection(b) % 4 == 3 && barInSection(b) + 1 < sectionBars(b); }
+
 // Whether the groove's kick plays on beat k (0 to 3) of bar b: on every beat of parts A, B and C
 // and the climax, on the first and third while part C is in half time, in the greetings and in
 // the build's first half (every beat in its second); never in a tunnel rest, on the beat before
@@ -244,15 +261,17 @@ std::vector<double> tunnelAccents()
 
 // Level of the groove (drums and bass) by bar: it steps up where the second sections of parts
 // A, B and C start, the build's second half lifts it, and the climax stands out over A and B.
+// Inside part A it also steps up with each four-bar phrase, and part B's first section eases
+// off for its second phrase, where the ride is not yet playing.
 float grooveGain(int b)
 {
-    const bool later = laterSection(b);
+    const bool later = laterSection(b), second = barInSection(b) >= 4;
     const PartBars buildBars = partBars(build);
     switch (sectionAt(b)) {
-    case build: return b < buildBars.start + (buildBars.end - buildBars.start) / 2 ? 0.7f : 1.0f;
-    case partA: return later ? 0.75f : 0.5f;
-    case partB: return later ? 0.95f : 0.6f;
-    case climax: return 1.3f;
+    case build: return b < buildBars.start + (buildBars.end - buildBars.start) / 2 ? 0.6f : 1.0f;
+    case partA: return (later ? 0.65f : 0.45f) + (second ? 0.1f : 0.0f);
+    case partB: return later ? 1.0f : second ? 0.78f : 0.86f;
+    case climax: return 1.4f;
     case partC: return later ? 0.92f : 0.66f;
     case greetings: return 0.75f;
     default: return 1.0f;
@@ -427,9 +446,82 @@ void snare(Mix& m, double t0, float gain, uint64_t seed)
     noiseHit(m, t0 + 0.02, 16, 0.3, gain, 0.05f, 0.3f, 700, 185, seed + 7);
 }
 
+// Two one-pole high-passes in a row: 12 dB an octave under `hz`, for the bright metal and noise.
+struct HighPass2 {
+    double a, in1 = 0, out1 = 0, in2 = 0, out2 = 0;
+    explicit HighPass2(double hz) : a(std::exp(-twoPi * hz / sampleRate)) {}
+    double run(double x)
+    {
+        out1 = a * (out1 + x - in1);
+        in1 = x;
+        out2 = a * (out2 + out1 - in2);
+        in2 = out1;
+        return out2;
+    }
+};
+
+// Noise and six square waves at inharmonic pitches (a cymbal's metallic ring), high-passed
+// together and shaped by a fast attack and an exponential decay: the hats and the ride.
+void metal(Mix& m, double t0, double decay, double length, double highPass, double ringShare, float gain,
+           float pan, float reverb, uint64_t seed)
+{
+    static const double ring[6] = {587, 845, 1031, 1452, 1776, 2219};
+    double phase[6] = {0, 0.3, 0.6, 0.1, 0.8, 0.45};
+    BakeRandom rnd(seed);
+    HighPass2 hp(highPass);
+    const size_t start = frameAt(t0), len = size_t(length * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        const double t = double(i) / sampleRate;
+        double sq = 0;
+        for (int k = 0; k < 6; ++k) {
+            phase[k] += ring[k] * 3.7 / sampleRate;
+            phase[k] -= std::floor(phase[k]);
+            sq += phase[k] < 0.5 ? 1 : -1;
+        }
+        const double x = rnd.range(-1, 1) * (1 - ringShare) + sq / 6 * ringShare;
+        const double e = std::exp(-t * decay) * std::min(1.0, t / 0.0005);
+        m.put(start + i, float(hp.run(x) * e * gain), pan, reverb, 0);
+    }
+}
+
 void hat(Mix& m, double t0, bool open, float gain, uint64_t seed)
 {
-    noiseHit(m, t0, open ? 9 : 55, open ? 0.4 : 0.08, gain, 0.35f, 0.08f, 5000, 0, seed);
+    metal(m, t0, open ? 9 : 50, open ? 0.45 : 0.09, 6500, 0.35, gain * 1.5f, 0.35f, open ? 0.2f : 0.1f, seed);
+}
+
+// The ride: a long, quiet, bright ring on the beat, for the climax's drive.
+void ride(Mix& m, double t0, float gain, uint64_t seed)
+{
+    metal(m, t0, 4.5, 0.9, 5000, 0.55, gain, -0.4f, 0.25f, seed);
+}
+
+// A shaker: high-passed noise with a soft attack, so it rustles rather than ticks.
+void shaker(Mix& m, double t0, float gain, float pan, uint64_t seed)
+{
+    BakeRandom rnd(seed);
+    HighPass2 hp(6000);
+    const size_t start = frameAt(t0), len = size_t(0.1 * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        const double t = double(i) / sampleRate;
+        const double e = std::min(1.0, t / 0.012) * std::exp(-t * 32);
+        m.put(start + i, float(hp.run(rnd.range(-1, 1)) * e * gain), pan, 0.15f, 0);
+    }
+}
+
+// A bright noise sweep over [t0, t0 + length): its band climbs from 2 to 14 kHz as it swells
+// and crosses the stereo field, into the next phrase.
+void sweep(Mix& m, double t0, double length, float gain, uint64_t seed)
+{
+    BakeRandom rnd(seed);
+    LowPass lp;
+    HighPass2 hp(1500);
+    const size_t start = frameAt(t0), len = size_t(length * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        const double f = double(i) / double(len);
+        if ((i & 31) == 0) lp.set(2000 + 12000 * f * f, 0.5);
+        const double s = hp.run(lp.run(rnd.range(-1, 1))) * f * f * f;
+        m.put(start + i, float(s * gain), float(f * 1.2 - 0.6), 0.6f, 0);
+    }
 }
 
 void crash(Mix& m, double t0, float gain, uint64_t seed)
@@ -542,30 +634,41 @@ void arrange(Mix& m, SoundtrackCues& cues)
         double cutoff = later ? 1800 : 1400;
         if (s == intro) cutoff = 500 + 60 * (b - introBars.start);
         if (s == build) cutoff = 700 + (b - buildBars.start) * 450;
-        if (s == climax || s == partC) cutoff = 2400;
+        if (s == partC) cutoff = 2400;
+        if (s == climax) cutoff = 3200;
         if (s == breakdown) cutoff = 1100;
         if (s == greetings) cutoff = 2200;
         if (s == outro) cutoff = std::max(300.0, 1400.0 - (b - outroBars.start) * 120.0);
         // A break closes the filter, and the new scene opens it again.
         const bool turn = turnBar(b);
         if (turn) cutoff *= 0.3;
-        float padGain = s == outro ? 0.06f : s == breakdown ? 0.065f : s == intro ? 0.05f : s == climax ? 0.07f : s == partA || s == partB ? 0.04f : 0.05f;
+        float padGain = s == outro ? 0.06f : s == breakdown ? 0.034f : s == intro ? 0.05f : s == climax ? 0.08f : s == partA || s == partB ? 0.04f : 0.05f;
         if (!drumBreakBar(b)) pad(m, t, bar, c, cutoff, padGain);
 
         // Plucked arpeggio in sixteenths, up and down over two octaves of the chord; in the
         // intro it grows bar by bar, and from the second phrase on it climbs an octave higher
         // in the phrase's last bar.
+        // Part B's first section leaves it out for the first two bars of its second phrase, where
+        // the counter-melody plays over the groove alone.
+        const int in = barInSection(b);
         bool arp = (s != outro || b < outroBars.start + 4) && !(s == partC && !later) && !(s == partB && later) &&
-                   !turn && !hushBar(b) && !drumBreakBar(b);
+                   !(s == partB && (in == 4 || in == 5)) && !turn && !hushBar(b) && !drumBreakBar(b);
+        // Part B plays its own figure: leaps of a fifth and an octave, with a rest on every
+        // third sixteenth of each group of four but the last. The breakdown thins to eighths for
+        // its first four bars. In part A the second phrase of each section plays it louder.
         if (arp) {
-            static const int order[16] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 3, 1, 2};
+            static const int order[16] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 3, 1, 2},
+                             leaps[16] = {0, 4, -1, 6, 1, 5, -1, 7, 2, 6, -1, 4, 3, 7, 5, 4};
+            const bool sparse = s == breakdown && in < 4;
+            const float lift = s == partA && in >= 4 ? 1.3f : 1.0f;
             for (int k = 0; k < 16; ++k) {
-                int i = order[k];
+                int i = s == partB ? leaps[k] : order[k];
+                if (i < 0 || (sparse && k % 2)) continue;
                 int note = c.notes[i % 4] + 12 * (i / 4) + 12;
                 if (s == outro) note -= 12;
                 if (b % 4 == 3 && b % 8 == 7 && s != outro && s != intro) note += 12;
-                float g = (s == breakdown ? 0.24f : s == climax ? 0.2f : s == partA && !later ? 0.2f : 0.19f) *
-                          (k % 4 == 0 ? 1.0f : 0.75f);
+                float g = (s == breakdown ? (sparse ? 0.16f : 0.12f) : s == climax ? 0.2f : s == partA && !later ? 0.2f : 0.19f) *
+                          (k % 4 == 0 ? 1.0f : 0.75f) * lift;
                 if (s == intro)
                     g *= 0.6f + 0.4f * float(b - introBars.start) / float(introBars.end - introBars.start);
                 pluck(m, t + k * sixteenth, note, g, k % 2 ? 0.35f : -0.35f, seed + uint64_t(k));
@@ -585,8 +688,9 @@ void arrange(Mix& m, SoundtrackCues& cues)
             if (halfTime) {
                 for (int k = 0; k < 2; ++k) bass(m, t + k * bar / 2, bar / 2 * 0.9, root, 0.17f);
             } else if (s == partA || s == partB || s == climax || s == partC) {
-                static const int octave[8] = {0, 0, 12, 0, 0, 12, 0, 7}, late[8] = {0, 12, 0, 12, 7, 0, 12, 10};
-                const int* line = s == partB && later ? late : octave;
+                static const int octave[8] = {0, 0, 12, 0, 0, 12, 0, 7}, bounce[8] = {0, 0, 12, 0, 7, 0, 12, 12},
+                                 late[8] = {0, 12, 0, 12, 7, 0, 12, 10};
+                const int* line = s == partB ? (later ? late : bounce) : octave;
                 for (int k = 0; k < 8; ++k) {
                     double tk = t + k * beat / 2;
                     if (!inBreak(tk) && !beforeCut(tk)) bass(m, tk, beat / 2 * 0.8, root + line[k], 0.15f * groove);
@@ -620,7 +724,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
                 bool offbeat = busy ? k % 4 == 2 : k % 2 == 1;
                 // Part A keeps every eighth, part B's first half only the off-beats.
                 if (!busy && !offbeat && s != partA) continue;
-                float g = (offbeat ? 0.15f : 0.09f) * (s == greetings ? 0.7f : 1.0f) * (s == partB && later ? 1.3f : 1.0f);
+                float g = (offbeat ? 0.15f : 0.09f) * (s == greetings ? 1.2f : s == climax ? 1.8f : s == partC ? 1.3f : 1.0f) * (s == partB && later ? 1.3f : 1.0f);
                 bool open = offbeat && (s == partB || s == climax) && k % 8 >= 4;
                 // One sample for each kind of hat, as a drum machine plays it.
                 hat(m, tk, open, g, open ? 21 : 22);
@@ -667,10 +771,10 @@ void arrange(Mix& m, SoundtrackCues& cues)
     // high pluck of the chord there, so it goes on a sound rather than in silence.
     crash(m, openingLogoEnd, 0.07f, 22);
     pluck(m, openingLogoEnd, chordAt(barAt(openingLogoEnd)).notes[2] + 12, 0.2f, 0.2f, 23);
-    // Swells over the four bars into part A and into the climax (kept below the climax itself,
-    // and silent on the last beat before it); a riser over the tunnel's longest rest.
+    // Swells over the four bars into part A and into the climax, both silent on the last beat
+    // before the drop (the second kept below the climax itself); a riser over the tunnel's longest rest.
     const PartBars partABars = partBars(partA), climaxBars = partBars(climax);
-    riser(m, (partABars.start - 4) * bar, 4 * bar, 0.04f, 11);
+    riser(m, (partABars.start - 4) * bar, 4 * bar - beat, 0.04f, 11);
     riser(m, (climaxBars.start - 4) * bar, 4 * bar - beat, 0.18f, 12);
     const std::vector<Span>& rests = tunnelRests();
     if (!rests.empty()) {
@@ -705,6 +809,89 @@ void arrange(Mix& m, SoundtrackCues& cues)
         const double at = greetingsBars.start * bar + p * phrase;
         if (p % 2) playPhrase(m, at, leadAnswer, 0, 0.19f, 3200, false);
         else playPhrase(m, at, leadPhrase, 0, 0.19f, 3200, false);
+    }
+}
+
+// The bright layer over the arrangement, which changes every four or eight bars inside a
+// section: shakers entering in the second half of the intro and of part A's first section and
+// running through the build, the climax and part C, dropping out for the greetings' last bars;
+// a ride from part B's second half and through the climax; the climax's off-beat chord stabs;
+// high sparkles with long tails in the breakdown; and at the end of every four-bar phrase inside
+// a section a fill (snare or hats, by what the section plays) and a noise sweep into the next.
+void colour(Mix& m)
+{
+    for (int b = 0; b < showBars; ++b) {
+        const double t = b * bar;
+        const Section s = sectionAt(b);
+        const int in = barInSection(b);
+        const bool later = laterSection(b), rest = turnBar(b) || hushBar(b);
+        const uint64_t seed = uint64_t(b) * 7919 + 400;
+        const Chord c = chordAt(b);
+        const PartBars buildBars = partBars(build);
+        const bool buildSecond = s == build && b >= buildBars.start + (buildBars.end - buildBars.start) / 2;
+
+        // Shakers in sixteenths (eighths in the build's first half), the off-beat sixteenth
+        // strongest.
+        bool shakers = (s == intro && in >= 8) || (s == partA && (later || in >= 4)) || s == build || s == climax ||
+                       s == partC || (s == greetings && in < 12);
+        if (shakers && !rest) {
+            const float level = s == intro ? 0.02f + 0.004f * float(in - 8)
+                                : s == climax ? 0.08f
+                                : s == partC && !later ? 0.06f
+                                : buildSecond ? 0.055f : 0.045f;
+            for (int k = 0; k < 16; ++k) {
+                const double tk = t + k * sixteenth;
+                if ((s == build && !buildSecond && k % 2) || inBreak(tk) || beforeCut(tk)) continue;
+                const float accent = k % 4 == 2 ? 1.0f : k % 2 ? 0.55f : 0.75f;
+                shaker(m, tk, level * accent, k % 2 ? -0.5f : -0.2f, seed + uint64_t(k));
+            }
+        }
+
+        // The ride on the beat: part B's second half, the climax (on the eighths in its second
+        // half), part C's second section's second half.
+        const bool rideOn = (s == partB && later && in >= 4) || s == climax || (s == partC && later && in >= 4);
+        if (rideOn && !rest) {
+            const int per = s == climax && in >= 8 ? 8 : 4;
+            for (int k = 0; k < per; ++k) {
+                const double tk = t + k * bar / per;
+                if (inBreak(tk) || beforeCut(tk)) continue;
+                const float level = s == climax ? 0.1f : 0.07f;
+                ride(m, tk, k % 2 && per == 8 ? level * 0.7f : level, seed + 40 + uint64_t(k));
+            }
+        }
+
+        // The climax's stabs: the chord an octave up on every off-beat eighth, bright and short.
+        if (s == climax && !rest)
+            for (int k = 1; k < 8; k += 2) {
+                const double tk = t + k * beat / 2;
+                if (inBreak(tk) || beforeCut(tk)) continue;
+                for (int n = 1; n < 4; ++n) lead(m, tk, beat * 0.22, c.notes[n] + 12, 0.045f, 5200);
+            }
+
+        // Part A's second section opens its hats on the last off-beat of each bar in its second half.
+        if (s == partA && later && in >= 4 && !rest) hat(m, t + 7 * beat / 2, true, 0.1f, 21);
+
+        // Sparkles in the breakdown and from the intro's second phrase: the chord's top two notes
+        // two octaves up, on the first beat and between the second and the third, ringing into
+        // the delay and the reverb.
+        if ((s == breakdown || (s == intro && in >= 4)) && !rest)
+            for (int k : {0, 6, 11})
+                pluck(m, t + k * sixteenth, c.notes[k == 6 ? 2 : 3] + 24, s == intro ? 0.05f : 0.07f, k == 6 ? -0.5f : 0.5f,
+                      seed + 80 + uint64_t(k));
+
+        if (!phraseEnd(b) || s == outro) continue;
+        // Fills over the phrase's last beat: a snare run where the clap plays, hats elsewhere
+        // where drums play; the sweep over the whole bar everywhere.
+        const bool clap = (s == partA && later) || s == partB || s == climax || (s == partC && later) || s == greetings;
+        const bool drums = clap || s == partA || s == partC || s == build;
+        for (int k = 0; k < 4; ++k) {
+            const double tk = t + 3 * beat + k * sixteenth;
+            if (inBreak(tk)) continue;
+            if (clap && s != build) snare(m, tk, 0.07f + 0.035f * float(k), seed + 60 + uint64_t(k));
+            else if (drums) hat(m, tk, k == 3, 0.08f + 0.03f * float(k), 22);
+        }
+        const float whoosh = s == intro || s == breakdown ? 0.05f : s == climax ? 0.12f : 0.09f;
+        sweep(m, t, bar, whoosh, seed + 90);
     }
 }
 
@@ -782,9 +969,64 @@ struct Peaking {
     }
 };
 
-// Master: presence lifted around 2.5 kHz, where hats, clicks and the lead's edge sit, a gentle
-// saturation, the final fade (from the outro's start to a bar before the end),
-// then the peak set to -2.5 dBFS so that MP3 encoding stays below -1 dBFS.
+// High shelf (the audio cookbook's biquad): gainDb above about hz, for the air of hats and tails.
+struct HighShelf {
+    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    HighShelf(double hz, double gainDb)
+    {
+        const double a = std::pow(10.0, gainDb / 40), w = twoPi * hz / sampleRate, cw = std::cos(w);
+        const double alpha = std::sin(w) / 2 * std::sqrt(2.0), sa = 2 * std::sqrt(a) * alpha;
+        const double a0 = (a + 1) - (a - 1) * cw + sa;
+        b0 = a * ((a + 1) + (a - 1) * cw + sa) / a0;
+        b1 = -2 * a * ((a - 1) + (a + 1) * cw) / a0;
+        b2 = a * ((a + 1) + (a - 1) * cw - sa) / a0;
+        a1 = 2 * ((a - 1) - (a + 1) * cw) / a0;
+        a2 = ((a + 1) - (a - 1) * cw - sa) / a0;
+    }
+    float run(float x)
+    {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return float(y);
+    }
+};
+
+// The highest of |x| at frame i and halfway to the next frame (a cubic through the four frames
+// around), so that the limiter sees the peaks between frames that a decoder's output reaches.
+float peakNear(const std::vector<float>& x, size_t i)
+{
+    float p = std::fabs(x[i]);
+    if (i >= 1 && i + 2 < x.size()) p = std::max(p, std::fabs((9 * (x[i] + x[i + 1]) - x[i - 1] - x[i + 2]) / 16));
+    return p;
+}
+
+// Stereo-linked peak limiter, worked out over the whole mix at once: the gain each frame needs to
+// keep it and the way to the next frame under `ceiling`, released back towards unity over `release` seconds going forwards, and
+// ramped down over `attack` seconds going backwards, so it is already down when a peak arrives.
+// The gain never exceeds what a frame needs, so no frame passes the ceiling.
+void limit(Mix& m, float ceiling, double attack, double release)
+{
+    std::vector<float> g(m.frames);
+    for (size_t i = 0; i < m.frames; ++i) {
+        const float peak = std::max(peakNear(m.l, i), peakNear(m.r, i));
+        g[i] = peak > ceiling ? ceiling / peak : 1.0f;
+    }
+    const float rel = float(1 - std::exp(-1 / (release * sampleRate))), att = float(1 - std::exp(-1 / (attack * sampleRate)));
+    for (size_t i = 1; i < m.frames; ++i) g[i] = std::min({g[i], g[i - 1] + (1 - g[i - 1]) * rel, i + 1 < m.frames ? g[i + 1] : 1.0f});
+    for (size_t i = m.frames - 1; i-- > 0;) g[i] = std::min(g[i], g[i + 1] + (1 - g[i + 1]) * att);
+    for (size_t i = 0; i < m.frames; ++i) {
+        m.l[i] = std::clamp(m.l[i] * g[i], -ceiling, ceiling);
+        m.r[i] = std::clamp(m.r[i] * g[i], -ceiling, ceiling);
+    }
+}
+
+// Master: presence lifted around 2.5 kHz, where hats, clicks and the lead's edge sit, air above
+// 8 kHz, a gentle saturation, the final fade (from the outro's start to a bar before the end),
+// then driven into the limiter for a party's loudness, its ceiling 2.9 dB under full scale so that
+// the encoded MP3's true peaks stay below -1 dBTP.
 void master(Mix& m)
 {
     const double fadeFrom = partBars(outro).start * bar, fadeTo = double(showLength) - bar;
@@ -792,9 +1034,14 @@ void master(Mix& m)
     for (size_t i = 0; i < m.frames; ++i) rawPeak = std::max({rawPeak, std::fabs(m.l[i]), std::fabs(m.r[i])});
     std::fprintf(stderr, "rovoza-bake: mix peak %.2f before the master\n", double(rawPeak));
     Peaking presenceL(2500, 0.7, 6), presenceR(2500, 0.7, 6);
+    HighShelf airL(8000, 5), airR(8000, 5);
+    // Nothing above 16 kHz, which the encoder would cut anyway and so move the limited peaks.
+    LowPass topL, topR;
+    topL.set(16000, 0.29);
+    topR.set(16000, 0.29);
     for (size_t i = 0; i < m.frames; ++i) {
-        m.l[i] = presenceL.run(m.l[i]);
-        m.r[i] = presenceR.run(m.r[i]);
+        m.l[i] = float(topL.run(airL.run(presenceL.run(m.l[i]))));
+        m.r[i] = float(topR.run(airR.run(presenceR.run(m.r[i]))));
     }
     for (size_t i = 0; i < m.frames; ++i) {
         double t = double(i) / sampleRate;
@@ -807,11 +1054,14 @@ void master(Mix& m)
     }
     float peak = 0;
     for (size_t i = 0; i < m.frames; ++i) peak = std::max({peak, std::fabs(m.l[i]), std::fabs(m.r[i])});
-    float gain = peak > 0 ? 0.75f / peak : 1;
+    // The mix's peak to full scale, then the drive into the limiter.
+    const float drive = std::pow(10.0f, masterDriveDb / 20);
+    float gain = peak > 0 ? drive / peak : 1;
     for (size_t i = 0; i < m.frames; ++i) {
         m.l[i] *= gain;
         m.r[i] *= gain;
     }
+    limit(m, std::pow(10.0f, -2.9f / 20), 0.002, 0.12);
 }
 
 bool encodeMp3(const Mix& m, std::vector<unsigned char>& out)
@@ -884,6 +1134,7 @@ bool bakeSoundtrack(Member& out, SoundtrackCues& cues)
     Mix m(size_t(double(showLength) * sampleRate));
     cues = {};
     arrange(m, cues);
+    colour(m);
     cues.crashes = m.crashes;
     cues.rests = sampledRests();
     applyDelay(m);

@@ -392,27 +392,35 @@ AseScene eightScene()
     return s;
 }
 
-// "schwarz.bla": a ribbed, pearly seed head, a rosette facing the eye (scene 8).
+// "schwarz.bla": a ribbed, pearly seed head, a dome with a hollow crown, seen from the side (scene 8).
 //
 // The show spins it about (0.1, 0.6, 1), its axis: a body of revolution there, so its outline
-// holds still and only its ribs roll round the heart. The ribs stop short of the rim, whose smooth
-// round band makes the outline from wherever near the axis the eye looks. Rows run from the back
-// apex (row 0) straight to the rim (row 1), the back a cone the eye never sees, and on over the
-// front to the heart.
+// holds still from wherever the eye looks, and only its ribs roll round the crown. The ribs swell
+// between the shoulder and the hollow and die away before either, so they never reach the
+// outline. The eye looks at it well off its axis, so it reads as a dome with depth: the rim on
+// the near side, the crown's profile on the far side. Rows run from the back apex (row 0)
+// straight to the rim (row 1), the back a cone the eye never sees, and on over the dome to the
+// heart, finely enough that the profile is a smooth curve at any size.
 //
 // The show puts a glow sprite on the first corner of every face. Each pair of triangles of the
 // grid shares one corner on either row; both take the one on the row their strip gathers them
-// on: the back's apex and the heart, which lie on the axis, so the spin does not move the light
-// they make, and the rim and one ring inside, round rows (no ribs), where faint lights stand
-// close round whole circles rather than beads sweeping over the ribs.
-struct RosetteRow {
-    float angle; // from the back pole, in turns of pi (row 0 is the apex, placed apart)
-    float ribs;  // how far the ribs swell out on this row
-};
-constexpr RosetteRow rosetteRows[] = {{0, 0}, {0.5f, 0}, {0.66f, 0}, {0.77f, 0}, {0.88f, 1}, {1, 0}};
-constexpr int rosetteStrips = int(std::size(rosetteRows)) - 1;
-constexpr int rosetteSpriteRow[rosetteStrips] = {0, 1, 3, 3, 5}; // apex, rim, ring, ring, heart
+// on: the back strip on its apex, which lies on the axis just under the hollow, so the spin does
+// not move the light it makes, and every other strip on an odd row, round rows where faint
+// lights stand close round whole circles rather than beads sweeping over the ribs.
+constexpr int rosetteStrips = 33; // the back strip and 32 over the dome
 constexpr int rosetteRibs = 16, rosetteAround = 128;
+
+// Row j's angle from the back pole, in turns of pi: the apex (0), the rim (0.5), then the dome,
+// its rows closer together at the shoulder, where the profile bends most.
+float rosetteAngle(int j)
+{
+    if (j == 0) return 0;
+    const float t = float(j - 1) / float(rosetteStrips - 1);
+    return 0.5f + 0.5f * (0.6f * t + 0.4f * t * t);
+}
+
+// The row strip j's sprites gather on.
+int rosetteSpriteRow(int j) { return j == 0 ? 0 : (j | 1); }
 
 void gatherSprites(Mesh& m)
 {
@@ -424,10 +432,14 @@ void gatherSprites(Mesh& m)
                 std::rotate(m.texFaces[face].begin(), m.texFaces[face].begin() + 2, m.texFaces[face].end());
             };
             // gridMesh's {a, b, c} and {c, d, a}: a on row j, c on row j + 1.
-            if (rosetteSpriteRow[j] == j + 1) turn(f); // {c, a, b}
+            if (rosetteSpriteRow(j) == j + 1) turn(f); // {c, a, b}
             else turn(f + 1);                          // {a, c, d}
         }
 }
+
+// The pod's axis, and the eye: 46 degrees off it, above and to the right, at the distance the
+// face-on view had.
+const V3 podAxis = normalised({0.1f, 0.6f, 1.0f});
 
 AseScene schwarzScene()
 {
@@ -437,24 +449,31 @@ AseScene schwarzScene()
     pearl.reflectBitmap = "sheen.jpg";
     s.materials = {pearl};
     Mesh head = gridMesh(rosetteAround, rosetteStrips, [](float u, float v) {
-        const RosetteRow& row = rosetteRows[std::lround(v * float(rosetteStrips))];
-        const float a = u * 2 * pi, b = row.angle * pi;
-        // The back's apex just under the heart, inside the head: the glows gathered on it then
-        // stand where the heart's do, one light in the hollow rather than two.
-        if (&row == &rosetteRows[0]) return V3{0, 0.2f, 0};
-        // A squat bulb with a hollow at the heart; the ribs swell out between the ring of light
-        // and the hollow.
-        const float ribs = row.ribs * std::cos(float(rosetteRibs) * a);
-        const float r = 0.62f * std::sin(b) * (1 + 0.1f * ribs);
-        const float h = -0.34f * std::cos(b) - 0.12f * std::exp(-std::pow((pi - b) / 0.32f, 2.0f)) + 0.03f * ribs;
+        const int j = int(std::lround(v * float(rosetteStrips)));
+        const float a = u * 2 * pi, b = rosetteAngle(j) * pi;
+        // The back's apex just under the hollow's floor, inside the head: the glows gathered on
+        // it stand in the hollow, one light from any side.
+        if (j == 0) return V3{0, 0.3f, 0};
+        // A deep dome with a hollow at the heart; the ribs swell out on its upper slope.
+        const float swell = std::exp(-std::pow((b / pi - 0.87f) / 0.045f, 2.0f));
+        const float ribs = swell * std::cos(float(rosetteRibs) * a);
+        const float r = 0.62f * std::sin(b) * (1 + 0.04f * ribs);
+        const float h = -0.46f * std::cos(b) - 0.14f * std::exp(-std::pow((pi - b) / 0.3f, 2.0f)) + 0.012f * ribs;
         return V3{r * std::cos(a), h, r * std::sin(a)};
     });
+    // The picture's warm heart (the top of pearl.jpg, which the show puts at v = 0) on the crown,
+    // its lilac (v = 1) on the rim.
+    for (size_t k = 0; k < head.texVertices.size(); ++k) {
+        const int j = int(k / size_t(rosetteAround + 1));
+        head.texVertices[k].y = j == 0 ? 1.0f : 1 - (rosetteAngle(j) - 0.5f) * 2;
+    }
     gatherSprites(head);
-    const V3 axis = normalised({0.1f, 0.6f, 1.0f});
-    const V3 side = normalised(cross(axis, {1, 0, 0})), front = cross(side, axis);
-    head = transformed(head, [&](V3 v) { return front * v.x + axis * v.y + side * v.z; });
+    const V3 side = normalised(cross(podAxis, {1, 0, 0})), front = cross(side, podAxis);
+    head = transformed(head, [&](V3 v) { return front * v.x + podAxis * v.y + side * v.z; });
     s.objects.push_back(object(recipeName(8, 0, 0), {0, 0, 0}, head, 0));
-    s.cameras.push_back(camera({0.22f, 0.75f, 1.85f}, {0, 0, 0}));
+    const V3 off = normalised(cross(podAxis, V3{0.3f, -1, 0.2f}));
+    const float tilt = 46 * pi / 180;
+    s.cameras.push_back(camera((podAxis * std::cos(tilt) + off * std::sin(tilt)) * 2.0f, {0, 0.02f, 0}));
     s.lights.push_back({"Omni01", {-0.6f, 0.8f, 0.6f}});
     return s;
 }

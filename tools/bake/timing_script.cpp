@@ -93,6 +93,11 @@ void kickPulses(Script& t)
     t.blank();
 }
 
+// The breakdown's shafts of light: four tiles side by side, each seedLightSize either way of its
+// centre, as high as the frame; over the scene they travel seedLightTravel to the right, which
+// leaves the frame covered from the first frame to the last.
+constexpr double seedLightSize = 0.5, seedLightTravel = 2.5, seedLightLeft = -2.75;
+
 std::string scriptText()
 {
     Script t;
@@ -136,6 +141,8 @@ std::string scriptText()
     t.line("+createobject 18 : pulse.jpg - 2");
     t.line("# 19: the evening's mist over the greetings, added over the whole frame");
     t.line("+createobject 19 : dusk.jpg - 2");
+    t.line("# 20: shafts of evening light drifting over the seed head, added over the whole frame");
+    t.line("+createobject 20 : seedlight.jpg - 2");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -155,6 +162,7 @@ std::string scriptText()
     t.line("+picpos 17 : 0 / 0");
     t.line("+picpos 18 : 0 / 0");
     t.line("+picpos 19 : 0 / 0");
+    t.line("+picpos 20 : %g / 0", seedLightLeft);
     t.blank();
     kickPulses(t);
 
@@ -205,6 +213,22 @@ std::string scriptText()
     t.line("picalpha 5 : %g : 1.5 / 0 - 0.92", at.start + 2);
     t.line("picalpha 5 : %g : 1.5 / 0.92 - 0", at.start + 12.5);
     t.line("picdisplay 5 : %g : 12", at.start + 2);
+    t.blank();
+
+    at = sceneSpan(8);
+    t.line("# ---- breakdown (%g-%g): shafts of evening light drift in over the seed head from the left",
+           at.start, at.start + at.length);
+    t.line("#      and sweep across it, faint in the first phrase and warm and full in the second; they");
+    t.line("#      fade before the next scene. They cross the frame at a steady pace of a few pixels");
+    t.line("#      a frame, soft enough that no pixel jumps as they pass");
+    t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize, seedLightSize);
+    t.line("picmovex 20 : %g : %g / 0 - %g", at.start, at.length, -seedLightTravel);
+    t.line("picalpha 20 : %g : %g / 0 - 0.45", at.start, barSeconds);
+    t.line("picalpha 20 : %g : %g / 0.45 - 0.45", at.start + barSeconds, at.length / 2 - barSeconds);
+    t.line("picalpha 20 : %g : %g / 0.45 - 1", at.start + at.length / 2, barSeconds);
+    t.line("picalpha 20 : %g : %g / 1 - 1", at.start + at.length / 2 + barSeconds, at.length / 2 - 2 * barSeconds);
+    t.line("picalpha 20 : %g : %g / 1 - 0", at.start + at.length - barSeconds, barSeconds);
+    t.line("picdisplay 20 : %g : %g", at.start, at.length);
     t.blank();
 
     at = sceneSpan(10);

@@ -86,6 +86,13 @@ AseShape loopShape(const char* name, V3 centre, float radius, int n, float wave,
 
 AseCamera camera(V3 eye, V3 target) { return {"Camera01", eye, target}; }
 
+// 0 below 0, 1 above 1, and a smooth S between.
+float smoothstep01(float x)
+{
+    x = std::clamp(x, 0.0f, 1.0f);
+    return x * x * (3 - 2 * x);
+}
+
 // "krip.bla": a leafy dome around the viewer and a bark wreath close in front (scenes 1, 17).
 AseScene kripScene()
 {
@@ -572,6 +579,34 @@ constexpr double cometRipplesPerSecond = 13.0 * 0.083333336 + 12.0 * 0.07692308;
 constexpr double cometMiddle = 160.0;
 const float cometHeadPhase = float(0.75 - (cometRipplesPerSecond * cometMiddle - std::floor(cometRipplesPerSecond * cometMiddle)));
 
+// The target's path in the comet scene: one vertex a segment, the show starting it at vertex 1
+// as the scene begins (a segment lasts the recipe's 0.3 s and the frame that ends it, a third of
+// a second at 30 fps). In the first phrase the view circles close round
+// the comet, once in 6.6 s, so it glides round the middle of the sky; over the half the circle
+// widens and slows into a broad swing, and in the second phrase the comet sails across the sky
+// from one side to the other and back, rising and falling. Slower than either, and its soft
+// outline would creep by under a pixel a frame; faster, and it would sweep past its own glow.
+AseShape cometSway()
+{
+    constexpr float step = 1 / 3.0f, sceneSeconds = 16.0f;
+    const int n = int(std::ceil(sceneSeconds / step)) + 2;
+    AseShape s;
+    s.name = "Sway01";
+    s.pivot = {0, 0, 0};
+    s.closed = true;
+    float phase = 0;
+    for (int i = 0; i < n; ++i) {
+        const float t = float(i - 1) * step; // seconds into the scene
+        const float wide = smoothstep01((t - 6.0f) / 4.0f);
+        const float x = -0.1f - 0.1f * wide + (0.22f + 0.14f * wide) * std::cos(phase);
+        const float y = -0.02f + (0.08f + 0.06f * wide) * std::sin(phase);
+        const float z = 0.22f * (1 - wide) * std::sin(phase);
+        s.points.push_back({x, y, z});
+        phase += step * 2 * pi * (1 / 6.6f + (1 / 9.5f - 1 / 6.6f) * wide);
+    }
+    return s;
+}
+
 // "komet.bla": a comet with a long tail before a backdrop, and the box whose material makes its
 // glowing layer (scene 11). The scene clears to white and the dusk layer only darkens it, so the
 // comet brings its own sky, a plane behind it in the picture's backdrop shade, and can shine
@@ -635,7 +670,7 @@ AseScene kometScene()
             comet.texVertices[size_t(j * (nu + 1) + i)] = cometTexture(shade, cometHeadPhase + 4.0f * (0.12f - u));
         }
     // The backdrop: behind the comet, wide enough to fill the view wherever the target is.
-    Mesh backdrop = transformed(planeMesh(3.3f, 2.2f, 4, 4), [](V3 v) { return v + V3{-0.35f, -0.03f, -0.26f}; });
+    Mesh backdrop = transformed(planeMesh(4.4f, 3.0f, 4, 4), [](V3 v) { return v + V3{-0.35f, -0.03f, -0.26f}; });
     const int base = int(comet.vertices.size());
     for (const V3& v : backdrop.vertices) {
         comet.vertices.push_back(v);
@@ -645,10 +680,8 @@ AseScene kometScene()
     comet.texFaces = comet.faces;
     s.objects.push_back(object(recipeName(11, 0, 0), {0, 0, 0}, comet, 0));
     s.objects.push_back(object(recipeName(11, 0, 1), {0.6f, -0.5f, -0.4f}, boxMesh(0.2f, 0.2f, 0.2f), 1));
-    // The target circles, once in 6.6 s, so the comet glides round the sky: slower, and its soft
-    // outline would creep by under a pixel a frame; faster, and it would sweep past its own glow.
-    s.shapes.push_back(loopShape("Sway01", {-0.1f, -0.02f, 0}, 0.22f, 22, 0.08f, 1));
-    s.cameras.push_back(camera(eye, {0.12f, -0.02f, 0}));
+    s.shapes.push_back(cometSway());
+    s.cameras.push_back(camera(eye, s.shapes.back().points[1]));
     return s;
 }
 

@@ -713,6 +713,29 @@ Mesh starMesh(float radius, int points)
     return m;
 }
 
+// The eye's path in the grove: one vertex a segment (the recipe's 0.3 s and the frame that ends
+// it, a third of a second at 30 fps), the show starting it at vertex 1 as the scene begins. It
+// drifts on a small loop round `middle` the whole time, a round in 33 s, and the three phrases
+// each go their own way: in the first it holds its distance, in the second it glides in towards
+// the stars, which grow by a quarter, and in the third it draws back past where it began and
+// rises a little, so the column of stars sinks through the frame. The loop stays small enough
+// that the column of stars and the rows of trunks never cross.
+AseShape groveDrift(V3 middle)
+{
+    constexpr float step = 1 / 3.0f, phrase = 8.0f, sceneSeconds = 24.0f;
+    const int n = int(std::ceil(sceneSeconds / step)) + 3;
+    AseShape s;
+    s.name = "Round01";
+    s.pivot = middle;
+    for (int i = 0; i < n; ++i) {
+        const float t = float(i - 1) * step, a = t / 33.0f * 2 * pi;
+        const float in = smoothstep01((t - phrase) / phrase), back = smoothstep01((t - 2 * phrase) / phrase);
+        const float z = -0.07f * in + 0.09f * back, y = 0.025f * back;
+        s.points.push_back({0.03f * std::cos(a), y + 0.015f * std::sin(2 * a), z + 0.03f * std::sin(a)});
+    }
+    return s;
+}
+
 // "sterne.bla": three stars whose heights the timing script drives (recipe 15's first three
 // objects), a fourth that no recipe looks up, and six trunks (its last six), in the fog (white
 // beyond 0.5 units) (scene 15). The whole view rolls about the middle of the frame, so whatever
@@ -758,8 +781,8 @@ AseScene sterneScene()
             }
         s.objects.push_back(object(recipeName(15, 0, 3 + k), at, trunk, 1));
     }
-    s.shapes.push_back(loopShape("Round01", eyeMiddle, 0.03f, 100, 0.015f, 2));
-    s.cameras.push_back(camera(eyeMiddle + V3{0.03f, 0, 0}, {0, 0.18f, 0}));
+    s.shapes.push_back(groveDrift(eyeMiddle));
+    s.cameras.push_back(camera(s.shapes.back().points[1], {0, 0.18f, 0}));
     return s;
 }
 

@@ -273,18 +273,20 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(15);
-    t.line("# ---- starlit grove (%g-%g): the three stars rise and fall with the phrases, the two",
+    t.line("# ---- starlit grove (%g-%g): the three stars move with the phrases, each phrase its own",
            at.start, at.start + at.length);
-    t.line("#      one after the other in a column through the middle, so they never overlap");
+    t.line("#      way, one after the other in a column through the middle, so they never overlap:");
+    t.line("#      they part, then sink together as the eye glides in, then gather and rise as it");
+    t.line("#      draws back");
     t.line("starmove 0 : %g : 8 / 0.19 - 0.21", at.start);
-    t.line("starmove 1 : %g : 8 / 0.09 - 0.06", at.start);
-    t.line("starmove 2 : %g : 8 / 0.29 - 0.32", at.start);
-    t.line("starmove 0 : %g : 8 / 0.21 - 0.19", at.start + 8);
-    t.line("starmove 1 : %g : 8 / 0.06 - 0.08", at.start + 8);
-    t.line("starmove 2 : %g : 8 / 0.32 - 0.29", at.start + 8);
-    t.line("starmove 0 : %g : 8 / 0.19 - 0.21", at.start + 16);
-    t.line("starmove 1 : %g : 8 / 0.08 - 0.06", at.start + 16);
-    t.line("starmove 2 : %g : 8 / 0.29 - 0.31", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.09 - 0.05", at.start);
+    t.line("starmove 2 : %g : 8 / 0.29 - 0.33", at.start);
+    t.line("starmove 0 : %g : 8 / 0.21 - 0.16", at.start + 8);
+    t.line("starmove 1 : %g : 8 / 0.05 - 0.0", at.start + 8);
+    t.line("starmove 2 : %g : 8 / 0.33 - 0.27", at.start + 8);
+    t.line("starmove 0 : %g : 8 / 0.16 - 0.22", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.0 - 0.1", at.start + 16);
+    t.line("starmove 2 : %g : 8 / 0.27 - 0.32", at.start + 16);
     t.blank();
 
     at = sceneSpan(17);

@@ -332,7 +332,10 @@ AseScene nineScene()
     AseScene s;
     s.fileName = recipeFile(9, 1);
     s.materials = {texturedMaterial("blossom", "blossom.jpg", 3, 1)};
-    const int nu = 32, nv = 10;
+    // 48 round: the outline, where the spin shows the rings edge-on, bends smoothly at any size
+    // (32 showed its corners at 1024 x 768); not more, for every face adds a glow sprite, and
+    // beads of them close round a ring would flicker as they turn.
+    const int nu = 48, nv = 10;
     // The rings crowd towards the poles and spread at the rim (the outline there is made of the
     // rings' profile, which the spin does not move): the sprites, on the rings nearest the poles,
     // circle close round the axis, slowly, a crown of dew round the heart.

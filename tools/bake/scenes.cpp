@@ -785,7 +785,7 @@ AseScene sterneScene()
         s.objects.push_back(object(recipeName(15, 0, 3 + k), at, trunk, 1));
     }
     s.shapes.push_back(groveDrift(eyeMiddle));
-    s.cameras.push_back(camera(s.shapes.back().points[1], {0, 0.18f, 0}));
+    s.cameras.push_back(camera(eyeMiddle + s.shapes.back().points[1], {0, 0.18f, 0}));
     return s;
 }
 

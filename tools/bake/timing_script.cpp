@@ -218,16 +218,16 @@ std::string scriptText()
     at = sceneSpan(8);
     t.line("# ---- breakdown (%g-%g): shafts of evening light drift in over the seed head from the left",
            at.start, at.start + at.length);
-    t.line("#      and sweep across it, faint in the first phrase and warm and full in the second; they");
-    t.line("#      fade before the next scene. They cross the frame at a steady pace of a few pixels");
-    t.line("#      a frame, soft enough that no pixel jumps as they pass");
+    t.line("#      and sweep across it, faint in the first phrase and warm and full in the second, up to");
+    t.line("#      the cut, so the light build that follows is no blinding step up from the dusk. They");
+    t.line("#      cross the frame at a steady pace of a few pixels a frame, soft enough that no pixel");
+    t.line("#      jumps as they pass");
     t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize, seedLightSize);
     t.line("picmovex 20 : %g : %g / 0 - %g", at.start, at.length, -seedLightTravel);
     t.line("picalpha 20 : %g : %g / 0 - 0.45", at.start, barSeconds);
     t.line("picalpha 20 : %g : %g / 0.45 - 0.45", at.start + barSeconds, at.length / 2 - barSeconds);
     t.line("picalpha 20 : %g : %g / 0.45 - 1", at.start + at.length / 2, barSeconds);
-    t.line("picalpha 20 : %g : %g / 1 - 1", at.start + at.length / 2 + barSeconds, at.length / 2 - 2 * barSeconds);
-    t.line("picalpha 20 : %g : %g / 1 - 0", at.start + at.length - barSeconds, barSeconds);
+    t.line("picalpha 20 : %g : %g / 1 - 1", at.start + at.length / 2 + barSeconds, at.length / 2 - barSeconds);
     t.line("picdisplay 20 : %g : %g", at.start, at.length);
     t.blank();
 

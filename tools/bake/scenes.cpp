@@ -39,6 +39,9 @@ std::string recipeName(int number, int entry, int index)
     return name ? name : "";
 }
 
+// A spin axis of the running order as a vector of the baker's.
+V3 axisOf(SpinAxis a) { return {a.x, a.y, a.z}; }
+
 Mesh transformed(Mesh m, const std::function<V3(V3)>& f)
 {
     for (V3& v : m.vertices) v = f(v);
@@ -183,7 +186,7 @@ AseScene tunnelScene()
 // second, and the v scroll carries them out from the heart to the rim, a flower that keeps
 // opening. The eye circles the axis at a fixed angle, looking into the cup, so its three draws
 // (0.8, 1.2 and 1.6 times the size) lie one inside the other and no part of a cup hides another.
-const V3 bloomAxis = normalised(V3{0.9f, 0.2f, 0});
+const V3 bloomAxis = normalised(axisOf(bloomSpinAxis));
 const V3 bloomAcross = normalised(cross(bloomAxis, V3{0, 0, 1}));
 const V3 bloomAround = cross(bloomAxis, bloomAcross); // where a point on bloomAcross spins to
 
@@ -244,8 +247,7 @@ Mesh knotLights(float radius, int p, int q, int n)
     const int fine = 4096;
     std::vector<float> length{0};
     for (int i = 1; i <= fine; ++i) {
-        V3 d = at(float(i) / fine * 2 * pi) - at(float(i - 1) / fine * 2 * pi);
-        length.push_back(length.back() + std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+        length.push_back(length.back() + ::length(at(float(i) / fine * 2 * pi) - at(float(i - 1) / fine * 2 * pi)));
     }
     Mesh m;
     size_t j = 0;
@@ -299,7 +301,7 @@ AseScene bg7Scene()
 // spin's sense (three tiles round: the u scroll of 0.2 a second turns the petals back against
 // the spin, to 12 degrees a second), v from the far pole (0) to the one facing the eye (1), so
 // the v scroll carries the petals out from the heart over the rim.
-const V3 blossomAxis = normalised(V3{0.3f, 0.2f, 0.5f});
+const V3 blossomAxis = normalised(axisOf(blossomSpinAxis));
 const V3 blossomAcross = normalised(cross(blossomAxis, V3{0, 1, 0}));
 const V3 blossomAround = cross(blossomAxis, blossomAcross);
 
@@ -449,7 +451,7 @@ void gatherSprites(Mesh& m)
 
 // The pod's axis, and the eye: 46 degrees off it, above and to the right, at the distance the
 // face-on view had.
-const V3 podAxis = normalised({0.1f, 0.6f, 1.0f});
+const V3 podAxis = normalised(axisOf(podSpinAxis));
 
 AseScene schwarzScene()
 {

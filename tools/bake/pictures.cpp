@@ -223,27 +223,19 @@ Canvas pearl()
         // turns slowly, and only a bold, smooth pattern changes by whole levels a frame.
         float n = fbm2(u, v, 2, 3, 2, 91);
         // The ribs die away at the heart, where they would crowd into fewer pixels than texels.
-        float ridge = 1 - smooth(1.0f, 0.8f, v) * 0.5f * (1 - std::cos(u * 8 * 2 * pi));
+        float ridge = 1 - smooth(0.95f, 0.7f, v) * 0.5f * (1 - std::cos(u * 8 * 2 * pi));
         Rgb base = mix(mix(hex(0x6A4A78), hex(0xD8B8C8), smooth(0.1f, 0.7f, v)), cream, smooth(0.75f, 1.0f, v));
         base = mix(base, paleGreen, 0.25f * n);
-        return base * (0.3f + 0.7f * ridge);
+        return base * (0.26f + 0.6f * ridge);
     });
     return c;
 }
 
-// A sphere-map: the light of a soft sky reflected by a ball.
-Canvas sheen()
-{
-    Canvas c(256, 256);
-    paint(c, [](float u, float v, Rgb) {
-        float x = u * 2 - 1, y = v * 2 - 1, r = std::sqrt(x * x + y * y);
-        float spot = std::exp(-((x + 0.35f) * (x + 0.35f) + (y + 0.4f) * (y + 0.4f)) * 9);
-        Rgb s = mix(hex(0x202838), hex(0x8090A8), std::clamp(1 - r, 0.0f, 1.0f));
-        // Added over the pearl: peaks at about half, so the pod keeps its colour.
-        return s * 0.35f + cream * (spot * 0.3f);
-    });
-    return c;
-}
+// The seed head's sheen, added over the pearl. The show sphere-maps it with the head's one
+// normal, which turns with the head, so the spot it reads wanders across the picture as the head
+// spins: any shading in it would brighten and darken the whole head by a fraction of a level a
+// frame, in steps. So it is one even, faint light.
+Canvas sheen() { return Canvas(64, 64, hex(0x2A2A34)); }
 
 Canvas mistTexture()
 {
@@ -836,6 +828,35 @@ void nightFrame(Pictures& out)
     add(out, "duskmask.jpg", mask);
 }
 
+// Shafts of evening light for the breakdown, 1024 x 256, shown as four tiles side by side and
+// drawn added: broad warm bands leaning a little, of different widths and strengths, soft at
+// both sides (their edges rise over tens of pixels on the screen), which the timing script slides
+// across the frame a few pixels a frame. Dark at the top and bottom rows, so the tiles' upper and
+// lower edges show nothing; no band near the picture's two ends, which pass the frame's edges.
+Canvas seedLight()
+{
+    Canvas c(1024, 256, black);
+    struct Shaft {
+        float at, width, strength;
+    };
+    const Shaft shafts[] = {{0.16f, 0.035f, 0.5f}, {0.27f, 0.06f, 1.0f}, {0.36f, 0.025f, 0.6f}, {0.47f, 0.05f, 0.8f},
+                            {0.6f, 0.07f, 1.0f},   {0.7f, 0.03f, 0.55f}, {0.8f, 0.05f, 0.85f}};
+    paint(c, [&](float u, float v, Rgb) {
+        // Leaning to the right at the top (v = 0 is the picture's top row); 4 tiles wide, 1 high.
+        const float x = u + (0.5f - v) * 0.03f;
+        float light = 0;
+        for (const Shaft& s : shafts) {
+            const float d = (x - s.at) / s.width;
+            light += s.strength * std::exp(-d * d);
+        }
+        const float ends = smooth(0.02f, 0.1f, u) * smooth(0.98f, 0.9f, u);
+        const float fall = 0.55f + 0.45f * smooth(1.0f, 0.1f, v); // brighter towards the top
+        const float rows = smooth(0.0f, 0.03f, v) * smooth(1.0f, 0.97f, v);
+        return mix(amber, peach, 0.4f) * (0.7f * std::min(light, 1.3f) * ends * fall * rows);
+    });
+    return c;
+}
+
 Canvas pulseLight()
 {
     Canvas c(256, 256, black);
@@ -862,6 +883,7 @@ void timingPictures(Pictures& out)
     add(out, "nightfall.jpg", Canvas(256, 256, black));
     nightFrame(out);
     add(out, "pulse.jpg", pulseLight());
+    add(out, "seedlight.jpg", seedLight());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     add(out, "tails.jpg", inkText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), bottle));
     maskedText(out, "greet.jpg", "greetmask.jpg", 512, fitted(512, "greetings to", Font::serifItalic, 90));
@@ -917,13 +939,10 @@ bool bakePictures(std::vector<Member>& out)
     // Glows added in clouds: peaks at about half, so overlapping sprites do not burn to white; the
     // dome's necklace of lights (licht3) soft all round, without rays to sweep across the frame.
     add(out, "licht3.jpg", glow(hex(0xFFC8B0) * 0.45f, 3.0f, 0.0f));
-    // The seed head's glows: flat-topped discs with a soft edge, drawn close round the rings of
-    // its face, where they run together into smooth bands of light that its turn does not move.
-    Canvas dew(128, 128);
-    paint(dew, [](float u, float v, Rgb) {
-        float x = u * 2 - 1, y = v * 2 - 1;
-        return hex(0xE8F0B0) * (0.012f * smooth(1.0f, 0.4f, std::sqrt(x * x + y * y)));
-    });
+    // The seed head's glows: none. The show puts one on a corner of every face of the head, and
+    // its mesh is fine enough for a smooth profile, so any light at all there would stand in
+    // dotted rings over the whole head, like the grooves of a record.
+    Canvas dew(128, 128, black);
     add(out, "licht4.jpg", dew);
     groveLayers(out);
     add(out, "tossi.jpg", tossi());

@@ -96,6 +96,11 @@ void kickPulses(Script& t)
     t.blank();
 }
 
+// The breakdown's shafts of light: four tiles side by side, each seedLightSize either way of its
+// centre, as high as the frame; over the scene they travel seedLightTravel to the right, which
+// leaves the frame covered from the first frame to the last.
+constexpr double seedLightSize = 0.5, seedLightTravel = 2.5, seedLightLeft = -2.75;
+
 std::string scriptText()
 {
     Script t;
@@ -136,6 +141,8 @@ std::string scriptText()
     t.line("+createobject 18 : pulse.jpg - 2");
     t.line("# 19: the greetings' night over the whole frame, cut in by its mask");
     t.line("+createmaskedobject 19 : duskmask.jpg / dusk.jpg");
+    t.line("# 20: shafts of evening light drifting over the seed head, added over the whole frame");
+    t.line("+createobject 20 : seedlight.jpg - 2");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -155,6 +162,7 @@ std::string scriptText()
     t.line("+picpos 17 : 0 / 0");
     t.line("+picpos 18 : 0 / 0");
     t.line("+picpos 19 : 0 / 0");
+    t.line("+picpos 20 : %g / 0", seedLightLeft);
     t.blank();
     kickPulses(t);
 
@@ -209,6 +217,22 @@ std::string scriptText()
     t.line("picdisplay 5 : %g : 12", at.start + 2);
     t.blank();
 
+    at = sceneSpan(8);
+    t.line("# ---- breakdown (%g-%g): shafts of evening light drift in over the seed head from the left",
+           at.start, at.start + at.length);
+    t.line("#      and sweep across it, faint in the first phrase and warm and full in the second, up to");
+    t.line("#      the cut, so the light build that follows is no blinding step up from the dusk. They");
+    t.line("#      cross the frame at a steady pace of a few pixels a frame, soft enough that no pixel");
+    t.line("#      jumps as they pass");
+    t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize, seedLightSize);
+    t.line("picmovex 20 : %g : %g / 0 - %g", at.start, at.length, -seedLightTravel);
+    t.line("picalpha 20 : %g : %g / 0 - 0.45", at.start, barSeconds);
+    t.line("picalpha 20 : %g : %g / 0.45 - 0.45", at.start + barSeconds, at.length / 2 - barSeconds);
+    t.line("picalpha 20 : %g : %g / 0.45 - 1", at.start + at.length / 2, barSeconds);
+    t.line("picalpha 20 : %g : %g / 1 - 1", at.start + at.length / 2 + barSeconds, at.length / 2 - barSeconds);
+    t.line("picdisplay 20 : %g : %g", at.start, at.length);
+    t.blank();
+
     at = sceneSpan(10);
     t.line("# ---- build (%g-%g): the rosette turns a full round and grows into the climax", at.start,
            at.start + at.length);
@@ -251,18 +275,20 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(15);
-    t.line("# ---- starlit grove (%g-%g): the three stars rise and fall with the phrases, the two",
+    t.line("# ---- starlit grove (%g-%g): the three stars move with the phrases, each phrase its own",
            at.start, at.start + at.length);
-    t.line("#      one after the other in a column through the middle, so they never overlap");
+    t.line("#      way, one after the other in a column through the middle, so they never overlap:");
+    t.line("#      they part, then sink together as the eye glides in, then gather and rise as it");
+    t.line("#      draws back");
     t.line("starmove 0 : %g : 8 / 0.19 - 0.21", at.start);
-    t.line("starmove 1 : %g : 8 / 0.09 - 0.06", at.start);
-    t.line("starmove 2 : %g : 8 / 0.29 - 0.32", at.start);
-    t.line("starmove 0 : %g : 8 / 0.21 - 0.19", at.start + 8);
-    t.line("starmove 1 : %g : 8 / 0.06 - 0.08", at.start + 8);
-    t.line("starmove 2 : %g : 8 / 0.32 - 0.29", at.start + 8);
-    t.line("starmove 0 : %g : 8 / 0.19 - 0.21", at.start + 16);
-    t.line("starmove 1 : %g : 8 / 0.08 - 0.06", at.start + 16);
-    t.line("starmove 2 : %g : 8 / 0.29 - 0.31", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.09 - 0.05", at.start);
+    t.line("starmove 2 : %g : 8 / 0.29 - 0.33", at.start);
+    t.line("starmove 0 : %g : 8 / 0.21 - 0.16", at.start + 8);
+    t.line("starmove 1 : %g : 8 / 0.05 - 0.0", at.start + 8);
+    t.line("starmove 2 : %g : 8 / 0.33 - 0.27", at.start + 8);
+    t.line("starmove 0 : %g : 8 / 0.16 - 0.22", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.0 - 0.1", at.start + 16);
+    t.line("starmove 2 : %g : 8 / 0.27 - 0.32", at.start + 16);
     t.blank();
 
     at = sceneSpan(17);

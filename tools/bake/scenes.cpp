@@ -136,7 +136,7 @@ constexpr int tunnelSegmentsBehind = 36;
 // pixel by a level or so a frame, a staircase of 8-bit steps, so from just past the hop's reach
 // on there are two bands a segment. Almost the whole frame shows the wall within a few radii of
 // the eye, so the hop stays hidden but for a few pixels round the misty centre.
-constexpr float hopBandsEnd = tunnelStart + 1.5f * tunnelStep, doubleBandsFrom = tunnelStart + 2.3f * tunnelStep;
+constexpr float hopBandsEnd = tunnelStart + 2.0f * tunnelStep, doubleBandsFrom = tunnelStart + 3.0f * tunnelStep;
 
 // Bands from x = tunnelStart to x: one a segment up to hopBandsEnd, two a segment from
 // doubleBandsFrom, blended smoothly between.

@@ -60,7 +60,7 @@ BEAT_TARGET = 1.2
 # The shimmer (second temporal difference over the first) of every stretch, and the scenes that
 # do not meet it yet, each held to what it measures now so that it only gets better.
 SHIMMER_TARGET = 0.6
-SHIMMER_HELD = {7: 0.63, 2: 0.66, 5: 0.62}
+SHIMMER_HELD = {7: 0.63, 2: 0.66}
 
 
 def scene_at(timing, t):

@@ -139,13 +139,17 @@ constexpr int tunnelSegmentsBehind = 36;
 constexpr float hopBandsEnd = tunnelStart + 2.0f * tunnelStep, doubleBandsFrom = tunnelStart + 3.0f * tunnelStep;
 
 // Bands from x = tunnelStart to x: one a segment up to hopBandsEnd, two a segment from
-// doubleBandsFrom, blended smoothly between.
+// doubleBandsFrom, blended smoothly between. In the hop the eye stands still for one frame in
+// thirteen (where each segment begins); the bands are set so that the wall a quarter of a band
+// ahead, which fills most of the frame, turns from falling to rising light just then, and the
+// stop merges into a turn it makes anyway.
+constexpr float hopPhase = 0.25f;
 float bandsAt(float x)
 {
     const float one = (x - tunnelStart) / tunnelStep, blend = doubleBandsFrom - hopBandsEnd;
     const float t = std::clamp((x - hopBandsEnd) / blend, 0.0f, 1.0f);
     const float extra = blend * (t * t * t - 0.5f * t * t * t * t) + std::max(0.0f, x - doubleBandsFrom);
-    return one + extra / tunnelStep;
+    return one + extra / tunnelStep + hopPhase;
 }
 // Rings of the tube's mesh per eye-path segment, so that it bends smoothly where it winds.
 constexpr int ringsPerSegment = 12;

@@ -129,28 +129,38 @@ constexpr int tunnelEyeSegments = 72;
 constexpr int tunnelSegmentsBehind = 36;
 // Bands of colour painted along the tube, and how many the eye passes in a segment of its path.
 // A pixel sees the wall glide past it, so it changes colour once a band the eye passes, however
-// far ahead it looks. From 142.7 s the show hops the eye over the first segment again and
-// again, 0.4 s a segment: one band a segment there hides the hop and lets each band take twelve
-// or thirteen frames at 30 fps (about 2.3 Hz), as slow as the colours can pass while the flight
-// looks endless. Where the eye drifts slowly (1.8 s a segment up to 128 s) that would change a
-// pixel by a level or so a frame, a staircase of 8-bit steps, so from just past the hop's reach
-// on there are two bands a segment. Almost the whole frame shows the wall within a few radii of
-// the eye, so the hop stays hidden but for a few pixels round the misty centre.
-constexpr float hopBandsEnd = tunnelStart + 2.0f * tunnelStep, doubleBandsFrom = tunnelStart + 3.0f * tunnelStep;
-
-// Bands from x = tunnelStart to x: one a segment up to hopBandsEnd, two a segment from
-// doubleBandsFrom, blended smoothly between. In the hop the eye stands still for one frame in
-// thirteen (where each segment begins); the bands are set so that the wall a quarter of a band
-// ahead, which fills most of the frame, turns from falling to rising light just then, and the
-// stop merges into a turn it makes anyway.
+// far ahead it looks; the fewer bands a segment, the slower the colours pass. From 142.7 s the
+// show hops the eye over the first segment again and again, 0.4 s a segment: one band a segment
+// there hides the hop and lets each band take twelve or thirteen frames at 30 fps (about 2.3
+// Hz), as slow as the colours can pass while the flight looks endless; the races further on
+// (0.6 s a segment) have one band a segment too. Where the eye drifts slowly (1.8 s a segment,
+// up to 128 s) one band a segment would change a pixel by a level or so a frame, a staircase of
+// 8-bit steps, so the stretch it drifts through has two. Almost the whole frame shows the wall
+// within a few radii of the eye, so the hop stays hidden but for a few pixels round the misty
+// centre.
+constexpr float denseBands = 2;
+constexpr float denseFrom = tunnelStart + 2.0f * tunnelStep, denseFull = tunnelStart + 3.0f * tunnelStep;
+constexpr float denseEnd = tunnelStart + 6.0f * tunnelStep, singleAgain = tunnelStart + 7.0f * tunnelStep;
+// In the hop the eye stands still for one frame in thirteen (where each segment begins); the
+// bands are set so that the wall a quarter of a band ahead, which fills most of the frame, turns
+// from falling to rising light just then, and the stop merges into a turn it makes anyway.
 constexpr float hopPhase = 0.25f;
+
+// The integral up to x of a smooth step from 0 at `from` to 1 at `to`.
+float smoothStepIntegral(float x, float from, float to)
+{
+    const float width = to - from, t = std::clamp((x - from) / width, 0.0f, 1.0f);
+    return width * (t * t * t - 0.5f * t * t * t * t) + std::max(0.0f, x - to);
+}
+
+// Bands from x = tunnelStart to x: one a segment, denseBands from denseFull to denseEnd,
+// blended smoothly on either side.
 float bandsAt(float x)
 {
-    const float one = (x - tunnelStart) / tunnelStep, blend = doubleBandsFrom - hopBandsEnd;
-    const float t = std::clamp((x - hopBandsEnd) / blend, 0.0f, 1.0f);
-    const float extra = blend * (t * t * t - 0.5f * t * t * t * t) + std::max(0.0f, x - doubleBandsFrom);
-    return one + extra / tunnelStep + hopPhase;
+    const float extra = smoothStepIntegral(x, denseFrom, denseFull) - smoothStepIntegral(x, denseEnd, singleAgain);
+    return (x - tunnelStart + (denseBands - 1) * extra) / tunnelStep + hopPhase;
 }
+
 // Rings of the tube's mesh per eye-path segment, so that it bends smoothly where it winds.
 constexpr int ringsPerSegment = 12;
 // The tube's radius. Past 0.1 units everything is white fog, and the misty hole where the tube

@@ -100,13 +100,13 @@ Canvas tunnelTexture()
         // A soft valley between the plates rather than a drawn line: the view sways as the tube
         // winds, and a seam a few pixels wide swinging past would flip pixels from frame to frame.
         const float seam = 0.5f + 0.5f * std::cos(across * 2 * pi);
-        const float bevel = 0.8f + 0.34f * std::sin(across * pi); // each plate domed, lit at its middle
+        const float bevel = 0.74f + 0.42f * std::sin(across * pi); // each plate domed, lit at its middle
         const float tint = 0.5f + 0.5f * std::cos(v * 2 * pi);     // one plate in two a little warmer
         const float ramp = std::fabs(2 * (u - std::floor(u)) - 1); // 1 at the crest, 0 in the hollow
         Rgb crest = mix(hex(0xC88A40), hex(0xD69C4C), tint);
         Rgb hollow = mix(hex(0x3E7A48), hex(0x4C8650), tint);
         Rgb out = mix(hollow, crest, ramp) * bevel;
-        return mix(out, hex(0x123020), seam * seam * seam * 0.88f);
+        return mix(out, hex(0x123020), seam * seam * seam * 0.92f);
     });
     return lowPassTiled(c, 6); // rounds the triangle's turns over a twentieth of the band
 }

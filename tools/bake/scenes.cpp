@@ -139,7 +139,7 @@ constexpr int tunnelSegmentsBehind = 36;
 // within a few radii of the eye, so the hop stays hidden but for a few pixels round the misty
 // centre.
 constexpr float denseBands = 2;
-constexpr float denseFrom = tunnelStart + 2.0f * tunnelStep, denseFull = tunnelStart + 3.0f * tunnelStep;
+constexpr float denseFrom = tunnelStart + 2.6f * tunnelStep, denseFull = tunnelStart + 3.2f * tunnelStep;
 constexpr float denseEnd = tunnelStart + 6.0f * tunnelStep, singleAgain = tunnelStart + 7.0f * tunnelStep;
 // In the hop the eye stands still for one frame in thirteen (where each segment begins); the
 // bands are set so that the wall a quarter of a band ahead, which fills most of the frame, turns

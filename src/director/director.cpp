@@ -61,6 +61,7 @@ static void spin(Scene& scene, const char* name, float k, float a, float b, floa
 {
     setObjectRotation(object(scene, name), demoTime * 360.0f * k, a, b, c);
 }
+static void spin(Scene& scene, const char* name, float k, SpinAxis axis) { spin(scene, name, k, axis.x, axis.y, axis.z); }
 
 static void scrollU(float k) { texScrollU = demoTime * k; }
 static void scrollV(float k) { texScrollV = demoTime * k; }
@@ -169,7 +170,7 @@ void recipe6(const Recipe& r)
     eyeAlong(s, 0, 0.021f);
     lookThrough(s);
     glEnable(GL_DEPTH_TEST);
-    glRotatef(demoTime * 160.0f, 0.9f, 0.2f, 0);
+    glRotatef(demoTime * 160.0f, bloomSpinAxis.x, bloomSpinAxis.y, bloomSpinAxis.z);
     scrollU(0.5f);
     scrollV(0.16666667f);
 
@@ -238,7 +239,7 @@ void recipe8(const Recipe& r)
     clearDepth();
     resetView();
     lookThrough(s);
-    spin(s, pod, 0.06666667f, 0.1f, 0.6f, 1.0f);
+    spin(s, pod, 0.06666667f, podSpinAxis);
     draw(s, pod);
     clearDepth();
     drawGlowSprites(object(s, pod), 57, 0.027f, 0.5f);
@@ -259,7 +260,7 @@ void recipe9(const Recipe& r)
     const char* from = recipeObject(r, 1, 0);
     const char* to = recipeObject(r, 1, 1);
     const char* blossom = recipeObject(r, 1, 2);
-    spin(s, blossom, 0.1f, 0.3f, 0.2f, 0.5f);
+    spin(s, blossom, 0.1f, blossomSpinAxis);
     resetView();
     lookThrough(s);
     glTranslatef(0, 0.1f, -0.1f);

@@ -51,7 +51,7 @@ done
 echo "captures took $((SECONDS - start)) s"
 
 python3 "$lib/show_check.py" "$work/timing.json" white 0 4 "$work/whole" || failures=$((failures + 1))
-python3 "$lib/show_check.py" "$work/timing.json" cuts 0 4 "$work/whole" || failures=$((failures + 1))
+python3 "$lib/show_check.py" "$work/timing.json" cuts "$work/report.json" 0 4 "$work/whole" || failures=$((failures + 1))
 python3 "$lib/show_check.py" "$work/timing.json" detail 0 0.5 "$work/detail" || failures=$((failures + 1))
 flicker_args=()
 for at in "${stretches[@]}"; do flicker_args+=("$at" 30 "$work/flicker$at"); done

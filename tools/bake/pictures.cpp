@@ -519,16 +519,19 @@ Canvas tossi()
 // The press's wobbling sheets: folds of silk, two colours in soft waves across the sheet (v, round
 // the lathe's axis), gently warped. The sheets sway sideways several pixels a frame, and waves
 // across them slide by with the sway, so every pixel changes smoothly by several levels a frame;
-// along the sheet (u, down the screen) the colour stays the same. Towards the sheet's far side
-// (v 0.3 to 0.8) the waves die out into their middle tone: that is where the sheet turns
-// edge-on and squeezes the across direction into a few pixels, and waves there would alias.
+// along the sheet (u, down the screen) the colour stays the same. The opaque sheet shows about v
+// 0.15 to 0.5, where the waves run at full depth, dark to light, so that every pixel there
+// changes by several levels a frame; past v 0.45 they die out into a pale tone: that is where
+// the sheet turns edge-on behind the veils and squeezes the across direction into a few pixels,
+// and waves there would alias.
 Canvas marble(Rgb a, Rgb b, int seed)
 {
     Canvas c(256, 256);
     paint(c, [&](float u, float v, Rgb) {
         float n = fbm(u, v, 2, 2, seed);
         float wave = std::sin((v * 20 + n * 3.0f) * pi);
-        float s = 0.5f + 0.5f * wave * smooth(0.8f, 0.3f, v);
+        const float fade = smooth(0.65f, 0.45f, v);
+        float s = (0.5f + 0.5f * wave) * fade + 0.8f * (1 - fade);
         return mix(a, b, s);
     });
     return lowPassTiled(c, 1);
@@ -740,17 +743,18 @@ void maskedText(Pictures& out, const char* name, const char* maskName, int w, co
     add(out, maskName, mask);
 }
 
-// The credits: cream and amber lines on an even plum card, blended with its opacity. The card
-// has no frame, so every tile edge is the same plum.
+// The credits: light lines on an even plum card, blended with its opacity. The card has no
+// frame, so every tile edge is the same plum. It is a low strip under the blossom, the roles and
+// the crew each on a line of their own as wide as the strip allows, so both read at 640x480 and
+// the blossom keeps the frame above it.
 Canvas creditsCard()
 {
-    // The card is shown small, under the blossom: both lines as wide as the card allows, so the
-    // credits read at 640x480 too.
-    Canvas c(512, 256, plum);
+    Canvas c(1024, 256, plum);
     const char* roles = "code · music · graphics";
     const char* crew = "the rovoza crew";
-    blendMask(c, setLine(512, roles, Font::serifItalic, fitTextSize(roles, Font::serifItalic, 60, 470), 88), peach);
-    blendMask(c, setLine(512, crew, Font::sansBold, fitTextSize(crew, Font::sansBold, 80, 470), 172), cream);
+    blendMask(c, setLine(1024, roles, Font::serifItalic, fitTextSize(roles, Font::serifItalic, 92, 900), 78),
+              mix(peach, cream, 0.6f));
+    blendMask(c, setLine(1024, crew, Font::sansBold, fitTextSize(crew, Font::sansBold, 100, 900), 182), cream);
     return c;
 }
 
@@ -796,19 +800,39 @@ Canvas fireflies()
 
 // The light that pulses on the kick (one tile, added): a soft warm glow on black, black at the
 // tile's inscribed circle, so it scales up without an edge showing.
-// Added over the whole frame of the greetings: a lilac mist above, a rose glow low down, faint
-// at the corners, so the canopy's greens and browns turn to a lit evening and the greetings do
-// not replay the canopy. Smooth, since it is drawn four times its size.
-Canvas duskVeil()
+// The greetings' night, cut over the whole frame by its mask: the canopy dims to a deep blue
+// evening towards the edges, so the knot of lights in the middle is what shines, and dark boughs
+// reach in from the corners to frame it. The night adds a little indigo where it dims, and a warm
+// haze about the knot. Smooth, since it is drawn four times its size; it holds still, so the
+// boughs' soft edges never move.
+void nightFrame(Pictures& out)
 {
-    Canvas c(256, 256);
-    paint(c, [](float u, float v, Rgb) {
-        const Rgb high = hex(0x2C2250), low = hex(0x562440);
-        const float du = u - 0.5f, dv = v - 0.55f;
-        const float corner = 1.0f - 0.5f * smooth(0.1f, 0.6f, std::sqrt(du * du + dv * dv));
-        return mix(high, low, smooth(0.15f, 0.9f, v)) * corner;
+    Canvas fg(256, 256), mask(256, 256);
+    Mask boughs(256, 256);
+    BakeRandom rnd(251);
+    const float corners[4][2] = {{0, 48}, {256, 40}, {0, 214}, {256, 222}};
+    for (const auto& c : corners)
+        for (int i = 0; i < 9; ++i) {
+            const float t = rnd.range(0, 1), inward = c[0] < 128 ? 1.0f : -1.0f, down = c[1] < 128 ? 1.0f : -1.0f;
+            softDisc(boughs, c[0] + inward * t * 80, c[1] + down * (rnd.range(-10, 16) + t * 12), rnd.range(12, 22) * (1.2f - t * 0.5f),
+                     6);
+        }
+    boughs = blurMask(boughs, 3);
+    paint(mask, [&](float u, float v, Rgb) {
+        const float du = u - 0.53f, dv = v - 0.47f, r = std::sqrt(du * du + dv * dv);
+        const float open = smooth(0.55f, 0.12f, r);
+        const float b = std::clamp(boughs.at(int(u * 255), int(v * 255)), 0.0f, 1.0f);
+        const float level = (0.3f + 0.5f * open) * (1 - 0.85f * b);
+        return Rgb{level * 0.72f, level * 0.82f, level};
     });
-    return c;
+    paint(fg, [&](float u, float v, Rgb) {
+        const float du = u - 0.53f, dv = v - 0.47f, r = std::sqrt(du * du + dv * dv);
+        const float open = smooth(0.55f, 0.12f, r);
+        const float b = std::clamp(boughs.at(int(u * 255), int(v * 255)), 0.0f, 1.0f);
+        return mix(mix(hex(0x161432), hex(0x2A1A14), open), hex(0x0C0A14), b);
+    });
+    add(out, "dusk.jpg", fg);
+    add(out, "duskmask.jpg", mask);
 }
 
 Canvas pulseLight()
@@ -835,22 +859,22 @@ void timingPictures(Pictures& out)
     add(out, "emblem.jpg", emblem());
     add(out, "fireflies.jpg", fireflies());
     add(out, "nightfall.jpg", Canvas(256, 256, black));
-    add(out, "dusk.jpg", duskVeil());
+    nightFrame(out);
     add(out, "pulse.jpg", pulseLight());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     add(out, "tails.jpg", inkText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), bottle));
     maskedText(out, "greet.jpg", "greetmask.jpg", 512, fitted(512, "greetings to", Font::serifItalic, 90));
-    // The greetings all at one size: two lines each, the size the longest line allows.
+    // The greetings all at one size: two lines each, the size the longest line allows, light
+    // letters in a warm glow added over the night, dim enough not to burn white over the knot.
     const char* const greetings[] = {"all demo|makers", "everyone who still|writes their own tools",
                                      "every party,|big and small", "the keepers of|old machines",
                                      "and you,|in the audience"};
     int size = 84;
     for (const char* g : greetings) size = std::min(size, fitLines(1024, splitLines(g), Font::sans, 84));
     for (int i = 0; i < 5; ++i) {
-        char name[32], maskName[32];
+        char name[32];
         std::snprintf(name, sizeof name, "greet%d.jpg", i + 1);
-        std::snprintf(maskName, sizeof maskName, "greet%dmask.jpg", i + 1);
-        maskedText(out, name, maskName, 1024, {splitLines(greetings[i]), Font::sans, size});
+        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.6f, 0.3f));
     }
 }
 
@@ -902,8 +926,10 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "licht4.jpg", dew);
     groveLayers(out);
     add(out, "tossi.jpg", tossi());
-    add(out, "schwabbel.jpg", marble(hex(0x6A3414), cream, 221)); // deep folds: the wobble shows
-    add(out, "schwabbel2.jpg", marble(hex(0x2E6A4A), paleGreen, 222));
+    add(out, "schwabbel.jpg", marble(hex(0x38180A), hex(0xFFF6E6), 221)); // deep folds: the wobble shows
+    // The green veil is seen at a third of its colour, folding over itself: an even sage, for
+    // waves that faint would change by less than a level a frame, and flip where it folds.
+    add(out, "schwabbel2.jpg", Canvas(256, 256, mix(hex(0x2E6A4A), paleGreen, 0.5f)));
     add(out, "po-7.jpg", orchardLandscape(3, hex(0xA8BCCC), hex(0xE4CCB4), hex(0x6E9A5E))); // a hazy morning, not a white sky
     add(out, "po-5.jpg", orchardLandscape(7, hex(0xF4D8D0), hex(0xFFF4E4), hex(0x7E9A6A)));
     Cutout five = branchFrame(231, "dawn");

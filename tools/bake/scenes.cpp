@@ -39,6 +39,9 @@ std::string recipeName(int number, int entry, int index)
     return name ? name : "";
 }
 
+// A spin axis of the running order as a vector of the baker's.
+V3 axisOf(SpinAxis a) { return {a.x, a.y, a.z}; }
+
 Mesh transformed(Mesh m, const std::function<V3(V3)>& f)
 {
     for (V3& v : m.vertices) v = f(v);
@@ -209,7 +212,7 @@ AseScene tunnelScene()
 // second, and the v scroll carries them out from the heart to the rim, a flower that keeps
 // opening. The eye circles the axis at a fixed angle, looking into the cup, so its three draws
 // (0.8, 1.2 and 1.6 times the size) lie one inside the other and no part of a cup hides another.
-const V3 bloomAxis = normalised(V3{0.9f, 0.2f, 0});
+const V3 bloomAxis = normalised(axisOf(bloomSpinAxis));
 const V3 bloomAcross = normalised(cross(bloomAxis, V3{0, 0, 1}));
 const V3 bloomAround = cross(bloomAxis, bloomAcross); // where a point on bloomAcross spins to
 
@@ -270,8 +273,7 @@ Mesh knotLights(float radius, int p, int q, int n)
     const int fine = 4096;
     std::vector<float> length{0};
     for (int i = 1; i <= fine; ++i) {
-        V3 d = at(float(i) / fine * 2 * pi) - at(float(i - 1) / fine * 2 * pi);
-        length.push_back(length.back() + std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+        length.push_back(length.back() + ::length(at(float(i) / fine * 2 * pi) - at(float(i - 1) / fine * 2 * pi)));
     }
     Mesh m;
     size_t j = 0;
@@ -298,9 +300,10 @@ AseScene greetzScene()
     glow.diffuse = {1.0f, 0.8f, 0.5f};
     s.materials = {glow};
     s.objects.push_back(object(recipeName(17, 1, 0), {0, 0, 0}, knotLights(1.0f, 2, 3, 150), 0));
-    // Far enough back that the knot keeps to the middle of the frame, a little above centre,
-    // between the greetings' header at the top left and the greetings at the bottom.
-    s.cameras.push_back(camera({0.4f, 1.5f, 5.8f}, {0, -0.4f, 0}));
+    // Close enough that the knot fills the ring's opening and spills over the bark, the star of
+    // the greetings, a little above centre between the header at the top left and the greetings
+    // at the bottom.
+    s.cameras.push_back(camera({0.3f, 1.15f, 4.3f}, {0, -0.3f, 0}));
     s.lights.push_back({"Omni01", {0.5f, 0.8f, 0.5f}});
     return s;
 }
@@ -325,7 +328,7 @@ AseScene bg7Scene()
 // spin's sense (three tiles round: the u scroll of 0.2 a second turns the petals back against
 // the spin, to 12 degrees a second), v from the far pole (0) to the one facing the eye (1), so
 // the v scroll carries the petals out from the heart over the rim.
-const V3 blossomAxis = normalised(V3{0.3f, 0.2f, 0.5f});
+const V3 blossomAxis = normalised(axisOf(blossomSpinAxis));
 const V3 blossomAcross = normalised(cross(blossomAxis, V3{0, 1, 0}));
 const V3 blossomAround = cross(blossomAxis, blossomAcross);
 
@@ -483,7 +486,7 @@ AseScene schwarzScene()
         return V3{r * std::cos(a), h, r * std::sin(a)};
     });
     gatherSprites(head);
-    const V3 axis = normalised({0.1f, 0.6f, 1.0f});
+    const V3 axis = normalised(axisOf(podSpinAxis));
     const V3 side = normalised(cross(axis, {1, 0, 0})), front = cross(side, axis);
     head = transformed(head, [&](V3 v) { return front * v.x + axis * v.y + side * v.z; });
     s.objects.push_back(object(recipeName(8, 0, 0), {0, 0, 0}, head, 0));

@@ -58,14 +58,17 @@ double beatBefore(double t) { return std::floor(t / beatSeconds) * beatSeconds; 
 double tenthBefore(double t) { return std::floor(t * 10 + 1e-6) / 10; }
 
 // How bright the kick's light flashes in each scene the kick plays under: softer where the scene
-// is light or moves a lot of its own, so the flash stays a pulse and never a flicker.
+// is light or moves a lot of its own, so the flash stays a pulse and never a flicker, brighter in
+// the calm dark ones (the credits' dusk, the grove, the greetings' night), where a faint one is
+// lost. The press has none: its swaying silk carries the beat, and the flash's quick rise would
+// shimmer over its pale sky.
 struct PulseLook {
     int scene;
     float alpha, size;
 };
-constexpr PulseLook pulseLooks[] = {{1, 0.16f, 0.37f}, {2, 0.18f, 0.2f}, {6, 0.12f, 0.37f}, {9, 0.25f, 0.37f},
-                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.12f, 0.37f}, {15, 0.25f, 0.37f},
-                                    {17, 0.2f, 0.37f}};
+constexpr PulseLook pulseLooks[] = {{1, 0.16f, 0.37f}, {6, 0.12f, 0.37f}, {9, 0.34f, 0.37f},
+                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.12f, 0.37f}, {15, 0.32f, 0.37f},
+                                    {17, 0.28f, 0.37f}};
 
 // The light over the scene on every kick, a glow inside the frame's margins like a title: it
 // rises over the 50 ms about the kick (half up on the beat, so at 30 fps no one frame jumps by
@@ -122,20 +125,17 @@ std::string scriptText()
     t.line("+copyobject 8 : 7");
     t.line("# 9: title of the comet, in the white sky above it");
     t.line("+createobject 9 : tails.jpg - 1");
-    t.line("# 10 to 15: greetings, cut in by their masks");
+    t.line("# 10: the greetings' header, cut in by its mask; 11 to 15: the greetings, glowing letters");
+    t.line("#     added over the night (so they can fade in and out)");
     t.line("+createmaskedobject 10 : greetmask.jpg / greet.jpg");
-    t.line("+createmaskedobject 11 : greet1mask.jpg / greet1.jpg");
-    t.line("+createmaskedobject 12 : greet2mask.jpg / greet2.jpg");
-    t.line("+createmaskedobject 13 : greet3mask.jpg / greet3.jpg");
-    t.line("+createmaskedobject 14 : greet4mask.jpg / greet4.jpg");
-    t.line("+createmaskedobject 15 : greet5mask.jpg / greet5.jpg");
+    for (int g = 1; g <= 5; ++g) t.line("+createobject %d : greet%d.jpg - 2", 10 + g, g);
     t.line("# 16: fireflies turning over the closing picture, added; 17: the night that ends the show");
     t.line("+createobject 16 : fireflies.jpg - 2");
     t.line("+createobject 17 : nightfall.jpg - 0");
     t.line("# 18: the light that pulses on every kick, added over the scene");
     t.line("+createobject 18 : pulse.jpg - 2");
-    t.line("# 19: the evening's mist over the greetings, added over the whole frame");
-    t.line("+createobject 19 : dusk.jpg - 2");
+    t.line("# 19: the greetings' night over the whole frame, cut in by its mask");
+    t.line("+createmaskedobject 19 : duskmask.jpg / dusk.jpg");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -144,13 +144,13 @@ std::string scriptText()
     t.line("+picpos 2 : -0.18 / 0.25");
     t.line("+picpos 3 : -0.33 / 0.21");
     t.line("+picpos 4 : -0.1 / -0.2");
-    t.line("+picpos 5 : -0.1 / -0.27");
+    t.line("+picpos 5 : -0.21 / -0.3");
     t.line("+picpos 6 : -0.28 / 0.16");
     t.line("+picpos 7 : -0.12 / 0.22");
     t.line("+picpos 8 : -0.1 / -0.22");
     t.line("+picpos 9 : -0.3 / 0.25");
     t.line("+picpos 10 : -0.39 / 0.26");
-    for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.21 / -0.25", g);
+    for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.3 / -0.25", g);
     t.line("+picpos 16 : 0 / 0");
     t.line("+picpos 17 : 0 / 0");
     t.line("+picpos 18 : 0 / 0");
@@ -183,9 +183,11 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(2);
-    t.line("# ---- the cider press (%g-%g): the title drops in a little from above", at.start, at.start + at.length);
+    t.line("# ---- the cider press (%g-%g): the title stands still over the sky (dark letters sliding", at.start,
+           at.start + at.length);
+    t.line("#      a fraction of a pixel a frame would shimmer against the swaying sheets)");
     t.line("picsize 3 : %g : 12.1 / 0.11 - 0.11", at.start + 1.9);
-    t.line("picmovey 3 : %g : 2 / 0.04 - 0", at.start + 2);
+    t.line("picmovey 3 : %g : 12.1 / 0 - 0", at.start + 1.9); // its height held, like its size
     t.line("picdisplay 3 : %g : 12", at.start + 2);
     t.blank();
 
@@ -199,9 +201,9 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(9);
-    t.line("# ---- credits (%g-%g): the card fades in under the blossom, rests, fades out", at.start,
+    t.line("# ---- credits (%g-%g): the card, a strip at the foot of the frame, fades in under the blossom", at.start,
            at.start + at.length);
-    t.line("picsize 5 : %g : 12.1 / 0.1 - 0.1", at.start + 1.9);
+    t.line("picsize 5 : %g : 12.1 / 0.07 - 0.07", at.start + 1.9);
     t.line("picalpha 5 : %g : 1.5 / 0 - 0.92", at.start + 2);
     t.line("picalpha 5 : %g : 1.5 / 0.92 - 0", at.start + 12.5);
     t.line("picdisplay 5 : %g : 12", at.start + 2);
@@ -266,23 +268,22 @@ std::string scriptText()
     at = sceneSpan(17);
     t.line("# ---- greetings (%g-%g): the header stays at the top; below the knot of lights one", at.start,
            at.start + at.length);
-    t.line("#      greeting after another zooms in, every three bars, all at one size;");
-    t.line("#      the glow cloud of the knot pulses on every kick; the evening's veil turns the");
-    t.line("#      canopy's leaves and bark to dusk, so the greetings do not replay the canopy");
+    t.line("#      greeting after another fades in and out, every three bars, all at one size;");
+    t.line("#      the glow cloud of the knot pulses on every kick; the night dims the canopy");
+    t.line("#      towards the edges, boughs frame the knot, so the greetings do not replay the canopy");
     t.line("picsize 19 : %g : %g / 0.8 - 0.8", at.start - 0.1, at.length + 0.2);
-    // The mist thins over the last two bars, so the greetings are no brighter than the closing
-    // card by more than a step when it comes (there, unlike the other cuts, the music does not hit).
-    t.line("picalpha 19 : %g : %g / 1 - 0.35", at.start + at.length - 2 * barSeconds, 2 * barSeconds);
     t.line("picdisplay 19 : %g : %g", at.start, at.length);
     // The header goes with the last greeting, not half a second after it.
     const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
     t.line("picsize 10 : %g : %g / 0.1 - 0.1", at.start - 0.1, lastGreetingEnd + 0.2);
     t.line("picdisplay 10 : %g : %g", at.start, lastGreetingEnd);
+    // Each greeting fades in over the beat it comes on and out over its last beat, at one size
+    // and place: sharp letters that grew or slid would shimmer as they went.
     for (int g = 0; g < 5; ++g) {
         const double start = at.start + 3 * barSeconds * g;
-        t.line("picsize %d : %g : 0.5 / 0.07 - 0.1", 11 + g, start);
-        t.line("picmovex %d : %g : 0.5 / 0 - 0.09", 11 + g, start);
-        t.line("picsize %d : %g : 5.1 / 0.1 - 0.1", 11 + g, start + 0.5);
+        t.line("picsize %d : %g : %g / 0.1 - 0.1", 11 + g, start - 0.1, greetingLength + 0.2);
+        t.line("picalpha %d : %g : %g / 0 - 1", 11 + g, start, beatSeconds);
+        t.line("picalpha %d : %g : %g / 1 - 0", 11 + g, start + greetingLength - beatSeconds, beatSeconds);
         t.line("picdisplay %d : %g : %g", 11 + g, start, greetingLength);
     }
     t.line("dotsize %g : %g / %g - %g", at.start, at.length, dotBase, dotBase); // between the swells

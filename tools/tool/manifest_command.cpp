@@ -58,6 +58,11 @@ std::string manifestJson()
     j += "  \"firstFixedSlot\": " + std::to_string(firstFixedSlot) + ",\n";
     j += "  \"firstScriptSlot\": " + std::to_string(firstScriptSlot) + ",\n";
     j += "  \"openingLogoEnd\": " + number(openingLogoEnd, true) + ",\n";
+    const auto axis = [](SpinAxis a) {
+        return "[" + number(a.x, true) + ", " + number(a.y, true) + ", " + number(a.z, true) + "]";
+    };
+    j += "  \"spinAxes\": {\"bloom\": " + axis(bloomSpinAxis) + ", \"pod\": " + axis(podSpinAxis) +
+         ", \"blossom\": " + axis(blossomSpinAxis) + "},\n";
 
     j += "  \"sceneFiles\": [\n";
     for (int i = 0; i < int(sceneFiles.size()); ++i) {

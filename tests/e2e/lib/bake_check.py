@@ -194,6 +194,11 @@ def jpeg_size(path):
     return 0, 0
 
 
+def recipe_file(manifest, number, entry):
+    """The scene file of recipe `number`'s scene entry `entry` in the running order."""
+    return next(r for r in manifest["recipes"] if r["number"] == number)["scenes"][entry]["file"]
+
+
 def check_scenes(members, manifest, tool_json_dir):
     slots = 0
     scenes = {}
@@ -246,11 +251,12 @@ def check_scenes(members, manifest, tool_json_dir):
     if len(morph_path) * 0.021 < 10:
         fail("morph.bla: eye path of %d vertices is too short for 0.021 s per segment" % len(morph_path))
 
-    # Shapes the show spins are turned about the axis it spins them about (recipe 6 turns the
-    # whole world about (0.9, 0.2, 0), recipe 9 its blossom about (0.3, 0.2, 0.5)), so the spin
-    # leaves their outlines in place: the corners at one height along the axis and one distance
-    # from it go all round it, with no gap wider than 20 degrees.
-    for name, axis in (("morph.bla", (0.9, 0.2, 0.0)), ("9.bla", (0.3, 0.2, 0.5))):
+    # Shapes the show spins are turned about the axis it spins them about (the running order's
+    # spin axes: recipe 6 turns the whole world about the bloom's, recipe 9 its blossom about
+    # the blossom's), so the spin leaves their outlines in place: the corners at one height
+    # along the axis and one distance from it go all round it, with no gap wider than 20 degrees.
+    axes = manifest["spinAxes"]
+    for name, axis in ((recipe_file(manifest, 6, 0), axes["bloom"]), (recipe_file(manifest, 9, 1), axes["blossom"])):
         axis = tuple(x / norm(axis) for x in axis)
         across = (axis[1], -axis[0], 0.0) if abs(axis[2]) < 0.9 else (0.0, axis[2], -axis[1])
         across = tuple(x / norm(across) for x in across)

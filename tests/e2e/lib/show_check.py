@@ -19,9 +19,10 @@ flicker: within a scene, the mean absolute change of luminance between consecuti
          shells must not churn the frame. The shimmer (second temporal difference of luminance
          over the first) is at most 0.6, but for the scenes SHIMMER_HELD holds to a figure of
          their own until they meet it.
-cuts:    the mean brightness of the last frame before each scene change against the frame half a
-         second after it; no cut may change it by more than 60 levels, though the music hits
-         on every one (a crash), so a larger jump is printed, not failed.
+cuts:    show_check.py TIMING_JSON cuts REPORT_JSON FROM FPS FRAME_DIR: the mean brightness of the
+         last frame before each scene change against the frame half a second after it; no cut
+         may change it by more than 60 levels unless the music hits there (a crash of the bake's
+         report on the change), where a larger jump is printed, not failed.
 
 detail:  the mean absolute luminance gradient (mean of the horizontal and vertical neighbour
          differences, in 1/255) of each scene's frames; the tunnel's is at least the median of the
@@ -60,7 +61,7 @@ BEAT_TARGET = 1.2
 # The shimmer (second temporal difference over the first) of every stretch, and the scenes that
 # do not meet it yet, each held to what it measures now so that it only gets better.
 SHIMMER_TARGET = 0.6
-SHIMMER_HELD = {7: 0.63, 2: 0.66}
+SHIMMER_HELD = {7: 0.63}
 
 
 def scene_at(timing, t):
@@ -169,9 +170,10 @@ def main():
     mode = sys.argv[2]
     args = sys.argv[3:]
     failed = False
-    if mode == "beats":
+    if mode in ("beats", "cuts"):
         with open(args[0]) as f:
-            kicks = json.load(f)["music"]["kicks"]
+            music = json.load(f)["music"]
+        kicks, crashes = music["kicks"], music["crashes"]
         args = args[1:]
     for k in range(0, len(args), 3):
         start, fps, directory = float(args[k]), float(args[k + 1]), args[k + 2]
@@ -222,12 +224,20 @@ def main():
                 if c <= start or j >= len(means):
                     continue
                 jump = means[j] - means[i]
-                if abs(jump) > abs(worst):
+                hits = any(abs(c - x) < 0.001 for x in crashes)
+                note = ""
+                if abs(jump) > CUT_LIMIT:
+                    note = "  <- over %d, the music hits here" % CUT_LIMIT if hits else "  <- over %d" % CUT_LIMIT
+                elif not hits and abs(jump) > abs(worst):
                     worst, where = jump, c
-                print("cuts: at %6.1f s mean brightness %5.1f -> %5.1f (%+.1f)%s" % (
-                    c, means[i], means[j], jump, "  <- over %d, the music hits here" % CUT_LIMIT if abs(jump) > CUT_LIMIT else ""))
-            print("cuts: the largest change of mean brightness across a cut is %+.1f levels (at %.0f s), limit %d where "
-                  "the music does not hit" % (worst, where, CUT_LIMIT))
+                print("cuts: at %6.1f s mean brightness %5.1f -> %5.1f (%+.1f)%s%s"
+                      % (c, means[i], means[j], jump, "" if hits else " (no crash)", note))
+                if abs(jump) > CUT_LIMIT and not hits:
+                    print("FAIL: the cut at %.1f s changes the mean brightness by %+.1f levels where the music "
+                          "does not hit" % (c, jump), file=sys.stderr)
+                    failed = True
+            print("cuts: the largest change of mean brightness across a cut where the music does not hit is %+.1f "
+                  "levels (at %.0f s), limit %d" % (worst, where, CUT_LIMIT))
         elif mode == "beats":
             steps = luma_changes(directory)
             end = start + (len(steps) + 1) / fps

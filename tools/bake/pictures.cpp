@@ -81,17 +81,16 @@ Canvas bark()
     return c;
 }
 
-// One tile per rib of the tube: u runs along the tube, from one rib's amber crest (u = 0) over
-// the green wall between two ribs (u = 0.5) to the next crest; v runs round a quarter of it. The
-// tube is smooth, so every pixel sees the wall glide past without a rim ever cutting across it,
-// and the ribs are painted: along u a single smooth swell of light, crest to wall and back, so
-// that as they stream past each pixel changes smoothly and by the same few levels a frame
-// everywhere. Amber and green differ more in hue than in lightness: where the eye races past
-// three times as fast, the bands still flow rather than strobe (the show samples textures
-// without mipmaps, and the far ribs squeeze a tile into a few pixels: anything finer along u
-// would alias there). Round the tube the wall is plated: domed plates between soft valleys, with
-// streaks running along them, which hold still on the screen while the eye flies on and carry
-// the tunnel's detail.
+// One tile per band of the tube: u runs along the tube, from an amber crest (u = 0) over the
+// green hollow between two crests (u = 0.5) to the next crest; v runs round a quarter of it.
+// Every pixel sees the wall glide past it, so along u the light rises and falls as a rounded
+// triangle: a pixel changes by the same few levels every frame and only turns at the crest and
+// the hollow, the least second difference any profile of that period can have (a cosine slows
+// and speeds up all the time). Amber and green differ in hue more than in lightness, so the
+// bands flow by rather than flash. Round the tube the wall is plated: domed plates between soft
+// valleys, which hold still on the screen while the eye flies on and carry the tunnel's detail.
+// Nothing finer than a plate runs round the tube: at the far end its whole circumference shrinks
+// into a few pixels, and without mipmaps fine streaks there would break into a moire of spokes.
 Canvas tunnelTexture()
 {
     Canvas c(256, 256);
@@ -101,15 +100,15 @@ Canvas tunnelTexture()
         // A soft valley between the plates rather than a drawn line: the view sways as the tube
         // winds, and a seam a few pixels wide swinging past would flip pixels from frame to frame.
         const float seam = 0.5f + 0.5f * std::cos(across * 2 * pi);
-        const float bevel = 0.9f + 0.18f * std::sin(across * pi); // each plate domed, lit at its middle
-        const float streak = fbm2(0.0f, v, 1, 6, 2, 31);
-        const float wallness = 0.5f - 0.5f * std::cos(u * 2 * pi);
-        Rgb crest = mix(hex(0xC4823C), hex(0xD29848), streak);
-        Rgb wall = mix(hex(0x46824C), hex(0x589256), streak);
-        Rgb out = mix(crest, wall, wallness) * bevel;
-        return mix(out, hex(0x143222), seam * seam * 0.75f);
+        const float bevel = 0.74f + 0.42f * std::sin(across * pi); // each plate domed, lit at its middle
+        const float tint = 0.5f + 0.5f * std::cos(v * 2 * pi);     // one plate in two a little warmer
+        const float ramp = std::fabs(2 * (u - std::floor(u)) - 1); // 1 at the crest, 0 in the hollow
+        Rgb crest = mix(hex(0xC88A40), hex(0xD69C4C), tint);
+        Rgb hollow = mix(hex(0x3E7A48), hex(0x4C8650), tint);
+        Rgb out = mix(hollow, crest, ramp) * bevel;
+        return mix(out, hex(0x123020), seam * seam * seam * 0.92f);
     });
-    return c;
+    return lowPassTiled(c, 6); // rounds the triangle's turns over a twentieth of the band
 }
 
 // The bloom's petals (scene 6): u runs round the corolla, v from its rim to its heart, and both

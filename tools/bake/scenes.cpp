@@ -137,35 +137,68 @@ constexpr int tunnelEyeSegments = 72;
 // to that vertex, its way there (from the path's last vertex, as straight as the first stretch)
 // can overshoot it, and the eye must stay inside the tube.
 constexpr int tunnelSegmentsBehind = 36;
-// Ribs painted along the tube per eye-path segment: from 142.7 s the show hops the eye over one
-// segment again and again, so the ribs must repeat with that segment for the flight to look
-// endless.
-constexpr int ribsPerSegment = 2;
-// Rings of the tube's mesh per rib, so that it bends smoothly where it winds.
-constexpr int ringsPerRib = 6;
+// Bands of colour painted along the tube, and how many the eye passes in a segment of its path.
+// A pixel sees the wall glide past it, so it changes colour once a band the eye passes, however
+// far ahead it looks; the fewer bands a segment, the slower the colours pass. From 142.7 s the
+// show hops the eye over the first segment again and again, 0.4 s a segment: one band a segment
+// there hides the hop and lets each band take twelve or thirteen frames at 30 fps (about 2.3
+// Hz), as slow as the colours can pass while the flight looks endless; the races further on
+// (0.6 s a segment) have one band a segment too. Where the eye drifts slowly (1.8 s a segment,
+// up to 128 s) one band a segment would change a pixel by a level or so a frame, a staircase of
+// 8-bit steps, so the stretch it drifts through has two. Almost the whole frame shows the wall
+// within a few radii of the eye, so the hop stays hidden but for a few pixels round the misty
+// centre.
+constexpr float denseBands = 2;
+constexpr float denseFrom = tunnelStart + 2.6f * tunnelStep, denseFull = tunnelStart + 3.2f * tunnelStep;
+constexpr float denseEnd = tunnelStart + 6.0f * tunnelStep, singleAgain = tunnelStart + 7.0f * tunnelStep;
+// In the hop the eye stands still for one frame in thirteen (where each segment begins); the
+// bands are set so that the wall a quarter of a band ahead, which fills most of the frame, turns
+// from falling to rising light just then, and the stop merges into a turn it makes anyway.
+constexpr float hopPhase = 0.25f;
+
+// The integral up to x of a smooth step from 0 at `from` to 1 at `to`.
+float smoothStepIntegral(float x, float from, float to)
+{
+    const float width = to - from, t = std::clamp((x - from) / width, 0.0f, 1.0f);
+    return width * (t * t * t - 0.5f * t * t * t * t) + std::max(0.0f, x - to);
+}
+
+// Bands from x = tunnelStart to x: one a segment, denseBands from denseFull to denseEnd,
+// blended smoothly on either side.
+float bandsAt(float x)
+{
+    const float extra = smoothStepIntegral(x, denseFrom, denseFull) - smoothStepIntegral(x, denseEnd, singleAgain);
+    return (x - tunnelStart + (denseBands - 1) * extra) / tunnelStep + hopPhase;
+}
+
+// Rings of the tube's mesh per eye-path segment, so that it bends smoothly where it winds.
+constexpr int ringsPerSegment = 12;
 // The tube's radius. Past 0.1 units everything is white fog, and the misty hole where the tube
 // runs on grows with the square of the radius: this keeps it to a small spark at the centre
-// while the ribs stream round it. The tube is smooth, not ribbed in its shape: a rib standing
+// while the bands stream round it. The tube is smooth, not ribbed in its shape: a rib standing
 // out of the wall would hide the wall behind it, and as the eye flew on every pixel inside its
 // rim would jump from the rib to the wall beyond, a hard ring strobing past with every rib.
 constexpr float tunnelRadius = 0.003f;
 
 // "tunnel.bla": a tube the eye flies along its centre line (scene 5). Everything past 0.1 units
 // is fog, so the wall stays within 0.003 of the eye and fills the frame but for a small
-// misty hole where the tube runs on. The texture tiles once per rib along the tube (u), its
+// misty hole where the tube runs on. The texture tiles once per band along the tube (u), its
 // crest at the tile's edge, and several times around it (v).
 AseScene tunnelScene()
 {
     AseScene s;
     s.fileName = recipeFile(5, 0);
     const float behind = tunnelStep * float(tunnelSegmentsBehind);
-    const int ribs = (tunnelEyeSegments + 4 + tunnelSegmentsBehind) * ribsPerSegment;
-    const float length = tunnelStep * float(ribs) / float(ribsPerSegment);
-    s.materials = {texturedMaterial("tube", "tunnel.jpg", float(ribs), 4)};
-    const int rings = ribs * ringsPerRib;
+    const int segments = tunnelEyeSegments + 4 + tunnelSegmentsBehind;
+    const float length = tunnelStep * float(segments);
+    s.materials = {texturedMaterial("tube", "tunnel.jpg", 1, 4)};
+    const int rings = segments * ringsPerSegment;
     std::vector<V3> path;
     for (int i = 0; i <= rings; ++i) path.push_back(tunnelCentre(tunnelStart - behind + length * float(i) / float(rings)));
-    s.objects.push_back(object("Tube01", {0, 0, 0}, tubeMesh(path, tunnelRadius, 32), 0));
+    Mesh tube = tubeMesh(path, tunnelRadius, 32);
+    // u counts bands (the texture tiles once a band): ring i of the grid is path point i.
+    for (size_t k = 0; k < tube.texVertices.size(); ++k) tube.texVertices[k].x = bandsAt(path[k % path.size()].x);
+    s.objects.push_back(object("Tube01", {0, 0, 0}, tube, 0));
     AseShape eyePath;
     eyePath.name = "EyePath";
     eyePath.pivot = {0, 0, 0};

@@ -81,17 +81,16 @@ Canvas bark()
     return c;
 }
 
-// One tile per rib of the tube: u runs along the tube, from one rib's amber crest (u = 0) over
-// the green wall between two ribs (u = 0.5) to the next crest; v runs round a quarter of it. The
-// tube is smooth, so every pixel sees the wall glide past without a rim ever cutting across it,
-// and the ribs are painted: along u a single smooth swell of light, crest to wall and back, so
-// that as they stream past each pixel changes smoothly and by the same few levels a frame
-// everywhere. Amber and green differ more in hue than in lightness: where the eye races past
-// three times as fast, the bands still flow rather than strobe (the show samples textures
-// without mipmaps, and the far ribs squeeze a tile into a few pixels: anything finer along u
-// would alias there). Round the tube the wall is plated: domed plates between soft valleys, with
-// streaks running along them, which hold still on the screen while the eye flies on and carry
-// the tunnel's detail.
+// One tile per band of the tube: u runs along the tube, from an amber crest (u = 0) over the
+// green hollow between two crests (u = 0.5) to the next crest; v runs round a quarter of it.
+// Every pixel sees the wall glide past it, so along u the light rises and falls as a rounded
+// triangle: a pixel changes by the same few levels every frame and only turns at the crest and
+// the hollow, the least second difference any profile of that period can have (a cosine slows
+// and speeds up all the time). Amber and green differ in hue more than in lightness, so the
+// bands flow by rather than flash. Round the tube the wall is plated: domed plates between soft
+// valleys, which hold still on the screen while the eye flies on and carry the tunnel's detail.
+// Nothing finer than a plate runs round the tube: at the far end its whole circumference shrinks
+// into a few pixels, and without mipmaps fine streaks there would break into a moire of spokes.
 Canvas tunnelTexture()
 {
     Canvas c(256, 256);
@@ -101,15 +100,15 @@ Canvas tunnelTexture()
         // A soft valley between the plates rather than a drawn line: the view sways as the tube
         // winds, and a seam a few pixels wide swinging past would flip pixels from frame to frame.
         const float seam = 0.5f + 0.5f * std::cos(across * 2 * pi);
-        const float bevel = 0.9f + 0.18f * std::sin(across * pi); // each plate domed, lit at its middle
-        const float streak = fbm2(0.0f, v, 1, 6, 2, 31);
-        const float wallness = 0.5f - 0.5f * std::cos(u * 2 * pi);
-        Rgb crest = mix(hex(0xC4823C), hex(0xD29848), streak);
-        Rgb wall = mix(hex(0x46824C), hex(0x589256), streak);
-        Rgb out = mix(crest, wall, wallness) * bevel;
-        return mix(out, hex(0x143222), seam * seam * 0.75f);
+        const float bevel = 0.74f + 0.42f * std::sin(across * pi); // each plate domed, lit at its middle
+        const float tint = 0.5f + 0.5f * std::cos(v * 2 * pi);     // one plate in two a little warmer
+        const float ramp = std::fabs(2 * (u - std::floor(u)) - 1); // 1 at the crest, 0 in the hollow
+        Rgb crest = mix(hex(0xC88A40), hex(0xD69C4C), tint);
+        Rgb hollow = mix(hex(0x3E7A48), hex(0x4C8650), tint);
+        Rgb out = mix(hollow, crest, ramp) * bevel;
+        return mix(out, hex(0x123020), seam * seam * seam * 0.92f);
     });
-    return c;
+    return lowPassTiled(c, 6); // rounds the triangle's turns over a twentieth of the band
 }
 
 // The bloom's petals (scene 6): u runs round the corolla, v from its rim to its heart, and both
@@ -224,27 +223,19 @@ Canvas pearl()
         // turns slowly, and only a bold, smooth pattern changes by whole levels a frame.
         float n = fbm2(u, v, 2, 3, 2, 91);
         // The ribs die away at the heart, where they would crowd into fewer pixels than texels.
-        float ridge = 1 - smooth(1.0f, 0.8f, v) * 0.5f * (1 - std::cos(u * 8 * 2 * pi));
+        float ridge = 1 - smooth(0.95f, 0.7f, v) * 0.5f * (1 - std::cos(u * 8 * 2 * pi));
         Rgb base = mix(mix(hex(0x6A4A78), hex(0xD8B8C8), smooth(0.1f, 0.7f, v)), cream, smooth(0.75f, 1.0f, v));
         base = mix(base, paleGreen, 0.25f * n);
-        return base * (0.3f + 0.7f * ridge);
+        return base * (0.26f + 0.6f * ridge);
     });
     return c;
 }
 
-// A sphere-map: the light of a soft sky reflected by a ball.
-Canvas sheen()
-{
-    Canvas c(256, 256);
-    paint(c, [](float u, float v, Rgb) {
-        float x = u * 2 - 1, y = v * 2 - 1, r = std::sqrt(x * x + y * y);
-        float spot = std::exp(-((x + 0.35f) * (x + 0.35f) + (y + 0.4f) * (y + 0.4f)) * 9);
-        Rgb s = mix(hex(0x202838), hex(0x8090A8), std::clamp(1 - r, 0.0f, 1.0f));
-        // Added over the pearl: peaks at about half, so the pod keeps its colour.
-        return s * 0.35f + cream * (spot * 0.3f);
-    });
-    return c;
-}
+// The seed head's sheen, added over the pearl. The show sphere-maps it with the head's one
+// normal, which turns with the head, so the spot it reads wanders across the picture as the head
+// spins: any shading in it would brighten and darken the whole head by a fraction of a level a
+// frame, in steps. So it is one even, faint light.
+Canvas sheen() { return Canvas(64, 64, hex(0x2A2A34)); }
 
 Canvas mistTexture()
 {
@@ -521,16 +512,19 @@ Canvas tossi()
 // The press's wobbling sheets: folds of silk, two colours in soft waves across the sheet (v, round
 // the lathe's axis), gently warped. The sheets sway sideways several pixels a frame, and waves
 // across them slide by with the sway, so every pixel changes smoothly by several levels a frame;
-// along the sheet (u, down the screen) the colour stays the same. Towards the sheet's far side
-// (v 0.3 to 0.8) the waves die out into their middle tone: that is where the sheet turns
-// edge-on and squeezes the across direction into a few pixels, and waves there would alias.
+// along the sheet (u, down the screen) the colour stays the same. The opaque sheet shows about v
+// 0.15 to 0.5, where the waves run at full depth, dark to light, so that every pixel there
+// changes by several levels a frame; past v 0.45 they die out into a pale tone: that is where
+// the sheet turns edge-on behind the veils and squeezes the across direction into a few pixels,
+// and waves there would alias.
 Canvas marble(Rgb a, Rgb b, int seed)
 {
     Canvas c(256, 256);
     paint(c, [&](float u, float v, Rgb) {
         float n = fbm(u, v, 2, 2, seed);
         float wave = std::sin((v * 20 + n * 3.0f) * pi);
-        float s = 0.5f + 0.5f * wave * smooth(0.8f, 0.3f, v);
+        const float fade = smooth(0.65f, 0.45f, v);
+        float s = (0.5f + 0.5f * wave) * fade + 0.8f * (1 - fade);
         return mix(a, b, s);
     });
     return lowPassTiled(c, 1);
@@ -742,17 +736,18 @@ void maskedText(Pictures& out, const char* name, const char* maskName, int w, co
     add(out, maskName, mask);
 }
 
-// The credits: cream and amber lines on an even plum card, blended with its opacity. The card
-// has no frame, so every tile edge is the same plum.
+// The credits: light lines on an even plum card, blended with its opacity. The card has no
+// frame, so every tile edge is the same plum. It is a low strip under the blossom, the roles and
+// the crew each on a line of their own as wide as the strip allows, so both read at 640x480 and
+// the blossom keeps the frame above it.
 Canvas creditsCard()
 {
-    // The card is shown small, under the blossom: both lines as wide as the card allows, so the
-    // credits read at 640x480 too.
-    Canvas c(512, 256, plum);
+    Canvas c(1024, 256, plum);
     const char* roles = "code · music · graphics";
     const char* crew = "the rovoza crew";
-    blendMask(c, setLine(512, roles, Font::serifItalic, fitTextSize(roles, Font::serifItalic, 60, 470), 88), peach);
-    blendMask(c, setLine(512, crew, Font::sansBold, fitTextSize(crew, Font::sansBold, 80, 470), 172), cream);
+    blendMask(c, setLine(1024, roles, Font::serifItalic, fitTextSize(roles, Font::serifItalic, 92, 900), 78),
+              mix(peach, cream, 0.6f));
+    blendMask(c, setLine(1024, crew, Font::sansBold, fitTextSize(crew, Font::sansBold, 100, 900), 182), cream);
     return c;
 }
 
@@ -798,17 +793,66 @@ Canvas fireflies()
 
 // The light that pulses on the kick (one tile, added): a soft warm glow on black, black at the
 // tile's inscribed circle, so it scales up without an edge showing.
-// Added over the whole frame of the greetings: a lilac mist above, a rose glow low down, faint
-// at the corners, so the canopy's greens and browns turn to a lit evening and the greetings do
-// not replay the canopy. Smooth, since it is drawn four times its size.
-Canvas duskVeil()
+// The greetings' night, cut over the whole frame by its mask: the canopy dims to a deep blue
+// evening towards the edges, so the knot of lights in the middle is what shines, and dark boughs
+// reach in from the corners to frame it. The night adds a little indigo where it dims, and a warm
+// haze about the knot. Smooth, since it is drawn four times its size; it holds still, so the
+// boughs' soft edges never move.
+void nightFrame(Pictures& out)
 {
-    Canvas c(256, 256);
-    paint(c, [](float u, float v, Rgb) {
-        const Rgb high = hex(0x2C2250), low = hex(0x562440);
-        const float du = u - 0.5f, dv = v - 0.55f;
-        const float corner = 1.0f - 0.5f * smooth(0.1f, 0.6f, std::sqrt(du * du + dv * dv));
-        return mix(high, low, smooth(0.15f, 0.9f, v)) * corner;
+    Canvas fg(256, 256), mask(256, 256);
+    Mask boughs(256, 256);
+    BakeRandom rnd(251);
+    const float corners[4][2] = {{0, 48}, {256, 40}, {0, 214}, {256, 222}};
+    for (const auto& c : corners)
+        for (int i = 0; i < 9; ++i) {
+            const float t = rnd.range(0, 1), inward = c[0] < 128 ? 1.0f : -1.0f, down = c[1] < 128 ? 1.0f : -1.0f;
+            softDisc(boughs, c[0] + inward * t * 80, c[1] + down * (rnd.range(-10, 16) + t * 12), rnd.range(12, 22) * (1.2f - t * 0.5f),
+                     6);
+        }
+    boughs = blurMask(boughs, 3);
+    paint(mask, [&](float u, float v, Rgb) {
+        const float du = u - 0.53f, dv = v - 0.47f, r = std::sqrt(du * du + dv * dv);
+        const float open = smooth(0.55f, 0.12f, r);
+        const float b = std::clamp(boughs.at(int(u * 255), int(v * 255)), 0.0f, 1.0f);
+        const float level = (0.3f + 0.5f * open) * (1 - 0.85f * b);
+        return Rgb{level * 0.72f, level * 0.82f, level};
+    });
+    paint(fg, [&](float u, float v, Rgb) {
+        const float du = u - 0.53f, dv = v - 0.47f, r = std::sqrt(du * du + dv * dv);
+        const float open = smooth(0.55f, 0.12f, r);
+        const float b = std::clamp(boughs.at(int(u * 255), int(v * 255)), 0.0f, 1.0f);
+        return mix(mix(hex(0x161432), hex(0x2A1A14), open), hex(0x0C0A14), b);
+    });
+    add(out, "dusk.jpg", fg);
+    add(out, "duskmask.jpg", mask);
+}
+
+// Shafts of evening light for the breakdown, 1024 x 256, shown as four tiles side by side and
+// drawn added: broad warm bands leaning a little, of different widths and strengths, soft at
+// both sides (their edges rise over tens of pixels on the screen), which the timing script slides
+// across the frame a few pixels a frame. Dark at the top and bottom rows, so the tiles' upper and
+// lower edges show nothing; no band near the picture's two ends, which pass the frame's edges.
+Canvas seedLight()
+{
+    Canvas c(1024, 256, black);
+    struct Shaft {
+        float at, width, strength;
+    };
+    const Shaft shafts[] = {{0.16f, 0.035f, 0.5f}, {0.27f, 0.06f, 1.0f}, {0.36f, 0.025f, 0.6f}, {0.47f, 0.05f, 0.8f},
+                            {0.6f, 0.07f, 1.0f},   {0.7f, 0.03f, 0.55f}, {0.8f, 0.05f, 0.85f}};
+    paint(c, [&](float u, float v, Rgb) {
+        // Leaning to the right at the top (v = 0 is the picture's top row); 4 tiles wide, 1 high.
+        const float x = u + (0.5f - v) * 0.03f;
+        float light = 0;
+        for (const Shaft& s : shafts) {
+            const float d = (x - s.at) / s.width;
+            light += s.strength * std::exp(-d * d);
+        }
+        const float ends = smooth(0.02f, 0.1f, u) * smooth(0.98f, 0.9f, u);
+        const float fall = 0.55f + 0.45f * smooth(1.0f, 0.1f, v); // brighter towards the top
+        const float rows = smooth(0.0f, 0.03f, v) * smooth(1.0f, 0.97f, v);
+        return mix(amber, peach, 0.4f) * (0.7f * std::min(light, 1.3f) * ends * fall * rows);
     });
     return c;
 }
@@ -838,24 +882,25 @@ void timingPictures(Pictures& out)
     add(out, "fireflies.jpg", fireflies());
     add(out, "nightfall.jpg", Canvas(256, 256, black));
     add(out, "daybreak.jpg", Canvas(256, 256, black));
-    add(out, "dusk.jpg", duskVeil());
+    nightFrame(out);
     add(out, "pulse.jpg", pulseLight());
+    add(out, "seedlight.jpg", seedLight());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     // Added over the comet's dusk sky: pale peach letters in a faint amber haze, dim enough that
     // the sky's blue under them stays short of white.
     add(out, "tails.jpg", glowText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), peach * 0.45f, 0.3f));
     maskedText(out, "greet.jpg", "greetmask.jpg", 512, fitted(512, "greetings to", Font::serifItalic, 90));
-    // The greetings all at one size: two lines each, the size the longest line allows.
+    // The greetings all at one size: two lines each, the size the longest line allows, light
+    // letters in a warm glow added over the night, dim enough not to burn white over the knot.
     const char* const greetings[] = {"all demo|makers", "everyone who still|writes their own tools",
                                      "every party,|big and small", "the keepers of|old machines",
                                      "and you,|in the audience"};
     int size = 84;
     for (const char* g : greetings) size = std::min(size, fitLines(1024, splitLines(g), Font::sans, 84));
     for (int i = 0; i < 5; ++i) {
-        char name[32], maskName[32];
+        char name[32];
         std::snprintf(name, sizeof name, "greet%d.jpg", i + 1);
-        std::snprintf(maskName, sizeof maskName, "greet%dmask.jpg", i + 1);
-        maskedText(out, name, maskName, 1024, {splitLines(greetings[i]), Font::sans, size});
+        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.6f, 0.3f));
     }
 }
 
@@ -897,18 +942,17 @@ bool bakePictures(std::vector<Member>& out)
     // Glows added in clouds: peaks at about half, so overlapping sprites do not burn to white; the
     // dome's necklace of lights (licht3) soft all round, without rays to sweep across the frame.
     add(out, "licht3.jpg", glow(hex(0xFFC8B0) * 0.45f, 3.0f, 0.0f));
-    // The seed head's glows: flat-topped discs with a soft edge, drawn close round the rings of
-    // its face, where they run together into smooth bands of light that its turn does not move.
-    Canvas dew(128, 128);
-    paint(dew, [](float u, float v, Rgb) {
-        float x = u * 2 - 1, y = v * 2 - 1;
-        return hex(0xE8F0B0) * (0.012f * smooth(1.0f, 0.4f, std::sqrt(x * x + y * y)));
-    });
+    // The seed head's glows: none. The show puts one on a corner of every face of the head, and
+    // its mesh is fine enough for a smooth profile, so any light at all there would stand in
+    // dotted rings over the whole head, like the grooves of a record.
+    Canvas dew(128, 128, black);
     add(out, "licht4.jpg", dew);
     groveLayers(out);
     add(out, "tossi.jpg", tossi());
-    add(out, "schwabbel.jpg", marble(hex(0x6A3414), cream, 221)); // deep folds: the wobble shows
-    add(out, "schwabbel2.jpg", marble(hex(0x2E6A4A), paleGreen, 222));
+    add(out, "schwabbel.jpg", marble(hex(0x38180A), hex(0xFFF6E6), 221)); // deep folds: the wobble shows
+    // The green veil is seen at a third of its colour, folding over itself: an even sage, for
+    // waves that faint would change by less than a level a frame, and flip where it folds.
+    add(out, "schwabbel2.jpg", Canvas(256, 256, mix(hex(0x2E6A4A), paleGreen, 0.5f)));
     add(out, "po-7.jpg", orchardLandscape(3, hex(0xA8BCCC), hex(0xE4CCB4), hex(0x6E9A5E))); // a hazy morning, not a white sky
     add(out, "po-5.jpg", orchardLandscape(7, hex(0xF4D8D0), hex(0xFFF4E4), hex(0x7E9A6A)));
     Cutout five = branchFrame(231, "dawn");

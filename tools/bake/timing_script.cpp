@@ -87,14 +87,17 @@ double beatBefore(double t) { return std::floor(t / beatSeconds) * beatSeconds; 
 double tenthBefore(double t) { return std::floor(t * 10 + 1e-6) / 10; }
 
 // How bright the kick's light flashes in each scene the kick plays under: softer where the scene
-// is light or moves a lot of its own, so the flash stays a pulse and never a flicker.
+// is light or moves a lot of its own, so the flash stays a pulse and never a flicker, brighter in
+// the calm dark ones (the credits' dusk, the grove, the greetings' night), where a faint one is
+// lost. The press has none: its swaying silk carries the beat, and the flash's quick rise would
+// shimmer over its pale sky.
 struct PulseLook {
     int scene;
     float alpha, size;
 };
-constexpr PulseLook pulseLooks[] = {{1, 0.16f, 0.37f}, {2, 0.18f, 0.2f}, {6, 0.12f, 0.37f}, {9, 0.25f, 0.37f},
-                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.12f, 0.37f}, {15, 0.25f, 0.37f},
-                                    {17, 0.2f, 0.37f}};
+constexpr PulseLook pulseLooks[] = {{1, 0.16f, 0.37f}, {6, 0.12f, 0.37f}, {9, 0.34f, 0.37f},
+                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.12f, 0.37f}, {15, 0.32f, 0.37f},
+                                    {17, 0.28f, 0.37f}};
 
 // The light over the scene on every kick, a glow inside the frame's margins like a title: it
 // rises over the 50 ms about the kick (half up on the beat, so at 30 fps no one frame jumps by
@@ -121,6 +124,11 @@ void kickPulses(Script& t)
     }
     t.blank();
 }
+
+// The breakdown's shafts of light: four tiles side by side, each seedLightSize either way of its
+// centre, as high as the frame; over the scene they travel seedLightTravel to the right, which
+// leaves the frame covered from the first frame to the last.
+constexpr double seedLightSize = 0.5, seedLightTravel = 2.5, seedLightLeft = -2.75;
 
 std::string scriptText()
 {
@@ -151,22 +159,21 @@ std::string scriptText()
     t.line("+copyobject 8 : 7");
     t.line("# 9: title of the comet, glowing letters added over the dusk sky above it");
     t.line("+createobject 9 : tails.jpg - 2");
-    t.line("# 10 to 15: greetings, cut in by their masks");
+    t.line("# 10: the greetings' header, cut in by its mask; 11 to 15: the greetings, glowing letters");
+    t.line("#     added over the night (so they can fade in and out)");
     t.line("+createmaskedobject 10 : greetmask.jpg / greet.jpg");
-    t.line("+createmaskedobject 11 : greet1mask.jpg / greet1.jpg");
-    t.line("+createmaskedobject 12 : greet2mask.jpg / greet2.jpg");
-    t.line("+createmaskedobject 13 : greet3mask.jpg / greet3.jpg");
-    t.line("+createmaskedobject 14 : greet4mask.jpg / greet4.jpg");
-    t.line("+createmaskedobject 15 : greet5mask.jpg / greet5.jpg");
+    for (int g = 1; g <= 5; ++g) t.line("+createobject %d : greet%d.jpg - 2", 10 + g, g);
     t.line("# 16: fireflies turning over the closing picture, added; 17: the night that ends the show");
     t.line("+createobject 16 : fireflies.jpg - 2");
     t.line("+createobject 17 : nightfall.jpg - 0");
     t.line("# 18: the light that pulses on every kick, added over the scene");
     t.line("+createobject 18 : pulse.jpg - 2");
-    t.line("# 19: the evening's mist over the greetings, added over the whole frame");
-    t.line("+createobject 19 : dusk.jpg - 2");
-    t.line("# 20: the dark the show comes out of, blended over the whole frame");
-    t.line("+createobject 20 : daybreak.jpg - 0");
+    t.line("# 19: the greetings' night over the whole frame, cut in by its mask");
+    t.line("+createmaskedobject 19 : duskmask.jpg / dusk.jpg");
+    t.line("# 20: shafts of evening light drifting over the seed head, added over the whole frame");
+    t.line("+createobject 20 : seedlight.jpg - 2");
+    t.line("# 21: the dark the show comes out of, blended over the whole frame");
+    t.line("+createobject 21 : daybreak.jpg - 0");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -175,18 +182,19 @@ std::string scriptText()
     t.line("+picpos 2 : -0.3 / 0.25");
     t.line("+picpos 3 : -0.33 / 0.21");
     t.line("+picpos 4 : -0.16 / -0.2");
-    t.line("+picpos 5 : -0.1 / -0.27");
+    t.line("+picpos 5 : -0.21 / -0.3");
     t.line("+picpos 6 : -0.28 / 0.16");
     t.line("+picpos 7 : -0.12 / 0.22");
     t.line("+picpos 8 : -0.1 / -0.22");
     t.line("+picpos 9 : -0.3 / 0.25");
     t.line("+picpos 10 : -0.39 / 0.26");
-    for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.21 / -0.25", g);
+    for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.3 / -0.25", g);
     t.line("+picpos 16 : 0 / 0");
     t.line("+picpos 17 : 0 / 0");
     t.line("+picpos 18 : 0 / 0");
     t.line("+picpos 19 : 0 / 0");
-    t.line("+picpos 20 : 0 / 0");
+    t.line("+picpos 20 : %g / 0", seedLightLeft);
+    t.line("+picpos 21 : 0 / 0");
     t.blank();
     kickPulses(t);
 
@@ -205,9 +213,9 @@ std::string scriptText()
     t.line("picdisplay 1 : %g : 16", at.start + 6);
     // The show comes out of black: the dark lies over the first frame at full strength (the ramp
     // starts a beat before the show, so its first frame is already inside it) and clears by 2 s.
-    t.line("picsize 20 : %g : %g / 0.8 - 0.8", at.start - 0.6, 2.7);
-    t.line("picalpha 20 : %g : %g / %g - 0", at.start - beatSeconds, 2 + beatSeconds, 1 + beatSeconds / 2);
-    t.line("picdisplay 20 : %g : %g", at.start - beatSeconds, 2 + beatSeconds);
+    t.line("picsize 21 : %g : %g / 0.8 - 0.8", at.start - 0.6, 2.7);
+    t.line("picalpha 21 : %g : %g / %g - 0", at.start - beatSeconds, 2 + beatSeconds, 1 + beatSeconds / 2);
+    t.line("picdisplay 21 : %g : %g", at.start - beatSeconds, 2 + beatSeconds);
     t.blank();
 
     at = sceneSpan(1);
@@ -217,8 +225,10 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(2);
-    t.line("# ---- the cider press (%g-%g): the title drops in a little from above", at.start, at.start + at.length);
-    t.line("picmovey 3 : %g : 2 / 0.04 - 0", at.start + 2);
+    t.line("# ---- the cider press (%g-%g): the title stands still over the sky (dark letters sliding", at.start,
+           at.start + at.length);
+    t.line("#      a fraction of a pixel a frame would shimmer against the swaying sheets)");
+    t.line("picmovey 3 : %g : 12.1 / 0 - 0", at.start + 1.9); // its height held, like its size
     zoomTitle(t, 3, 0.11, at.start + 2, at.start + 13.5);
     t.blank();
 
@@ -229,12 +239,28 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(9);
-    t.line("# ---- credits (%g-%g): the card fades in under the blossom, rests, fades out", at.start,
+    t.line("# ---- credits (%g-%g): the card, a strip at the foot of the frame, fades in under the blossom", at.start,
            at.start + at.length);
-    t.line("picsize 5 : %g : 12.1 / 0.1 - 0.1", at.start + 1.9);
+    t.line("picsize 5 : %g : 12.1 / 0.07 - 0.07", at.start + 1.9);
     t.line("picalpha 5 : %g : 1.5 / 0 - 0.92", at.start + 2);
     t.line("picalpha 5 : %g : 1.5 / 0.92 - 0", at.start + 12.5);
     t.line("picdisplay 5 : %g : 12", at.start + 2);
+    t.blank();
+
+    at = sceneSpan(8);
+    t.line("# ---- breakdown (%g-%g): shafts of evening light drift in over the seed head from the left",
+           at.start, at.start + at.length);
+    t.line("#      and sweep across it, faint in the first phrase and warm and full in the second, up to");
+    t.line("#      the cut, so the light build that follows is no blinding step up from the dusk. They");
+    t.line("#      cross the frame at a steady pace of a few pixels a frame, soft enough that no pixel");
+    t.line("#      jumps as they pass");
+    t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize, seedLightSize);
+    t.line("picmovex 20 : %g : %g / 0 - %g", at.start, at.length, -seedLightTravel);
+    t.line("picalpha 20 : %g : %g / 0 - 0.45", at.start, barSeconds);
+    t.line("picalpha 20 : %g : %g / 0.45 - 0.45", at.start + barSeconds, at.length / 2 - barSeconds);
+    t.line("picalpha 20 : %g : %g / 0.45 - 1", at.start + at.length / 2, barSeconds);
+    t.line("picalpha 20 : %g : %g / 1 - 1", at.start + at.length / 2 + barSeconds, at.length / 2 - barSeconds);
+    t.line("picdisplay 20 : %g : %g", at.start, at.length);
     t.blank();
 
     at = sceneSpan(10);
@@ -283,40 +309,41 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(15);
-    t.line("# ---- starlit grove (%g-%g): the three stars rise and fall with the phrases, the two",
+    t.line("# ---- starlit grove (%g-%g): the three stars move with the phrases, each phrase its own",
            at.start, at.start + at.length);
-    t.line("#      one after the other in a column through the middle, so they never overlap");
+    t.line("#      way, one after the other in a column through the middle, so they never overlap:");
+    t.line("#      they part, then sink together as the eye glides in, then gather and rise as it");
+    t.line("#      draws back");
     t.line("starmove 0 : %g : 8 / 0.19 - 0.21", at.start);
-    t.line("starmove 1 : %g : 8 / 0.09 - 0.06", at.start);
-    t.line("starmove 2 : %g : 8 / 0.29 - 0.32", at.start);
-    t.line("starmove 0 : %g : 8 / 0.21 - 0.19", at.start + 8);
-    t.line("starmove 1 : %g : 8 / 0.06 - 0.08", at.start + 8);
-    t.line("starmove 2 : %g : 8 / 0.32 - 0.29", at.start + 8);
-    t.line("starmove 0 : %g : 8 / 0.19 - 0.21", at.start + 16);
-    t.line("starmove 1 : %g : 8 / 0.08 - 0.06", at.start + 16);
-    t.line("starmove 2 : %g : 8 / 0.29 - 0.31", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.09 - 0.05", at.start);
+    t.line("starmove 2 : %g : 8 / 0.29 - 0.33", at.start);
+    t.line("starmove 0 : %g : 8 / 0.21 - 0.16", at.start + 8);
+    t.line("starmove 1 : %g : 8 / 0.05 - 0.0", at.start + 8);
+    t.line("starmove 2 : %g : 8 / 0.33 - 0.27", at.start + 8);
+    t.line("starmove 0 : %g : 8 / 0.16 - 0.22", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.0 - 0.1", at.start + 16);
+    t.line("starmove 2 : %g : 8 / 0.27 - 0.32", at.start + 16);
     t.blank();
 
     at = sceneSpan(17);
     t.line("# ---- greetings (%g-%g): the header stays at the top; below the knot of lights one", at.start,
            at.start + at.length);
-    t.line("#      greeting after another zooms in, every three bars, all at one size;");
-    t.line("#      the glow cloud of the knot pulses on every kick; the evening's veil turns the");
-    t.line("#      canopy's leaves and bark to dusk, so the greetings do not replay the canopy");
+    t.line("#      greeting after another fades in and out, every three bars, all at one size;");
+    t.line("#      the glow cloud of the knot pulses on every kick; the night dims the canopy");
+    t.line("#      towards the edges, boughs frame the knot, so the greetings do not replay the canopy");
     t.line("picsize 19 : %g : %g / 0.8 - 0.8", at.start - 0.1, at.length + 0.2);
-    // The mist thins over the last two bars, so the greetings are no brighter than the closing
-    // card by more than a step when it comes (there, unlike the other cuts, the music does not hit).
-    t.line("picalpha 19 : %g : %g / 1 - 0.35", at.start + at.length - 2 * barSeconds, 2 * barSeconds);
     t.line("picdisplay 19 : %g : %g", at.start, at.length);
     // The header goes with the last greeting, not half a second after it.
     const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
     t.line("picsize 10 : %g : %g / 0.1 - 0.1", at.start - 0.1, lastGreetingEnd + 0.2);
     t.line("picdisplay 10 : %g : %g", at.start, lastGreetingEnd);
+    // Each greeting fades in over the beat it comes on and out over its last beat, at one size
+    // and place: sharp letters that grew or slid would shimmer as they went.
     for (int g = 0; g < 5; ++g) {
         const double start = at.start + 3 * barSeconds * g;
-        t.line("picsize %d : %g : 0.5 / 0.07 - 0.1", 11 + g, start);
-        t.line("picmovex %d : %g : 0.5 / 0 - 0.09", 11 + g, start);
-        t.line("picsize %d : %g : 5.1 / 0.1 - 0.1", 11 + g, start + 0.5);
+        t.line("picsize %d : %g : %g / 0.1 - 0.1", 11 + g, start - 0.1, greetingLength + 0.2);
+        t.line("picalpha %d : %g : %g / 0 - 1", 11 + g, start, beatSeconds);
+        t.line("picalpha %d : %g : %g / 1 - 0", 11 + g, start + greetingLength - beatSeconds, beatSeconds);
         t.line("picdisplay %d : %g : %g", 11 + g, start, greetingLength);
     }
     t.line("dotsize %g : %g / %g - %g", at.start, at.length, dotBase, dotBase); // between the swells

@@ -6,6 +6,7 @@
 // lines, 1, 2, 3, ... in file order, so the number each line writes is the number the events use.
 #include "bake.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +14,19 @@
 
 namespace {
 constexpr double beatSeconds = barSeconds / 4;
+
+// The show changes its scene after drawing the frame at a scene change, so that frame still shows
+// the scene before. A picture that comes or goes with a scene change is therefore shown from, and
+// kept until, a moment after it: captures at 30 and 60 frames a second, whose frames fall on the
+// changes, show it only over its own scene, and live frames mostly so. The moment is under a
+// frame at 60 fps and well within a beat's slack.
+constexpr double cutLag = 0.01;
+double withScene(double t)
+{
+    for (const ShowSection& s : showSections())
+        if (std::fabs(t - double(s.start)) < 1e-6) return t + cutLag;
+    return t;
+}
 
 struct Script {
     std::string s;
@@ -27,6 +41,12 @@ struct Script {
         s += '\n';
     }
     void blank() { s += '\n'; }
+    // Shows picture n over [start, start + length), its ends moved past a scene change they fall on.
+    void display(int n, double start, double length)
+    {
+        const double from = withScene(start), until = withScene(start + length);
+        line("picdisplay %d : %g : %g", n, from, until - from);
+    }
 };
 
 // The glow sprites' size in the greetings: a base size that widens the knot's lights into one
@@ -56,7 +76,7 @@ void zoomTitle(Script& t, int p, double size, double from, double until)
     t.line("picsize %d : %g : %g / %g - %g", p, from - 0.1, until - from + titleRamp + 0.2, size, size);
     t.line("picsize %d : %g : %g / 0 - %g", p, from, titleRamp, size);
     t.line("picsize %d : %g : %g / %g - 0", p, until, titleRamp, size);
-    t.line("picdisplay %d : %g : %g", p, from, until - from + titleRamp);
+    t.display(p, from, until - from + titleRamp);
 }
 
 // Picture `p` at `size` and opacity `alpha`, fading in at `from` and out at `until` (beats).
@@ -66,7 +86,7 @@ void fadeTitle(Script& t, int p, double size, double alpha, double from, double 
     t.line("picalpha %d : %g : %g / %g - %g", p, from - 0.1, until - from + titleRamp + 0.2, alpha, alpha);
     t.line("picalpha %d : %g : %g / 0 - %g", p, from, titleRamp, alpha);
     t.line("picalpha %d : %g : %g / %g - 0", p, until, titleRamp, alpha);
-    t.line("picdisplay %d : %g : %g", p, from, until - from + titleRamp);
+    t.display(p, from, until - from + titleRamp);
 }
 
 // Where scene `scene` starts and how long it runs, in seconds. Every scene the script places
@@ -114,13 +134,15 @@ void kickPulses(Script& t)
         for (double k : kicks)
             if (k >= at.start && k < at.start + at.length) mine.push_back(k);
         if (mine.empty()) continue;
-        const double from = mine.front() - 0.025, length = mine.back() + beatSeconds - from;
+        // A first kick on the scene change lights the new scene, not the last frame of the old.
+        const double from = std::max(mine.front() - 0.025, withScene(at.start));
+        const double length = mine.back() + beatSeconds - from;
         t.line("picsize 18 : %g : %g / %g - %g", from - 0.1, length + 0.2, look.size, look.size);
         for (double k : mine) {
             t.line("picalpha 18 : %g : 0.05 / 0 - %g", k - 0.025, look.alpha);
             t.line("picalpha 18 : %g : 0.4 / %g - %g", k + 0.025, look.alpha, -look.alpha / 3);
         }
-        t.line("picdisplay 18 : %g : %g", from, length);
+        t.display(18, from, length);
     }
     t.blank();
 }
@@ -210,12 +232,12 @@ std::string scriptText()
     t.line("picsize 1 : %g : 16.2 / 0.112 - 0.112", at.start + 5.9);
     t.line("picalpha 1 : %g : 2 / 0 - 1", at.start + 6);
     t.line("picalpha 1 : %g : 2 / 1 - 0", at.start + 20);
-    t.line("picdisplay 1 : %g : 16", at.start + 6);
+    t.display(1, at.start + 6, 16);
     // The show comes out of black: the dark lies over the first frame at full strength (the ramp
     // starts a beat before the show, so its first frame is already inside it) and clears by 2 s.
     t.line("picsize 21 : %g : %g / 0.8 - 0.8", at.start - 0.6, 2.7);
     t.line("picalpha 21 : %g : %g / %g - 0", at.start - beatSeconds, 2 + beatSeconds, 1 + beatSeconds / 2);
-    t.line("picdisplay 21 : %g : %g", at.start - beatSeconds, 2 + beatSeconds);
+    t.display(21, at.start - beatSeconds, 2 + beatSeconds);
     t.blank();
 
     at = sceneSpan(1);
@@ -244,7 +266,7 @@ std::string scriptText()
     t.line("picsize 5 : %g : 12.1 / 0.07 - 0.07", at.start + 1.9);
     t.line("picalpha 5 : %g : 1.5 / 0 - 0.92", at.start + 2);
     t.line("picalpha 5 : %g : 1.5 / 0.92 - 0", at.start + 12.5);
-    t.line("picdisplay 5 : %g : 12", at.start + 2);
+    t.display(5, at.start + 2, 12);
     t.blank();
 
     at = sceneSpan(8);
@@ -260,7 +282,7 @@ std::string scriptText()
     t.line("picalpha 20 : %g : %g / 0.45 - 0.45", at.start + barSeconds, at.length / 2 - barSeconds);
     t.line("picalpha 20 : %g : %g / 0.45 - 1", at.start + at.length / 2, barSeconds);
     t.line("picalpha 20 : %g : %g / 1 - 1", at.start + at.length / 2 + barSeconds, at.length / 2 - barSeconds);
-    t.line("picdisplay 20 : %g : %g", at.start, at.length);
+    t.display(20, at.start, at.length);
     t.blank();
 
     at = sceneSpan(10);
@@ -268,7 +290,7 @@ std::string scriptText()
            at.start + at.length);
     t.line("picrota 6 : %g : %g / 0 - 360", at.start, at.length);
     t.line("picsize 6 : %g : %g / 0.08 - 0.14", at.start, at.length);
-    t.line("picdisplay 6 : %g : %g", at.start, at.length);
+    t.display(6, at.start, at.length);
     t.blank();
 
     // The word shakes from the beat before the first race through the second (the short
@@ -291,12 +313,12 @@ std::string scriptText()
         t.line("picsize 7 : %g : %g / 0 - 0.12", first, titleRamp);
         t.line("picsize 7 : %g : %g / 0.12 - 0", firstUntil, titleRamp);
         t.line("picwackel 7 : %g : %g / %g : %g", first, firstUntil - first + titleRamp, wordHop, wordHopDivisor);
-        t.line("picdisplay 7 : %g : %g", first, firstUntil - first + titleRamp);
+        t.display(7, first, firstUntil - first + titleRamp);
         t.line("picsize 8 : %g : %g / 0.1 - 0.1", second - 0.1, secondUntil - second + titleRamp + 0.2);
         t.line("picsize 8 : %g : %g / 0 - 0.1", second, titleRamp);
         t.line("picsize 8 : %g : %g / 0.1 - 0", secondUntil, titleRamp);
         t.line("picwackel 8 : %g : %g / %g : %g", second, secondUntil - second + titleRamp, wordHop, wordHopDivisor);
-        t.line("picdisplay 8 : %g : %g", second, secondUntil - second + titleRamp);
+        t.display(8, second, secondUntil - second + titleRamp);
     }
     t.line("cameraschwingx %g : 8 / 0 - 1", at.start + 24);
     t.blank();
@@ -332,11 +354,11 @@ std::string scriptText()
     t.line("#      the glow cloud of the knot pulses on every kick; the night dims the canopy");
     t.line("#      towards the edges, boughs frame the knot, so the greetings do not replay the canopy");
     t.line("picsize 19 : %g : %g / 0.8 - 0.8", at.start - 0.1, at.length + 0.2);
-    t.line("picdisplay 19 : %g : %g", at.start, at.length);
+    t.display(19, at.start, at.length);
     // The header goes with the last greeting, not half a second after it.
     const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
     t.line("picsize 10 : %g : %g / 0.1 - 0.1", at.start - 0.1, lastGreetingEnd + 0.2);
-    t.line("picdisplay 10 : %g : %g", at.start, lastGreetingEnd);
+    t.display(10, at.start, lastGreetingEnd);
     // Each greeting fades in over the beat it comes on and out over its last beat, at one size
     // and place: sharp letters that grew or slid would shimmer as they went.
     for (int g = 0; g < 5; ++g) {
@@ -344,7 +366,7 @@ std::string scriptText()
         t.line("picsize %d : %g : %g / 0.1 - 0.1", 11 + g, start - 0.1, greetingLength + 0.2);
         t.line("picalpha %d : %g : %g / 0 - 1", 11 + g, start, beatSeconds);
         t.line("picalpha %d : %g : %g / 1 - 0", 11 + g, start + greetingLength - beatSeconds, beatSeconds);
-        t.line("picdisplay %d : %g : %g", 11 + g, start, greetingLength);
+        t.display(11 + g, start, greetingLength);
     }
     t.line("dotsize %g : %g / %g - %g", at.start, at.length, dotBase, dotBase); // between the swells
     for (double kick : kickTimes())
@@ -358,12 +380,12 @@ std::string scriptText()
     t.line("picblur 16 : %g : 2 / 0 - 1", at.start); // out of a blur as they come (1: sharp)
     t.line("picsize 16 : %g : %g / 0.75 - 0.9", at.start - 0.1, fadeOut - at.start + 0.2);
     t.line("picrota 16 : %g : %g / 0 - 150", at.start - 0.1, fadeOut - at.start + 0.2);
-    t.line("picdisplay 16 : %g : %g", at.start, fadeOut - at.start);
+    t.display(16, at.start, fadeOut - at.start);
     // The last frames the show draws come before 237 s (the stream closes at 238 s): black by 236.5.
     t.line("picsize 17 : %g : %g / 0.8 - 0.8", fadeOut - 6.1, barSeconds + 6.1);
     t.line("picalpha 17 : %g : 2.5 / 0 - 1", fadeOut - 6);
     t.line("picalpha 17 : %g : %g / 1 - 1", fadeOut - 3.5, barSeconds + 3.5); // and holds it, at any frame rate
-    t.line("picdisplay 17 : %g : %g", fadeOut - 6, barSeconds + 6);
+    t.display(17, fadeOut - 6, barSeconds + 6);
     return t.s;
 }
 } // namespace

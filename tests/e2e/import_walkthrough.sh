@@ -53,8 +53,9 @@ grep -qx "myshow/schwarz.bla has what the show needs of schwarz.bla" part1.log |
 [[ -s myshow/mylogo.jpg && -s myshow/mylogomask.jpg ]] || fail "picture wrote no pair"
 # The README numbers the logo for the script as baked: one more than its creation lines (a
 # creation line's own number does not count, its place does).
-baked=$(grep -cE 't\.line\("\+(createobject|createmaskedobject|copyobject) ' "$ROVOZA_SOURCE/tools/bake/timing_script.cpp")
-((baked > 0)) || fail "no creation lines found in the baker's timing script"
+"$ROVOZA_BIN/rovoza-bake" baked >bake.log 2>&1 || fail "bake: $(cat bake.log)"
+baked=$(grep -c '^+c' baked/members/timing.txt)
+((baked > 0)) || fail "no creation lines found in the baked timing script"
 numbers=$(grep -oE '^(\+createmaskedobject|picdisplay|picsize) [0-9]+' timing-lines.txt | awk '{print $2}' | sort -u)
 [[ $numbers == "$((baked + 1))" ]] || fail "the README's logo is object $numbers; the baked script makes $baked before it"
 sed -E 's/^(\+createmaskedobject|picdisplay|picsize) [0-9]+ /\1 1 /' timing-lines.txt >>myshow/timing.txt

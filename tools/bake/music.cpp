@@ -1,5 +1,5 @@
-// The soundtrack: a 242-second piece at 120 BPM in A minor, synthesised here and encoded to MP3
-// with libmp3lame.
+// The soundtrack: a 242-second piece at 120 BPM in A minor, arranged here bar by bar from the
+// instruments of music_voices, then given its effects, master and MP3 encoding by music_master.
 //
 // Its parts follow the show's sections (showSections): intro with pad and plucked arpeggio, part
 // A where kick and bass enter and then hats, part B with the full groove and a counter-melody, a
@@ -7,6 +7,9 @@
 // lead and rests between the tunnel's races, part C on a new chord turn, the greetings with
 // lighter drums and a melody, and an outro where the pad fades out a bar before the end. Every
 // bar and time below is found in that table or in the tunnel's windows of the running order.
+// Over it a bright layer (colour) changes every four or eight bars inside the sections: shakers,
+// a ride, stabs, sparkles, and a fill and a noise sweep at the end of each phrase. The master
+// drives the mix into a limiter for a party's loudness, about -14 LUFS.
 //
 // Units: time in seconds (double), one bar = 2 s, frequencies in Hz, levels linear.
 #include "bake.h"
@@ -15,88 +18,17 @@
 #include <cmath>
 #include <cstdio>
 
-#include <lame.h>
-
 #include "director/running_order.h"
+#include "music_master.h"
+#include "music_voices.h"
+
+using namespace music;
 
 namespace {
-
-constexpr int sampleRate = 44100;
-constexpr double bar = barSeconds, beat = bar / 4, sixteenth = bar / 16, phrase = 4 * bar;
-constexpr double twoPi = 6.283185307179586;
-
-double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
-
-// Mixing buses: the dry stereo mix and mono sends to the delay and the reverb; and the times of
-// the crashes, for the cues.
-struct Mix {
-    size_t frames;
-    std::vector<float> l, r, delaySend, reverbSend;
-    std::vector<double> crashes;
-    double firstKick = -1;
-    explicit Mix(size_t n) : frames(n), l(n), r(n), delaySend(n), reverbSend(n) {}
-    void put(size_t i, float s, float pan, float reverb, float delay)
-    {
-        if (i >= frames) return;
-        float a = (pan + 1) * 0.25f * 3.14159265f;
-        l[i] += s * std::cos(a);
-        r[i] += s * std::sin(a);
-        reverbSend[i] += s * reverb;
-        delaySend[i] += s * delay;
-    }
-};
-
-size_t frameAt(double t) { return size_t(std::max(0.0, std::round(t * sampleRate))); }
-
-// Topology-preserving state-variable low-pass filter.
-struct LowPass {
-    double ic1 = 0, ic2 = 0, g = 0, k = 1.2;
-    void set(double cutoff, double resonance = 0.3)
-    {
-        cutoff = std::clamp(cutoff, 20.0, sampleRate * 0.45);
-        g = std::tan(3.141592653589793 * cutoff / sampleRate);
-        k = 2.0 - 2.0 * resonance;
-    }
-    double run(double x)
-    {
-        double a1 = 1 / (1 + g * (g + k)), a2 = g * a1, a3 = g * a2;
-        double v3 = x - ic2, v1 = a1 * ic1 + a2 * v3, v2 = ic2 + a2 * ic1 + a3 * v3;
-        ic1 = 2 * v1 - ic1;
-        ic2 = 2 * v2 - ic2;
-        return v2;
-    }
-};
-
-// Band-limited saw (PolyBLEP).
-struct Saw {
-    double phase = 0;
-    double next(double inc)
-    {
-        double t = phase, y = 2 * t - 1;
-        if (t < inc) { t /= inc; y -= t + t - t * t - 1; }
-        else if (t > 1 - inc) { t = (t - 1) / inc; y -= t * t + t + t + 1; }
-        phase += inc;
-        if (phase >= 1) phase -= 1;
-        return y;
-    }
-};
-
-double envelope(double t, double length, double attack, double decay, double sustain, double release)
-{
-    if (t < 0) return 0;
-    double e;
-    if (t < attack) e = t / attack;
-    else e = sustain + (1 - sustain) * std::exp(-(t - attack) / std::max(decay, 1e-4));
-    if (t > length) e *= std::exp(-(t - length) / release);
-    return e;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Harmony and arrangement
 
-struct Chord {
-    int notes[4];
-};
 const Chord Am{{57, 60, 64, 71}}, F{{53, 57, 60, 67}}, C{{48, 55, 60, 64}}, G{{55, 59, 62, 69}},
     Dm{{50, 57, 60, 65}}, E{{52, 56, 59, 64}}, Em{{52, 59, 62, 67}};
 
@@ -214,6 +146,18 @@ bool inDrumBreak(double t) { return t >= 0 && drumBreakBar(int(std::floor(t / ba
 // the drums wait a bar.
 bool hushBar(int b) { return drumBreakBar(b - 1); }
 
+// Bars since the section playing in bar b started, and that section's length in bars.
+int barInSection(int b) { return b - barAt(showSections()[sectionIndexAt(b)].start); }
+int sectionBars(int b)
+{
+    const ShowSection& s = showSections()[sectionIndexAt(b)];
+    return barAt(float(sectionEnd(s))) - barAt(s.start);
+}
+
+// The last bar of a four-bar phrase inside a section; the section's own last bar, which leads
+// into the next scene, has its break or fill instead.
+bool phraseEnd(int b) { return barInSection(b) % 4 == 3 && barInSection(b) + 1 < sectionBars(b); }
+
 // Whether the groove's kick plays on beat k (0 to 3) of bar b: on every beat of parts A, B and C
 // and the climax, on the first and third while part C is in half time, in the greetings and in
 // the build's first half (every beat in its second); never in a tunnel rest, on the beat before
@@ -244,80 +188,20 @@ std::vector<double> tunnelAccents()
 
 // Level of the groove (drums and bass) by bar: it steps up where the second sections of parts
 // A, B and C start, the build's second half lifts it, and the climax stands out over A and B.
+// Inside part A it also steps up with each four-bar phrase, and part B's first section eases
+// off for its second phrase, where the ride is not yet playing.
 float grooveGain(int b)
 {
-    const bool later = laterSection(b);
+    const bool later = laterSection(b), second = barInSection(b) >= 4;
     const PartBars buildBars = partBars(build);
     switch (sectionAt(b)) {
-    case build: return b < buildBars.start + (buildBars.end - buildBars.start) / 2 ? 0.7f : 1.0f;
-    case partA: return later ? 0.75f : 0.5f;
-    case partB: return later ? 0.95f : 0.6f;
-    case climax: return 1.3f;
+    case build: return b < buildBars.start + (buildBars.end - buildBars.start) / 2 ? 0.6f : 1.0f;
+    case partA: return (later ? 0.65f : 0.45f) + (second ? 0.1f : 0.0f);
+    case partB: return later ? 1.0f : second ? 0.78f : 0.86f;
+    case climax: return 1.4f;
     case partC: return later ? 0.92f : 0.66f;
     case greetings: return 0.75f;
     default: return 1.0f;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Instruments
-
-void pad(Mix& m, double t0, double length, const Chord& c, double cutoff, float gain)
-{
-    const double detune[3] = {-0.09, 0.0, 0.08};
-    Saw saws[4][3];
-    for (int n = 0; n < 4; ++n)
-        for (int d = 0; d < 3; ++d) saws[n][d].phase = (n * 3 + d) * 0.137;
-    LowPass lpL, lpR;
-    size_t start = frameAt(t0), len = size_t((length + 1.2) * sampleRate);
-    for (size_t i = 0; i < len; ++i) {
-        double t = double(i) / sampleRate;
-        if ((i & 31) == 0) {
-            double wobble = 1 + 0.15 * std::sin(twoPi * 0.25 * (t0 + t));
-            lpL.set(cutoff * wobble, 0.25);
-            lpR.set(cutoff * wobble * 1.05, 0.25);
-        }
-        double sl = 0, sr = 0;
-        for (int n = 0; n < 4; ++n) {
-            double hz = midiHz(c.notes[n]);
-            for (int d = 0; d < 3; ++d) {
-                double s = saws[n][d].next(hz * std::pow(2.0, detune[d] / 12.0) / sampleRate);
-                // The flat voice to the left, the sharp one to the right, the middle to both.
-                if (d != 2) sl += d == 1 ? s * 0.5 : s;
-                if (d != 0) sr += d == 1 ? s * 0.5 : s;
-            }
-        }
-        double e = envelope(t, length, 0.45, 1.0, 1.0, 0.35);
-        float l = float(lpL.run(sl) * e * gain), r = float(lpR.run(sr) * e * gain);
-        size_t k = start + i;
-        if (k >= m.frames) break;
-        m.l[k] += l;
-        m.r[k] += r;
-        m.reverbSend[k] += (l + r) * 0.35f;
-    }
-}
-
-void pluck(Mix& m, double t0, int note, float gain, float pan, uint64_t seed)
-{
-    double hz = midiHz(note);
-    int period = std::max(2, int(std::lround(sampleRate / hz)));
-    std::vector<float> line(static_cast<size_t>(period));
-    BakeRandom rnd(seed);
-    for (float& s : line) s = rnd.range(-1, 1);
-    // Soften the excitation a little for a rounder, harp-like pluck.
-    for (int pass = 0; pass < 2; ++pass)
-        for (size_t i = 1; i < line.size(); ++i) line[i] = 0.5f * (line[i] + line[i - 1]);
-    size_t start = frameAt(t0), len = size_t(0.9 * sampleRate), pos = 0;
-    float last = 0;
-    for (size_t i = 0; i < len; ++i) {
-        float s = line[pos];
-        float next = line[(pos + 1) % line.size()];
-        line[pos] = 0.996f * 0.5f * (s + next);
-        pos = (pos + 1) % line.size();
-        float out = 0.7f * s + 0.3f * last;
-        last = s;
-        float fade = i > len - 2000 ? float(len - i) / 2000.0f : 1.0f;
-        m.put(start + i, out * gain * fade, pan, 0.3f, 0.35f);
     }
 }
 
@@ -349,122 +233,6 @@ void bass(Mix& m, double t0, double length, int note, float gain)
         sub += twoPi * hz * 0.5 / sampleRate;
         double e = envelope(t, length, 0.004, 0.15, 0.8, 0.02);
         m.put(start + i, float(s * e * duck * gain), 0, 0.0f, 0.0f);
-    }
-}
-
-// The kick: a body whose pitch falls fast from 200 Hz to 48 Hz and dies within a quarter of a
-// second, and a click of high-passed noise for the attack that cuts through the mix.
-void kick(Mix& m, double t0, float gain)
-{
-    if (m.firstKick < 0 || t0 < m.firstKick) m.firstKick = t0;
-    BakeRandom rnd(uint64_t(t0 * 1000) + 17);
-    double phase = 0, prevIn = 0, hp = 0;
-    const double a = std::exp(-twoPi * 1800.0 / sampleRate);
-    size_t start = frameAt(t0), len = size_t(0.4 * sampleRate);
-    for (size_t i = 0; i < len; ++i) {
-        double t = double(i) / sampleRate;
-        phase += twoPi * (48 + 150 * std::exp(-t * 38)) / sampleRate;
-        double body = std::sin(phase) * (t < 0.002 ? t / 0.002 : 1) * std::exp(-t * 13);
-        double x = rnd.range(-1, 1);
-        hp = a * (hp + x - prevIn);
-        prevIn = x;
-        double click = hp * std::exp(-t * 700) * 1.3 + std::sin(twoPi * 3100 * t) * std::exp(-t * 300) * 0.35;
-        m.put(start + i, float((std::tanh(body * 1.6) + click) * gain), 0, 0.02f, 0);
-    }
-}
-
-// A tom for the fills: a sine falling a little in pitch, with a short inharmonic overtone.
-void tom(Mix& m, double t0, double hz, float gain, float pan)
-{
-    double phase = 0;
-    size_t start = frameAt(t0), len = size_t(0.35 * sampleRate);
-    for (size_t i = 0; i < len; ++i) {
-        double t = double(i) / sampleRate;
-        phase += twoPi * hz * (1 + 0.5 * std::exp(-t * 30)) / sampleRate;
-        double s = std::sin(phase) * std::exp(-t * 11) + std::sin(phase * 2.7) * 0.25 * std::exp(-t * 40);
-        m.put(start + i, float(s * gain), pan, 0.25f, 0);
-    }
-}
-
-// The hit a new scene starts on: a deep boom falling from 90 to 38 Hz under the crash.
-void impact(Mix& m, double t0, float gain)
-{
-    double phase = 0;
-    size_t start = frameAt(t0), len = size_t(1.6 * sampleRate);
-    for (size_t i = 0; i < len; ++i) {
-        double t = double(i) / sampleRate;
-        phase += twoPi * (38 + 52 * std::exp(-t * 9)) / sampleRate;
-        double s = std::tanh(1.5 * std::sin(phase)) * std::exp(-t * 3.2) * (t < 0.003 ? t / 0.003 : 1);
-        m.put(start + i, float(s * gain), 0, 0.3f, 0);
-    }
-}
-
-void noiseHit(Mix& m, double t0, double decay, double length, float gain, float pan, float reverb,
-              double highPass, double tone, uint64_t seed)
-{
-    BakeRandom rnd(seed);
-    size_t start = frameAt(t0), len = size_t(length * sampleRate);
-    double prevIn = 0, hp = 0, phase = 0;
-    double a = std::exp(-twoPi * highPass / sampleRate);
-    for (size_t i = 0; i < len; ++i) {
-        double t = double(i) / sampleRate;
-        double x = rnd.range(-1, 1);
-        hp = a * (hp + x - prevIn);
-        prevIn = x;
-        double s = hp * std::exp(-t * decay);
-        if (tone > 0) {
-            phase += twoPi * tone / sampleRate;
-            s += 0.6 * std::sin(phase) * std::exp(-t * 25);
-        }
-        m.put(start + i, float(s * gain), pan, reverb, 0);
-    }
-}
-
-void snare(Mix& m, double t0, float gain, uint64_t seed)
-{
-    // A clap: three short bursts, then the body.
-    for (int k = 0; k < 3; ++k) noiseHit(m, t0 + k * 0.009, 60, 0.02, gain * 0.5f, 0.05f, 0.2f, 900, 0, seed + k);
-    noiseHit(m, t0 + 0.02, 16, 0.3, gain, 0.05f, 0.3f, 700, 185, seed + 7);
-}
-
-void hat(Mix& m, double t0, bool open, float gain, uint64_t seed)
-{
-    noiseHit(m, t0, open ? 9 : 55, open ? 0.4 : 0.08, gain, 0.35f, 0.08f, 5000, 0, seed);
-}
-
-void crash(Mix& m, double t0, float gain, uint64_t seed)
-{
-    m.crashes.push_back(t0);
-    noiseHit(m, t0, 2.2, 2.5, gain, -0.3f, 0.4f, 4500, 0, seed);
-}
-
-// Noise rising in pitch and level over [t0, t0 + length): the swell into a section.
-void riser(Mix& m, double t0, double length, float gain, uint64_t seed)
-{
-    BakeRandom rnd(seed);
-    LowPass lp;
-    size_t start = frameAt(t0), len = size_t(length * sampleRate);
-    for (size_t i = 0; i < len; ++i) {
-        double f = double(i) / double(len);
-        if ((i & 31) == 0) lp.set(300 + 7000 * f * f, 0.6);
-        double s = lp.run(rnd.range(-1, 1)) * f * f;
-        m.put(start + i, float(s * gain), float(std::sin(f * 12)) * 0.4f, 0.5f, 0);
-    }
-}
-
-void lead(Mix& m, double t0, double length, int note, float gain, double brightness)
-{
-    Saw a, b;
-    LowPass lp;
-    double hz = midiHz(note);
-    size_t start = frameAt(t0), len = size_t((length + 0.3) * sampleRate);
-    for (size_t i = 0; i < len; ++i) {
-        double t = double(i) / sampleRate;
-        double vib = 1 + (t > 0.18 ? 0.004 * std::sin(twoPi * 5.2 * t) : 0);
-        if ((i & 15) == 0) lp.set(brightness * (0.6 + 0.8 * std::exp(-t * 6)), 0.3);
-        double s = a.next(hz * vib / sampleRate) * 0.5 + b.next(hz * vib * 1.004 / sampleRate) * 0.5;
-        double e = envelope(t, length, 0.012, 0.25, 0.7, 0.12);
-        m.put(start + i, float(lp.run(s) * e * gain), -0.1f, 0.3f, 0.3f);
     }
 }
 
@@ -542,30 +310,41 @@ void arrange(Mix& m, SoundtrackCues& cues)
         double cutoff = later ? 1800 : 1400;
         if (s == intro) cutoff = 500 + 60 * (b - introBars.start);
         if (s == build) cutoff = 700 + (b - buildBars.start) * 450;
-        if (s == climax || s == partC) cutoff = 2400;
+        if (s == partC) cutoff = 2400;
+        if (s == climax) cutoff = 3200;
         if (s == breakdown) cutoff = 1100;
         if (s == greetings) cutoff = 2200;
         if (s == outro) cutoff = std::max(300.0, 1400.0 - (b - outroBars.start) * 120.0);
         // A break closes the filter, and the new scene opens it again.
         const bool turn = turnBar(b);
         if (turn) cutoff *= 0.3;
-        float padGain = s == outro ? 0.06f : s == breakdown ? 0.065f : s == intro ? 0.05f : s == climax ? 0.07f : s == partA || s == partB ? 0.04f : 0.05f;
+        float padGain = s == outro ? 0.06f : s == breakdown ? 0.034f : s == intro ? 0.05f : s == climax ? 0.08f : s == partA || s == partB ? 0.04f : 0.05f;
         if (!drumBreakBar(b)) pad(m, t, bar, c, cutoff, padGain);
 
         // Plucked arpeggio in sixteenths, up and down over two octaves of the chord; in the
         // intro it grows bar by bar, and from the second phrase on it climbs an octave higher
         // in the phrase's last bar.
+        // Part B's first section leaves it out for the first two bars of its second phrase, where
+        // the counter-melody plays over the groove alone.
+        const int in = barInSection(b);
         bool arp = (s != outro || b < outroBars.start + 4) && !(s == partC && !later) && !(s == partB && later) &&
-                   !turn && !hushBar(b) && !drumBreakBar(b);
+                   !(s == partB && (in == 4 || in == 5)) && !turn && !hushBar(b) && !drumBreakBar(b);
+        // Part B plays its own figure: leaps of a fifth and an octave, with a rest on every
+        // third sixteenth of each group of four but the last. The breakdown thins to eighths for
+        // its first four bars. In part A the second phrase of each section plays it louder.
         if (arp) {
-            static const int order[16] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 3, 1, 2};
+            static const int order[16] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 3, 1, 2},
+                             leaps[16] = {0, 4, -1, 6, 1, 5, -1, 7, 2, 6, -1, 4, 3, 7, 5, 4};
+            const bool sparse = s == breakdown && in < 4;
+            const float lift = s == partA && in >= 4 ? 1.3f : 1.0f;
             for (int k = 0; k < 16; ++k) {
-                int i = order[k];
+                int i = s == partB ? leaps[k] : order[k];
+                if (i < 0 || (sparse && k % 2)) continue;
                 int note = c.notes[i % 4] + 12 * (i / 4) + 12;
                 if (s == outro) note -= 12;
                 if (b % 4 == 3 && b % 8 == 7 && s != outro && s != intro) note += 12;
-                float g = (s == breakdown ? 0.24f : s == climax ? 0.2f : s == partA && !later ? 0.2f : 0.19f) *
-                          (k % 4 == 0 ? 1.0f : 0.75f);
+                float g = (s == breakdown ? (sparse ? 0.16f : 0.12f) : s == climax ? 0.2f : s == partA && !later ? 0.2f : 0.19f) *
+                          (k % 4 == 0 ? 1.0f : 0.75f) * lift;
                 if (s == intro)
                     g *= 0.6f + 0.4f * float(b - introBars.start) / float(introBars.end - introBars.start);
                 pluck(m, t + k * sixteenth, note, g, k % 2 ? 0.35f : -0.35f, seed + uint64_t(k));
@@ -585,8 +364,9 @@ void arrange(Mix& m, SoundtrackCues& cues)
             if (halfTime) {
                 for (int k = 0; k < 2; ++k) bass(m, t + k * bar / 2, bar / 2 * 0.9, root, 0.17f);
             } else if (s == partA || s == partB || s == climax || s == partC) {
-                static const int octave[8] = {0, 0, 12, 0, 0, 12, 0, 7}, late[8] = {0, 12, 0, 12, 7, 0, 12, 10};
-                const int* line = s == partB && later ? late : octave;
+                static const int octave[8] = {0, 0, 12, 0, 0, 12, 0, 7}, bounce[8] = {0, 0, 12, 0, 7, 0, 12, 12},
+                                 late[8] = {0, 12, 0, 12, 7, 0, 12, 10};
+                const int* line = s == partB ? (later ? late : bounce) : octave;
                 for (int k = 0; k < 8; ++k) {
                     double tk = t + k * beat / 2;
                     if (!inBreak(tk) && !beforeCut(tk)) bass(m, tk, beat / 2 * 0.8, root + line[k], 0.15f * groove);
@@ -620,7 +400,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
                 bool offbeat = busy ? k % 4 == 2 : k % 2 == 1;
                 // Part A keeps every eighth, part B's first half only the off-beats.
                 if (!busy && !offbeat && s != partA) continue;
-                float g = (offbeat ? 0.15f : 0.09f) * (s == greetings ? 0.7f : 1.0f) * (s == partB && later ? 1.3f : 1.0f);
+                float g = (offbeat ? 0.15f : 0.09f) * (s == greetings ? 1.2f : s == climax ? 1.8f : s == partC ? 1.3f : 1.0f) * (s == partB && later ? 1.3f : 1.0f);
                 bool open = offbeat && (s == partB || s == climax) && k % 8 >= 4;
                 // One sample for each kind of hat, as a drum machine plays it.
                 hat(m, tk, open, g, open ? 21 : 22);
@@ -667,10 +447,10 @@ void arrange(Mix& m, SoundtrackCues& cues)
     // high pluck of the chord there, so it goes on a sound rather than in silence.
     crash(m, openingLogoEnd, 0.07f, 22);
     pluck(m, openingLogoEnd, chordAt(barAt(openingLogoEnd)).notes[2] + 12, 0.2f, 0.2f, 23);
-    // Swells over the four bars into part A and into the climax (kept below the climax itself,
-    // and silent on the last beat before it); a riser over the tunnel's longest rest.
+    // Swells over the four bars into part A and into the climax, both silent on the last beat
+    // before the drop (the second kept below the climax itself); a riser over the tunnel's longest rest.
     const PartBars partABars = partBars(partA), climaxBars = partBars(climax);
-    riser(m, (partABars.start - 4) * bar, 4 * bar, 0.04f, 11);
+    riser(m, (partABars.start - 4) * bar, 4 * bar - beat, 0.04f, 11);
     riser(m, (climaxBars.start - 4) * bar, 4 * bar - beat, 0.18f, 12);
     const std::vector<Span>& rests = tunnelRests();
     if (!rests.empty()) {
@@ -708,148 +488,87 @@ void arrange(Mix& m, SoundtrackCues& cues)
     }
 }
 
-// Ping-pong delay of three sixteenths, fed back into the reverb send.
-void applyDelay(Mix& m)
+// The bright layer over the arrangement, which changes every four or eight bars inside a
+// section: shakers entering in the second half of the intro and of part A's first section and
+// running through the build, the climax and part C, dropping out for the greetings' last bars;
+// a ride from part B's second half and through the climax; the climax's off-beat chord stabs;
+// high sparkles with long tails in the breakdown; and at the end of every four-bar phrase inside
+// a section a fill (snare or hats, by what the section plays) and a noise sweep into the next.
+void colour(Mix& m)
 {
-    size_t d = size_t(3 * sixteenth * sampleRate);
-    std::vector<float> bufL(m.frames), bufR(m.frames);
-    for (size_t i = 0; i < m.frames; ++i) {
-        float inL = m.delaySend[i] + (i >= d ? bufR[i - d] * 0.45f : 0);
-        float inR = i >= d ? bufL[i - d] * 0.9f : 0;
-        bufL[i] = inL;
-        bufR[i] = inR;
-        float outL = i >= d ? bufL[i - d] : 0, outR = i >= d ? bufR[i - d] : 0;
-        m.l[i] += outL * 0.35f;
-        m.r[i] += outR * 0.35f;
-        m.reverbSend[i] += (outL + outR) * 0.15f;
-    }
-}
+    for (int b = 0; b < showBars; ++b) {
+        const double t = b * bar;
+        const Section s = sectionAt(b);
+        const int in = barInSection(b);
+        const bool later = laterSection(b), rest = turnBar(b) || hushBar(b);
+        const uint64_t seed = uint64_t(b) * 7919 + 400;
+        const Chord c = chordAt(b);
+        const PartBars buildBars = partBars(build);
+        const bool buildSecond = s == build && b >= buildBars.start + (buildBars.end - buildBars.start) / 2;
 
-// Schroeder-Moorer reverb: parallel damped combs, then allpasses, slightly different per side.
-void applyReverb(Mix& m)
-{
-    const int combLengths[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
-    const int allpassLengths[4] = {556, 441, 341, 225};
-    for (int side = 0; side < 2; ++side) {
-        int spread = side * 23;
-        std::vector<std::vector<float>> combs(8), allpasses(4);
-        std::vector<size_t> cpos(8, 0), apos(4, 0);
-        std::vector<float> damp(8, 0);
-        for (int k = 0; k < 8; ++k) combs[size_t(k)].assign(size_t(combLengths[k] + spread), 0);
-        for (int k = 0; k < 4; ++k) allpasses[size_t(k)].assign(size_t(allpassLengths[k] + spread), 0);
-        std::vector<float>& out = side ? m.r : m.l;
-        for (size_t i = 0; i < m.frames; ++i) {
-            float in = m.reverbSend[i] * 0.015f, acc = 0;
-            for (size_t k = 0; k < 8; ++k) {
-                float y = combs[k][cpos[k]];
-                damp[k] = y * 0.7f + damp[k] * 0.3f;
-                combs[k][cpos[k]] = in + damp[k] * 0.86f;
-                cpos[k] = (cpos[k] + 1) % combs[k].size();
-                acc += y;
+        // Shakers in sixteenths (eighths in the build's first half), the off-beat sixteenth
+        // strongest.
+        bool shakers = (s == intro && in >= 8) || (s == partA && (later || in >= 4)) || s == build || s == climax ||
+                       s == partC || (s == greetings && in < 12);
+        if (shakers && !rest) {
+            const float level = s == intro ? 0.02f + 0.004f * float(in - 8)
+                                : s == climax ? 0.08f
+                                : s == partC && !later ? 0.06f
+                                : buildSecond ? 0.055f : 0.045f;
+            for (int k = 0; k < 16; ++k) {
+                const double tk = t + k * sixteenth;
+                if ((s == build && !buildSecond && k % 2) || inBreak(tk) || beforeCut(tk)) continue;
+                const float accent = k % 4 == 2 ? 1.0f : k % 2 ? 0.55f : 0.75f;
+                shaker(m, tk, level * accent, k % 2 ? -0.5f : -0.2f, seed + uint64_t(k));
             }
-            for (size_t k = 0; k < 4; ++k) {
-                float b = allpasses[k][apos[k]];
-                allpasses[k][apos[k]] = acc + b * 0.5f;
-                apos[k] = (apos[k] + 1) % allpasses[k].size();
-                acc = b - acc;
-            }
-            out[i] += acc * 2.2f;
         }
-    }
-}
 
-// Peaking equaliser (the audio cookbook's biquad): gainDb at hz, bandwidth set by q.
-struct Peaking {
-    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    Peaking(double hz, double q, double gainDb)
-    {
-        const double a = std::pow(10.0, gainDb / 40), w = twoPi * hz / sampleRate, alpha = std::sin(w) / (2 * q);
-        const double a0 = 1 + alpha / a;
-        b0 = (1 + alpha * a) / a0;
-        b1 = -2 * std::cos(w) / a0;
-        b2 = (1 - alpha * a) / a0;
-        a1 = b1;
-        a2 = (1 - alpha / a) / a0;
-    }
-    float run(float x)
-    {
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return float(y);
-    }
-};
+        // The ride on the beat: part B's second half, the climax (on the eighths in its second
+        // half), part C's second section's second half.
+        const bool rideOn = (s == partB && later && in >= 4) || s == climax || (s == partC && later && in >= 4);
+        if (rideOn && !rest) {
+            const int per = s == climax && in >= 8 ? 8 : 4;
+            for (int k = 0; k < per; ++k) {
+                const double tk = t + k * bar / per;
+                if (inBreak(tk) || beforeCut(tk)) continue;
+                const float level = s == climax ? 0.1f : 0.07f;
+                ride(m, tk, k % 2 && per == 8 ? level * 0.7f : level, seed + 40 + uint64_t(k));
+            }
+        }
 
-// Master: presence lifted around 2.5 kHz, where hats, clicks and the lead's edge sit, a gentle
-// saturation, the final fade (from the outro's start to a bar before the end),
-// then the peak set to -2.5 dBFS so that MP3 encoding stays below -1 dBFS.
-void master(Mix& m)
-{
-    const double fadeFrom = partBars(outro).start * bar, fadeTo = double(showLength) - bar;
-    float rawPeak = 0;
-    for (size_t i = 0; i < m.frames; ++i) rawPeak = std::max({rawPeak, std::fabs(m.l[i]), std::fabs(m.r[i])});
-    std::fprintf(stderr, "rovoza-bake: mix peak %.2f before the master\n", double(rawPeak));
-    Peaking presenceL(2500, 0.7, 6), presenceR(2500, 0.7, 6);
-    for (size_t i = 0; i < m.frames; ++i) {
-        m.l[i] = presenceL.run(m.l[i]);
-        m.r[i] = presenceR.run(m.r[i]);
-    }
-    for (size_t i = 0; i < m.frames; ++i) {
-        double t = double(i) / sampleRate;
-        double fade = t < fadeFrom ? 1
-                      : t < fadeTo ? 0.5 + 0.5 * std::cos((t - fadeFrom) / (fadeTo - fadeFrom) * 3.141592653589793)
-                                   : 0;
-        if (t < 0.05) fade *= t / 0.05;
-        m.l[i] = float(std::tanh(m.l[i] * 1.2) * fade);
-        m.r[i] = float(std::tanh(m.r[i] * 1.2) * fade);
-    }
-    float peak = 0;
-    for (size_t i = 0; i < m.frames; ++i) peak = std::max({peak, std::fabs(m.l[i]), std::fabs(m.r[i])});
-    float gain = peak > 0 ? 0.75f / peak : 1;
-    for (size_t i = 0; i < m.frames; ++i) {
-        m.l[i] *= gain;
-        m.r[i] *= gain;
-    }
-}
+        // The climax's stabs: the chord an octave up on every off-beat eighth, bright and short.
+        if (s == climax && !rest)
+            for (int k = 1; k < 8; k += 2) {
+                const double tk = t + k * beat / 2;
+                if (inBreak(tk) || beforeCut(tk)) continue;
+                for (int n = 1; n < 4; ++n) lead(m, tk, beat * 0.22, c.notes[n] + 12, 0.045f, 5200);
+            }
 
-bool encodeMp3(const Mix& m, std::vector<unsigned char>& out)
-{
-    lame_global_flags* gf = lame_init();
-    if (!gf) return false;
-    lame_set_in_samplerate(gf, sampleRate);
-    lame_set_out_samplerate(gf, sampleRate);
-    lame_set_num_channels(gf, 2);
-    lame_set_mode(gf, JOINT_STEREO);
-    lame_set_brate(gf, 192);
-    lame_set_quality(gf, 5);
-    lame_set_write_id3tag_automatic(gf, 0);
-    // The first frame carries the encoder's info tag (its delay and padding), so a gapless
-    // decoder gives back exactly the mixed samples, the first kick on the show clock's beat.
-    lame_set_bWriteVbrTag(gf, 1);
-    if (lame_init_params(gf) < 0) {
-        lame_close(gf);
-        return false;
+        // Part A's second section opens its hats on the last off-beat of each bar in its second half.
+        if (s == partA && later && in >= 4 && !rest) hat(m, t + 7 * beat / 2, true, 0.1f, 21);
+
+        // Sparkles in the breakdown and from the intro's second phrase: the chord's top two notes
+        // two octaves up, on the first beat and between the second and the third, ringing into
+        // the delay and the reverb.
+        if ((s == breakdown || (s == intro && in >= 4)) && !rest)
+            for (int k : {0, 6, 11})
+                pluck(m, t + k * sixteenth, c.notes[k == 6 ? 2 : 3] + 24, s == intro ? 0.05f : 0.07f, k == 6 ? -0.5f : 0.5f,
+                      seed + 80 + uint64_t(k));
+
+        if (!phraseEnd(b) || s == outro) continue;
+        // Fills over the phrase's last beat: a snare run where the clap plays, hats elsewhere
+        // where drums play; the sweep over the whole bar everywhere.
+        const bool clap = (s == partA && later) || s == partB || s == climax || (s == partC && later) || s == greetings;
+        const bool drums = clap || s == partA || s == partC || s == build;
+        for (int k = 0; k < 4; ++k) {
+            const double tk = t + 3 * beat + k * sixteenth;
+            if (inBreak(tk)) continue;
+            if (clap && s != build) snare(m, tk, 0.07f + 0.035f * float(k), seed + 60 + uint64_t(k));
+            else if (drums) hat(m, tk, k == 3, 0.08f + 0.03f * float(k), 22);
+        }
+        const float whoosh = s == intro || s == breakdown ? 0.05f : s == climax ? 0.12f : 0.09f;
+        sweep(m, t, bar, whoosh, seed + 90);
     }
-    const size_t chunk = 44100;
-    std::vector<unsigned char> buf(chunk * 5 / 4 + 7200);
-    bool ok = true;
-    for (size_t i = 0; i < m.frames && ok; i += chunk) {
-        int n = int(std::min(chunk, m.frames - i));
-        int got = lame_encode_buffer_ieee_float(gf, m.l.data() + i, m.r.data() + i, n, buf.data(), int(buf.size()));
-        if (got < 0) ok = false;
-        else out.insert(out.end(), buf.begin(), buf.begin() + got);
-    }
-    int got = lame_encode_flush(gf, buf.data(), int(buf.size()));
-    if (got < 0) ok = false;
-    else out.insert(out.end(), buf.begin(), buf.begin() + got);
-    // The tag frame is written in place of the empty frame the encoder reserved at the start.
-    const size_t tag = ok ? lame_get_lametag_frame(gf, buf.data(), buf.size()) : 0;
-    if (tag == 0 || tag > buf.size() || tag > out.size()) ok = false;
-    else std::copy(buf.begin(), buf.begin() + long(tag), out.begin());
-    lame_close(gf);
-    return ok;
 }
 
 // The rests as the arrangement sees them: inBreak sampled every millisecond of the soundtrack.
@@ -884,11 +603,12 @@ bool bakeSoundtrack(Member& out, SoundtrackCues& cues)
     Mix m(size_t(double(showLength) * sampleRate));
     cues = {};
     arrange(m, cues);
+    colour(m);
     cues.crashes = m.crashes;
     cues.rests = sampledRests();
     applyDelay(m);
     applyReverb(m);
-    master(m);
+    master(m, partBars(outro).start * bar, double(showLength) - bar);
     // The mastered mix around the first kick, in mono, for checking the decoded soundtrack's timing.
     cues.frames = m.frames;
     cues.firstKick = m.firstKick;

@@ -81,17 +81,16 @@ Canvas bark()
     return c;
 }
 
-// One tile per rib of the tube: u runs along the tube, from one rib's amber crest (u = 0) over
-// the green wall between two ribs (u = 0.5) to the next crest; v runs round a quarter of it. The
-// tube is smooth, so every pixel sees the wall glide past without a rim ever cutting across it,
-// and the ribs are painted: along u a single smooth swell of light, crest to wall and back, so
-// that as they stream past each pixel changes smoothly and by the same few levels a frame
-// everywhere. Amber and green differ more in hue than in lightness: where the eye races past
-// three times as fast, the bands still flow rather than strobe (the show samples textures
-// without mipmaps, and the far ribs squeeze a tile into a few pixels: anything finer along u
-// would alias there). Round the tube the wall is plated: domed plates between soft valleys, with
-// streaks running along them, which hold still on the screen while the eye flies on and carry
-// the tunnel's detail.
+// One tile per band of the tube: u runs along the tube, from an amber crest (u = 0) over the
+// green hollow between two crests (u = 0.5) to the next crest; v runs round a quarter of it.
+// Every pixel sees the wall glide past it, so along u the light rises and falls as a rounded
+// triangle: a pixel changes by the same few levels every frame and only turns at the crest and
+// the hollow, the least second difference any profile of that period can have (a cosine slows
+// and speeds up all the time). Amber and green differ in hue more than in lightness, so the
+// bands flow by rather than flash. Round the tube the wall is plated: domed plates between soft
+// valleys, which hold still on the screen while the eye flies on and carry the tunnel's detail.
+// Nothing finer than a plate runs round the tube: at the far end its whole circumference shrinks
+// into a few pixels, and without mipmaps fine streaks there would break into a moire of spokes.
 Canvas tunnelTexture()
 {
     Canvas c(256, 256);
@@ -101,15 +100,15 @@ Canvas tunnelTexture()
         // A soft valley between the plates rather than a drawn line: the view sways as the tube
         // winds, and a seam a few pixels wide swinging past would flip pixels from frame to frame.
         const float seam = 0.5f + 0.5f * std::cos(across * 2 * pi);
-        const float bevel = 0.9f + 0.18f * std::sin(across * pi); // each plate domed, lit at its middle
-        const float streak = fbm2(0.0f, v, 1, 6, 2, 31);
-        const float wallness = 0.5f - 0.5f * std::cos(u * 2 * pi);
-        Rgb crest = mix(hex(0xC4823C), hex(0xD29848), streak);
-        Rgb wall = mix(hex(0x46824C), hex(0x589256), streak);
-        Rgb out = mix(crest, wall, wallness) * bevel;
-        return mix(out, hex(0x143222), seam * seam * 0.75f);
+        const float bevel = 0.74f + 0.42f * std::sin(across * pi); // each plate domed, lit at its middle
+        const float tint = 0.5f + 0.5f * std::cos(v * 2 * pi);     // one plate in two a little warmer
+        const float ramp = std::fabs(2 * (u - std::floor(u)) - 1); // 1 at the crest, 0 in the hollow
+        Rgb crest = mix(hex(0xC88A40), hex(0xD69C4C), tint);
+        Rgb hollow = mix(hex(0x3E7A48), hex(0x4C8650), tint);
+        Rgb out = mix(hollow, crest, ramp) * bevel;
+        return mix(out, hex(0x123020), seam * seam * seam * 0.92f);
     });
-    return c;
+    return lowPassTiled(c, 6); // rounds the triangle's turns over a twentieth of the band
 }
 
 // The bloom's petals (scene 6): u runs round the corolla, v from its rim to its heart, and both
@@ -175,7 +174,8 @@ Canvas blossom()
 // light in the sky and rows of trees in the mist. The eye's orbit sweeps the whole view sideways
 // a few pixels a frame: nothing here is finer than a few texels, so what sweeps past changes
 // smoothly, and the shafts and rows give the sky and the ground enough slope that they change
-// by several levels a frame instead of creeping by single levels.
+// by several levels a frame instead of creeping by single levels. The atlas is not blurred: it
+// is seen magnified many times, and blurring it only flattens those slopes.
 Canvas orchard()
 {
     Canvas c(256, 256);
@@ -199,7 +199,7 @@ Canvas orchard()
         Rgb ground = mix(hex(0x2A3A30), hex(0x8A9484), (1 - rows) * 0.9f * smooth(0.98f, 0.62f, h));
         return mix(sky, ground, smooth(0.52f, 0.6f, h));
     });
-    return lowPassTiled(c, 2);
+    return c;
 }
 
 // The standing torus's ribbon: a few broad soft bands round the ring (it scrolls along them),
@@ -223,27 +223,19 @@ Canvas pearl()
         // turns slowly, and only a bold, smooth pattern changes by whole levels a frame.
         float n = fbm2(u, v, 2, 3, 2, 91);
         // The ribs die away at the heart, where they would crowd into fewer pixels than texels.
-        float ridge = 1 - smooth(1.0f, 0.8f, v) * 0.5f * (1 - std::cos(u * 8 * 2 * pi));
+        float ridge = 1 - smooth(0.95f, 0.7f, v) * 0.5f * (1 - std::cos(u * 8 * 2 * pi));
         Rgb base = mix(mix(hex(0x6A4A78), hex(0xD8B8C8), smooth(0.1f, 0.7f, v)), cream, smooth(0.75f, 1.0f, v));
         base = mix(base, paleGreen, 0.25f * n);
-        return base * (0.3f + 0.7f * ridge);
+        return base * (0.26f + 0.6f * ridge);
     });
     return c;
 }
 
-// A sphere-map: the light of a soft sky reflected by a ball.
-Canvas sheen()
-{
-    Canvas c(256, 256);
-    paint(c, [](float u, float v, Rgb) {
-        float x = u * 2 - 1, y = v * 2 - 1, r = std::sqrt(x * x + y * y);
-        float spot = std::exp(-((x + 0.35f) * (x + 0.35f) + (y + 0.4f) * (y + 0.4f)) * 9);
-        Rgb s = mix(hex(0x202838), hex(0x8090A8), std::clamp(1 - r, 0.0f, 1.0f));
-        // Added over the pearl: peaks at about half, so the pod keeps its colour.
-        return s * 0.35f + cream * (spot * 0.3f);
-    });
-    return c;
-}
+// The seed head's sheen, added over the pearl. The show sphere-maps it with the head's one
+// normal, which turns with the head, so the spot it reads wanders across the picture as the head
+// spins: any shading in it would brighten and darken the whole head by a fraction of a level a
+// frame, in steps. So it is one even, faint light.
+Canvas sheen() { return Canvas(64, 64, hex(0x2A2A34)); }
 
 Canvas mistTexture()
 {
@@ -850,6 +842,35 @@ void nightFrame(Pictures& out)
     add(out, "duskmask.jpg", mask);
 }
 
+// Shafts of evening light for the breakdown, 1024 x 256, shown as four tiles side by side and
+// drawn added: broad warm bands leaning a little, of different widths and strengths, soft at
+// both sides (their edges rise over tens of pixels on the screen), which the timing script slides
+// across the frame a few pixels a frame. Dark at the top and bottom rows, so the tiles' upper and
+// lower edges show nothing; no band near the picture's two ends, which pass the frame's edges.
+Canvas seedLight()
+{
+    Canvas c(1024, 256, black);
+    struct Shaft {
+        float at, width, strength;
+    };
+    const Shaft shafts[] = {{0.16f, 0.035f, 0.5f}, {0.27f, 0.06f, 1.0f}, {0.36f, 0.025f, 0.6f}, {0.47f, 0.05f, 0.8f},
+                            {0.6f, 0.07f, 1.0f},   {0.7f, 0.03f, 0.55f}, {0.8f, 0.05f, 0.85f}};
+    paint(c, [&](float u, float v, Rgb) {
+        // Leaning to the right at the top (v = 0 is the picture's top row); 4 tiles wide, 1 high.
+        const float x = u + (0.5f - v) * 0.03f;
+        float light = 0;
+        for (const Shaft& s : shafts) {
+            const float d = (x - s.at) / s.width;
+            light += s.strength * std::exp(-d * d);
+        }
+        const float ends = smooth(0.02f, 0.1f, u) * smooth(0.98f, 0.9f, u);
+        const float fall = 0.55f + 0.45f * smooth(1.0f, 0.1f, v); // brighter towards the top
+        const float rows = smooth(0.0f, 0.03f, v) * smooth(1.0f, 0.97f, v);
+        return mix(amber, peach, 0.4f) * (0.7f * std::min(light, 1.3f) * ends * fall * rows);
+    });
+    return c;
+}
+
 // The light that pulses on the kick (one tile, added): a soft warm glow on black, black at the
 // tile's inscribed circle, so it scales up without an edge showing.
 Canvas pulseLight()
@@ -867,7 +888,7 @@ void timingPictures(Pictures& out)
 {
     // Added over the opening's dusk: peach letters in an amber haze, dim enough that over the
     // lit tori they warm the colour rather than burn it white.
-    add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.72f, 0.3f));
+    add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.86f, 0.42f));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
     add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
     // Cut in by its mask over the pale shells: cream letters with a plum edge read on pink.
@@ -876,10 +897,14 @@ void timingPictures(Pictures& out)
     add(out, "emblem.jpg", emblem());
     add(out, "fireflies.jpg", fireflies());
     add(out, "nightfall.jpg", Canvas(256, 256, black));
+    add(out, "daybreak.jpg", Canvas(256, 256, black));
     nightFrame(out);
     add(out, "pulse.jpg", pulseLight());
+    add(out, "seedlight.jpg", seedLight());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
-    add(out, "tails.jpg", inkText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), bottle));
+    // Added over the comet's dusk sky: pale peach letters in a faint amber haze, dim enough that
+    // the sky's blue under them stays short of white.
+    add(out, "tails.jpg", glowText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), peach * 0.45f, 0.3f));
     maskedText(out, "greet.jpg", "greetmask.jpg", 512, fitted(512, "greetings to", Font::serifItalic, 90));
     // The greetings all at one size: two lines each, the size the longest line allows, light
     // letters in a warm glow added over the night, dim enough not to burn white over the knot.
@@ -933,13 +958,10 @@ bool bakePictures(std::vector<Member>& out)
     // Glows added in clouds: peaks at about half, so overlapping sprites do not burn to white; the
     // dome's necklace of lights (licht3) soft all round, without rays to sweep across the frame.
     add(out, "licht3.jpg", glow(hex(0xFFC8B0) * 0.45f, 3.0f, 0.0f));
-    // The seed head's glows: flat-topped discs with a soft edge, drawn close round the rings of
-    // its face, where they run together into smooth bands of light that its turn does not move.
-    Canvas dew(128, 128);
-    paint(dew, [](float u, float v, Rgb) {
-        float x = u * 2 - 1, y = v * 2 - 1;
-        return hex(0xE8F0B0) * (0.012f * smooth(1.0f, 0.4f, std::sqrt(x * x + y * y)));
-    });
+    // The seed head's glows: none. The show puts one on a corner of every face of the head, and
+    // its mesh is fine enough for a smooth profile, so any light at all there would stand in
+    // dotted rings over the whole head, like the grooves of a record.
+    Canvas dew(128, 128, black);
     add(out, "licht4.jpg", dew);
     groveLayers(out);
     add(out, "tossi.jpg", tossi());

@@ -89,6 +89,13 @@ AseShape loopShape(const char* name, V3 centre, float radius, int n, float wave,
 
 AseCamera camera(V3 eye, V3 target) { return {"Camera01", eye, target}; }
 
+// 0 below 0, 1 above 1, and a smooth S between.
+float smoothstep01(float x)
+{
+    x = std::clamp(x, 0.0f, 1.0f);
+    return x * x * (3 - 2 * x);
+}
+
 // "krip.bla": a leafy dome around the viewer and a bark wreath close in front (scenes 1, 17).
 AseScene kripScene()
 {
@@ -130,35 +137,68 @@ constexpr int tunnelEyeSegments = 72;
 // to that vertex, its way there (from the path's last vertex, as straight as the first stretch)
 // can overshoot it, and the eye must stay inside the tube.
 constexpr int tunnelSegmentsBehind = 36;
-// Ribs painted along the tube per eye-path segment: from 142.7 s the show hops the eye over one
-// segment again and again, so the ribs must repeat with that segment for the flight to look
-// endless.
-constexpr int ribsPerSegment = 2;
-// Rings of the tube's mesh per rib, so that it bends smoothly where it winds.
-constexpr int ringsPerRib = 6;
+// Bands of colour painted along the tube, and how many the eye passes in a segment of its path.
+// A pixel sees the wall glide past it, so it changes colour once a band the eye passes, however
+// far ahead it looks; the fewer bands a segment, the slower the colours pass. From 142.7 s the
+// show hops the eye over the first segment again and again, 0.4 s a segment: one band a segment
+// there hides the hop and lets each band take twelve or thirteen frames at 30 fps (about 2.3
+// Hz), as slow as the colours can pass while the flight looks endless; the races further on
+// (0.6 s a segment) have one band a segment too. Where the eye drifts slowly (1.8 s a segment,
+// up to 128 s) one band a segment would change a pixel by a level or so a frame, a staircase of
+// 8-bit steps, so the stretch it drifts through has two. Almost the whole frame shows the wall
+// within a few radii of the eye, so the hop stays hidden but for a few pixels round the misty
+// centre.
+constexpr float denseBands = 2;
+constexpr float denseFrom = tunnelStart + 2.6f * tunnelStep, denseFull = tunnelStart + 3.2f * tunnelStep;
+constexpr float denseEnd = tunnelStart + 6.0f * tunnelStep, singleAgain = tunnelStart + 7.0f * tunnelStep;
+// In the hop the eye stands still for one frame in thirteen (where each segment begins); the
+// bands are set so that the wall a quarter of a band ahead, which fills most of the frame, turns
+// from falling to rising light just then, and the stop merges into a turn it makes anyway.
+constexpr float hopPhase = 0.25f;
+
+// The integral up to x of a smooth step from 0 at `from` to 1 at `to`.
+float smoothStepIntegral(float x, float from, float to)
+{
+    const float width = to - from, t = std::clamp((x - from) / width, 0.0f, 1.0f);
+    return width * (t * t * t - 0.5f * t * t * t * t) + std::max(0.0f, x - to);
+}
+
+// Bands from x = tunnelStart to x: one a segment, denseBands from denseFull to denseEnd,
+// blended smoothly on either side.
+float bandsAt(float x)
+{
+    const float extra = smoothStepIntegral(x, denseFrom, denseFull) - smoothStepIntegral(x, denseEnd, singleAgain);
+    return (x - tunnelStart + (denseBands - 1) * extra) / tunnelStep + hopPhase;
+}
+
+// Rings of the tube's mesh per eye-path segment, so that it bends smoothly where it winds.
+constexpr int ringsPerSegment = 12;
 // The tube's radius. Past 0.1 units everything is white fog, and the misty hole where the tube
 // runs on grows with the square of the radius: this keeps it to a small spark at the centre
-// while the ribs stream round it. The tube is smooth, not ribbed in its shape: a rib standing
+// while the bands stream round it. The tube is smooth, not ribbed in its shape: a rib standing
 // out of the wall would hide the wall behind it, and as the eye flew on every pixel inside its
 // rim would jump from the rib to the wall beyond, a hard ring strobing past with every rib.
 constexpr float tunnelRadius = 0.003f;
 
 // "tunnel.bla": a tube the eye flies along its centre line (scene 5). Everything past 0.1 units
 // is fog, so the wall stays within 0.003 of the eye and fills the frame but for a small
-// misty hole where the tube runs on. The texture tiles once per rib along the tube (u), its
+// misty hole where the tube runs on. The texture tiles once per band along the tube (u), its
 // crest at the tile's edge, and several times around it (v).
 AseScene tunnelScene()
 {
     AseScene s;
     s.fileName = recipeFile(5, 0);
     const float behind = tunnelStep * float(tunnelSegmentsBehind);
-    const int ribs = (tunnelEyeSegments + 4 + tunnelSegmentsBehind) * ribsPerSegment;
-    const float length = tunnelStep * float(ribs) / float(ribsPerSegment);
-    s.materials = {texturedMaterial("tube", "tunnel.jpg", float(ribs), 4)};
-    const int rings = ribs * ringsPerRib;
+    const int segments = tunnelEyeSegments + 4 + tunnelSegmentsBehind;
+    const float length = tunnelStep * float(segments);
+    s.materials = {texturedMaterial("tube", "tunnel.jpg", 1, 4)};
+    const int rings = segments * ringsPerSegment;
     std::vector<V3> path;
     for (int i = 0; i <= rings; ++i) path.push_back(tunnelCentre(tunnelStart - behind + length * float(i) / float(rings)));
-    s.objects.push_back(object("Tube01", {0, 0, 0}, tubeMesh(path, tunnelRadius, 32), 0));
+    Mesh tube = tubeMesh(path, tunnelRadius, 32);
+    // u counts bands (the texture tiles once a band): ring i of the grid is path point i.
+    for (size_t k = 0; k < tube.texVertices.size(); ++k) tube.texVertices[k].x = bandsAt(path[k % path.size()].x);
+    s.objects.push_back(object("Tube01", {0, 0, 0}, tube, 0));
     AseShape eyePath;
     eyePath.name = "EyePath";
     eyePath.pivot = {0, 0, 0};
@@ -335,7 +375,10 @@ AseScene nineScene()
     AseScene s;
     s.fileName = recipeFile(9, 1);
     s.materials = {texturedMaterial("blossom", "blossom.jpg", 3, 1)};
-    const int nu = 32, nv = 10;
+    // 48 round: the outline, where the spin shows the rings edge-on, bends smoothly at any size
+    // (32 showed its corners at 1024 x 768); not more, for every face adds a glow sprite, and
+    // beads of them close round a ring would flicker as they turn.
+    const int nu = 48, nv = 10;
     // The rings crowd towards the poles and spread at the rim (the outline there is made of the
     // rings' profile, which the spin does not move): the sprites, on the rings nearest the poles,
     // circle close round the axis, slowly, a crown of dew round the heart.
@@ -392,37 +435,59 @@ AseScene eightScene()
     Mesh standing = transformed(torusMesh(0.3f, 0.06f, 64, 16), [](V3 v) { return V3{v.x, v.z, v.y}; });
     s.objects.push_back(object(recipeName(7, 0, 1), {0.15f, 0, 0}, standing, 1));
     // Shape 0 is the target's path, a small circle round the centre; shape 1 the eye's orbit,
-    // rising and falling so both tori are seen from above and from the side. At 0.3 s a vertex
+    // rising and falling so both tori are seen from above and from the side, far enough out that
+    // the standing ring never sweeps its sharp rim across half the frame. At 0.3 s a vertex
     // the target circles in 30 s and the eye in 10.5 s: the sky sweeps by a few pixels a frame, so
     // its soft shafts of light change by several levels a frame rather than creeping by one.
-    const int loop = 100, eyeLoop = 35;
-    s.shapes.push_back(loopShape("TargetPath", {0, 0, 0}, 0.08f, loop, 0.03f, 1, 0.6f));
-    s.shapes.push_back(loopShape("EyePath", {0, 0.1f, 0}, 1.05f, eyeLoop, 0.35f, 1));
+    // Both paths run on past the scene's end (90 and 100 vertices, 27 and 30 s), so neither
+    // closes back to its first vertex while it is seen. The walk starts with the segment from
+    // vertex 1 and, at the show's first frame (second 0), starts its next segment one frame
+    // later: vertex 1 lies one frame's travel (a ninth of a segment at 30 fps) before vertex 2,
+    // so the first two frames are one frame's travel apart, not a whole segment's.
+    const int loop = 100, eyeLoop = 35, eyeVertices = 90;
+    AseShape target = loopShape("TargetPath", {0, 0, 0}, 0.08f, loop, 0.03f, 1, 0.6f);
+    AseShape eye = loopShape("EyePath", {0, 0.1f, 0}, 1.35f, eyeLoop, 0.35f, 1);
+    for (int i = eyeLoop; i < eyeVertices; ++i) eye.points.push_back(eye.points[size_t(i % eyeLoop)]);
+    for (AseShape* path : {&target, &eye}) {
+        std::vector<V3>& p = path->points;
+        p[1] = p[2] - (p[3] - p[2]) * (1.0f / 9);
+        p[0] = p[1];
+    }
+    s.shapes.push_back(target);
+    s.shapes.push_back(eye);
     s.cameras.push_back(camera({1.05f, 0.1f, 0}, {0.08f, 0, 0}));
     return s;
 }
 
-// "schwarz.bla": a ribbed, pearly seed head, a rosette facing the eye (scene 8).
+// "schwarz.bla": a ribbed, pearly seed head, a dome with a hollow crown, seen from the side (scene 8).
 //
 // The show spins it about (0.1, 0.6, 1), its axis: a body of revolution there, so its outline
-// holds still and only its ribs roll round the heart. The ribs stop short of the rim, whose smooth
-// round band makes the outline from wherever near the axis the eye looks. Rows run from the back
-// apex (row 0) straight to the rim (row 1), the back a cone the eye never sees, and on over the
-// front to the heart.
+// holds still from wherever the eye looks, and only its ribs roll round the crown. The ribs swell
+// between the shoulder and the hollow and die away before either, so they never reach the
+// outline. The eye looks at it well off its axis, so it reads as a dome with depth: the rim on
+// the near side, the crown's profile on the far side. Rows run from the back apex (row 0)
+// straight to the rim (row 1), the back a cone the eye never sees, and on over the dome to the
+// heart, finely enough that the profile is a smooth curve at any size.
 //
 // The show puts a glow sprite on the first corner of every face. Each pair of triangles of the
 // grid shares one corner on either row; both take the one on the row their strip gathers them
-// on: the back's apex and the heart, which lie on the axis, so the spin does not move the light
-// they make, and the rim and one ring inside, round rows (no ribs), where faint lights stand
-// close round whole circles rather than beads sweeping over the ribs.
-struct RosetteRow {
-    float angle; // from the back pole, in turns of pi (row 0 is the apex, placed apart)
-    float ribs;  // how far the ribs swell out on this row
-};
-constexpr RosetteRow rosetteRows[] = {{0, 0}, {0.5f, 0}, {0.66f, 0}, {0.77f, 0}, {0.88f, 1}, {1, 0}};
-constexpr int rosetteStrips = int(std::size(rosetteRows)) - 1;
-constexpr int rosetteSpriteRow[rosetteStrips] = {0, 1, 3, 3, 5}; // apex, rim, ring, ring, heart
+// on: the back strip on its apex, which lies on the axis just under the hollow, so the spin does
+// not move the light it makes, and every other strip on an odd row, round rows where faint
+// lights stand close round whole circles rather than beads sweeping over the ribs.
+constexpr int rosetteStrips = 33; // the back strip and 32 over the dome
 constexpr int rosetteRibs = 16, rosetteAround = 128;
+
+// Row j's angle from the back pole, in turns of pi: the apex (0), the rim (0.5), then the dome,
+// its rows closer together at the shoulder, where the profile bends most.
+float rosetteAngle(int j)
+{
+    if (j == 0) return 0;
+    const float t = float(j - 1) / float(rosetteStrips - 1);
+    return 0.5f + 0.5f * (0.6f * t + 0.4f * t * t);
+}
+
+// The row strip j's sprites gather on.
+int rosetteSpriteRow(int j) { return j == 0 ? 0 : (j | 1); }
 
 void gatherSprites(Mesh& m)
 {
@@ -434,10 +499,14 @@ void gatherSprites(Mesh& m)
                 std::rotate(m.texFaces[face].begin(), m.texFaces[face].begin() + 2, m.texFaces[face].end());
             };
             // gridMesh's {a, b, c} and {c, d, a}: a on row j, c on row j + 1.
-            if (rosetteSpriteRow[j] == j + 1) turn(f); // {c, a, b}
+            if (rosetteSpriteRow(j) == j + 1) turn(f); // {c, a, b}
             else turn(f + 1);                          // {a, c, d}
         }
 }
+
+// The pod's axis, and the eye: 46 degrees off it, above and to the right, at the distance the
+// face-on view had.
+const V3 podAxis = normalised(axisOf(podSpinAxis));
 
 AseScene schwarzScene()
 {
@@ -447,24 +516,31 @@ AseScene schwarzScene()
     pearl.reflectBitmap = "sheen.jpg";
     s.materials = {pearl};
     Mesh head = gridMesh(rosetteAround, rosetteStrips, [](float u, float v) {
-        const RosetteRow& row = rosetteRows[std::lround(v * float(rosetteStrips))];
-        const float a = u * 2 * pi, b = row.angle * pi;
-        // The back's apex just under the heart, inside the head: the glows gathered on it then
-        // stand where the heart's do, one light in the hollow rather than two.
-        if (&row == &rosetteRows[0]) return V3{0, 0.2f, 0};
-        // A squat bulb with a hollow at the heart; the ribs swell out between the ring of light
-        // and the hollow.
-        const float ribs = row.ribs * std::cos(float(rosetteRibs) * a);
-        const float r = 0.62f * std::sin(b) * (1 + 0.1f * ribs);
-        const float h = -0.34f * std::cos(b) - 0.12f * std::exp(-std::pow((pi - b) / 0.32f, 2.0f)) + 0.03f * ribs;
+        const int j = int(std::lround(v * float(rosetteStrips)));
+        const float a = u * 2 * pi, b = rosetteAngle(j) * pi;
+        // The back's apex just under the hollow's floor, inside the head: the glows gathered on
+        // it stand in the hollow, one light from any side.
+        if (j == 0) return V3{0, 0.3f, 0};
+        // A deep dome with a hollow at the heart; the ribs swell out on its upper slope.
+        const float swell = std::exp(-std::pow((b / pi - 0.87f) / 0.045f, 2.0f));
+        const float ribs = swell * std::cos(float(rosetteRibs) * a);
+        const float r = 0.62f * std::sin(b) * (1 + 0.04f * ribs);
+        const float h = -0.46f * std::cos(b) - 0.14f * std::exp(-std::pow((pi - b) / 0.3f, 2.0f)) + 0.012f * ribs;
         return V3{r * std::cos(a), h, r * std::sin(a)};
     });
+    // The picture's warm heart (the top of pearl.jpg, which the show puts at v = 0) on the crown,
+    // its lilac (v = 1) on the rim.
+    for (size_t k = 0; k < head.texVertices.size(); ++k) {
+        const int j = int(k / size_t(rosetteAround + 1));
+        head.texVertices[k].y = j == 0 ? 1.0f : 1 - (rosetteAngle(j) - 0.5f) * 2;
+    }
     gatherSprites(head);
-    const V3 axis = normalised(axisOf(podSpinAxis));
-    const V3 side = normalised(cross(axis, {1, 0, 0})), front = cross(side, axis);
-    head = transformed(head, [&](V3 v) { return front * v.x + axis * v.y + side * v.z; });
+    const V3 side = normalised(cross(podAxis, {1, 0, 0})), front = cross(side, podAxis);
+    head = transformed(head, [&](V3 v) { return front * v.x + podAxis * v.y + side * v.z; });
     s.objects.push_back(object(recipeName(8, 0, 0), {0, 0, 0}, head, 0));
-    s.cameras.push_back(camera({0.22f, 0.75f, 1.85f}, {0, 0, 0}));
+    const V3 off = normalised(cross(podAxis, V3{0.3f, -1, 0.2f}));
+    const float tilt = 46 * pi / 180;
+    s.cameras.push_back(camera((podAxis * std::cos(tilt) + off * std::sin(tilt)) * 2.0f, {0, 0.02f, 0}));
     s.lights.push_back({"Omni01", {-0.6f, 0.8f, 0.6f}});
     return s;
 }
@@ -563,6 +639,34 @@ constexpr double cometRipplesPerSecond = 13.0 * 0.083333336 + 12.0 * 0.07692308;
 constexpr double cometMiddle = 160.0;
 const float cometHeadPhase = float(0.75 - (cometRipplesPerSecond * cometMiddle - std::floor(cometRipplesPerSecond * cometMiddle)));
 
+// The target's path in the comet scene: one vertex a segment, the show starting it at vertex 1
+// as the scene begins (a segment lasts the recipe's 0.3 s and the frame that ends it, a third of
+// a second at 30 fps). In the first phrase the view circles close round
+// the comet, once in 6.6 s, so it glides round the middle of the sky; over the half the circle
+// widens and slows into a broad swing, and in the second phrase the comet sails across the sky
+// from one side to the other and back, rising and falling. Slower than either, and its soft
+// outline would creep by under a pixel a frame; faster, and it would sweep past its own glow.
+AseShape cometSway()
+{
+    constexpr float step = 1 / 3.0f, sceneSeconds = 16.0f;
+    const int n = int(std::ceil(sceneSeconds / step)) + 2;
+    AseShape s;
+    s.name = "Sway01";
+    s.pivot = {0, 0, 0};
+    s.closed = true;
+    float phase = 0;
+    for (int i = 0; i < n; ++i) {
+        const float t = float(i - 1) * step; // seconds into the scene
+        const float wide = smoothstep01((t - 6.0f) / 4.0f);
+        const float x = -0.1f - 0.1f * wide + (0.22f + 0.14f * wide) * std::cos(phase);
+        const float y = -0.02f + (0.08f + 0.06f * wide) * std::sin(phase);
+        const float z = 0.22f * (1 - wide) * std::sin(phase);
+        s.points.push_back({x, y, z});
+        phase += step * 2 * pi * (1 / 6.6f + (1 / 9.5f - 1 / 6.6f) * wide);
+    }
+    return s;
+}
+
 // "komet.bla": a comet with a long tail before a backdrop, and the box whose material makes its
 // glowing layer (scene 11). The scene clears to white and the dusk layer only darkens it, so the
 // comet brings its own sky, a plane behind it in the picture's backdrop shade, and can shine
@@ -626,7 +730,7 @@ AseScene kometScene()
             comet.texVertices[size_t(j * (nu + 1) + i)] = cometTexture(shade, cometHeadPhase + 4.0f * (0.12f - u));
         }
     // The backdrop: behind the comet, wide enough to fill the view wherever the target is.
-    Mesh backdrop = transformed(planeMesh(3.3f, 2.2f, 4, 4), [](V3 v) { return v + V3{-0.35f, -0.03f, -0.26f}; });
+    Mesh backdrop = transformed(planeMesh(4.4f, 3.0f, 4, 4), [](V3 v) { return v + V3{-0.35f, -0.03f, -0.26f}; });
     const int base = int(comet.vertices.size());
     for (const V3& v : backdrop.vertices) {
         comet.vertices.push_back(v);
@@ -636,10 +740,8 @@ AseScene kometScene()
     comet.texFaces = comet.faces;
     s.objects.push_back(object(recipeName(11, 0, 0), {0, 0, 0}, comet, 0));
     s.objects.push_back(object(recipeName(11, 0, 1), {0.6f, -0.5f, -0.4f}, boxMesh(0.2f, 0.2f, 0.2f), 1));
-    // The target circles, once in 6.6 s, so the comet glides round the sky: slower, and its soft
-    // outline would creep by under a pixel a frame; faster, and it would sweep past its own glow.
-    s.shapes.push_back(loopShape("Sway01", {-0.1f, -0.02f, 0}, 0.22f, 22, 0.08f, 1));
-    s.cameras.push_back(camera(eye, {0.12f, -0.02f, 0}));
+    s.shapes.push_back(cometSway());
+    s.cameras.push_back(camera(eye, s.shapes.back().points[1]));
     return s;
 }
 
@@ -669,6 +771,29 @@ Mesh starMesh(float radius, int points)
     }
     m.texFaces = m.faces;
     return m;
+}
+
+// The eye's path in the grove: one vertex a segment (the recipe's 0.3 s and the frame that ends
+// it, a third of a second at 30 fps), the show starting it at vertex 1 as the scene begins. It
+// drifts on a small loop round `middle` the whole time, a round in 33 s, and the three phrases
+// each go their own way: in the first it holds its distance, in the second it glides in towards
+// the stars, which grow by a quarter, and in the third it draws back past where it began and
+// rises a little, so the column of stars sinks through the frame. The loop stays small enough
+// that the column of stars and the rows of trunks never cross.
+AseShape groveDrift(V3 middle)
+{
+    constexpr float step = 1 / 3.0f, phrase = 8.0f, sceneSeconds = 24.0f;
+    const int n = int(std::ceil(sceneSeconds / step)) + 3;
+    AseShape s;
+    s.name = "Round01";
+    s.pivot = middle;
+    for (int i = 0; i < n; ++i) {
+        const float t = float(i - 1) * step, a = t / 33.0f * 2 * pi;
+        const float in = smoothstep01((t - phrase) / phrase), back = smoothstep01((t - 2 * phrase) / phrase);
+        const float z = -0.07f * in + 0.09f * back, y = 0.025f * back;
+        s.points.push_back({0.03f * std::cos(a), y + 0.015f * std::sin(2 * a), z + 0.03f * std::sin(a)});
+    }
+    return s;
 }
 
 // "sterne.bla": three stars whose heights the timing script drives (recipe 15's first three
@@ -716,8 +841,8 @@ AseScene sterneScene()
             }
         s.objects.push_back(object(recipeName(15, 0, 3 + k), at, trunk, 1));
     }
-    s.shapes.push_back(loopShape("Round01", eyeMiddle, 0.03f, 100, 0.015f, 2));
-    s.cameras.push_back(camera(eyeMiddle + V3{0.03f, 0, 0}, {0, 0.18f, 0}));
+    s.shapes.push_back(groveDrift(eyeMiddle));
+    s.cameras.push_back(camera(eyeMiddle + s.shapes.back().points[1], {0, 0.18f, 0}));
     return s;
 }
 

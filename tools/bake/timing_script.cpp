@@ -6,6 +6,7 @@
 // lines, 1, 2, 3, ... in file order, so the number each line writes is the number the events use.
 #include "bake.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +14,19 @@
 
 namespace {
 constexpr double beatSeconds = barSeconds / 4;
+
+// The show changes its scene after drawing the frame at a scene change, so that frame still shows
+// the scene before. A picture that comes or goes with a scene change is therefore shown from, and
+// kept until, a moment after it: captures at 30 and 60 frames a second, whose frames fall on the
+// changes, show it only over its own scene, and live frames mostly so. The moment is under a
+// frame at 60 fps and well within a beat's slack.
+constexpr double cutLag = 0.01;
+double withScene(double t)
+{
+    for (const ShowSection& s : showSections())
+        if (std::fabs(t - double(s.start)) < 1e-6) return t + cutLag;
+    return t;
+}
 
 struct Script {
     std::string s;
@@ -27,6 +41,12 @@ struct Script {
         s += '\n';
     }
     void blank() { s += '\n'; }
+    // Shows picture n over [start, start + length), its ends moved past a scene change they fall on.
+    void display(int n, double start, double length)
+    {
+        const double from = withScene(start), until = withScene(start + length);
+        line("picdisplay %d : %g : %g", n, from, until - from);
+    }
 };
 
 // The glow sprites' size in the greetings: a base size that widens the knot's lights into one
@@ -38,6 +58,35 @@ void dotPulse(Script& t, double kick)
 {
     t.line("dotsize %g : %g / %g - %g", kick - beatSeconds, beatSeconds, dotBase, dotBase + dotSwell);
     t.line("dotsize %g : %g / %g - %g", kick, beatSeconds, dotBase + dotSwell, dotBase);
+}
+
+// Titles come and go on a beat with a quick ramp, three frames at 30 fps, never in one frame.
+// Pictures whose blending takes an opacity (added, blended) fade; the masked and multiplied ones,
+// whose blending ignores it, grow out of their first tile's centre and shrink back into it (a
+// move to keep their middle could not be held: a move ramp starts from the picture's place and
+// keeps the last offset it wrote, a third short of its end at 30 fps). The holds come first
+// and cover the whole display, so every frame of it sees a size (a ramp acts only strictly
+// inside its interval); the ramps written after them win where they overlap.
+constexpr double titleRamp = 0.1;
+
+// Picture `p` at `size`, from `from` (a beat) until `until` (a beat), where it starts to
+// shrink away.
+void zoomTitle(Script& t, int p, double size, double from, double until)
+{
+    t.line("picsize %d : %g : %g / %g - %g", p, from - 0.1, until - from + titleRamp + 0.2, size, size);
+    t.line("picsize %d : %g : %g / 0 - %g", p, from, titleRamp, size);
+    t.line("picsize %d : %g : %g / %g - 0", p, until, titleRamp, size);
+    t.display(p, from, until - from + titleRamp);
+}
+
+// Picture `p` at `size` and opacity `alpha`, fading in at `from` and out at `until` (beats).
+void fadeTitle(Script& t, int p, double size, double alpha, double from, double until)
+{
+    t.line("picsize %d : %g : %g / %g - %g", p, from - 0.1, until - from + titleRamp + 0.2, size, size);
+    t.line("picalpha %d : %g : %g / %g - %g", p, from - 0.1, until - from + titleRamp + 0.2, alpha, alpha);
+    t.line("picalpha %d : %g : %g / 0 - %g", p, from, titleRamp, alpha);
+    t.line("picalpha %d : %g : %g / %g - 0", p, until, titleRamp, alpha);
+    t.display(p, from, until - from + titleRamp);
 }
 
 // Where scene `scene` starts and how long it runs, in seconds. Every scene the script places
@@ -85,16 +134,23 @@ void kickPulses(Script& t)
         for (double k : kicks)
             if (k >= at.start && k < at.start + at.length) mine.push_back(k);
         if (mine.empty()) continue;
-        const double from = mine.front() - 0.025, length = mine.back() + beatSeconds - from;
+        // A first kick on the scene change lights the new scene, not the last frame of the old.
+        const double from = std::max(mine.front() - 0.025, withScene(at.start));
+        const double length = mine.back() + beatSeconds - from;
         t.line("picsize 18 : %g : %g / %g - %g", from - 0.1, length + 0.2, look.size, look.size);
         for (double k : mine) {
             t.line("picalpha 18 : %g : 0.05 / 0 - %g", k - 0.025, look.alpha);
             t.line("picalpha 18 : %g : 0.4 / %g - %g", k + 0.025, look.alpha, -look.alpha / 3);
         }
-        t.line("picdisplay 18 : %g : %g", from, length);
+        t.display(18, from, length);
     }
     t.blank();
 }
+
+// The breakdown's shafts of light: four tiles side by side, each seedLightSize either way of its
+// centre, as high as the frame; over the scene they travel seedLightTravel to the right, which
+// leaves the frame covered from the first frame to the last.
+constexpr double seedLightSize = 0.5, seedLightTravel = 2.5, seedLightLeft = -2.75;
 
 std::string scriptText()
 {
@@ -123,8 +179,8 @@ std::string scriptText()
     t.line("# 7, 8: the tunnel's shaking word, and a copy of it for the second break");
     t.line("+createobject 7 : faster.jpg - 1");
     t.line("+copyobject 8 : 7");
-    t.line("# 9: title of the comet, in the white sky above it");
-    t.line("+createobject 9 : tails.jpg - 1");
+    t.line("# 9: title of the comet, glowing letters added over the dusk sky above it");
+    t.line("+createobject 9 : tails.jpg - 2");
     t.line("# 10: the greetings' header, cut in by its mask; 11 to 15: the greetings, glowing letters");
     t.line("#     added over the night (so they can fade in and out)");
     t.line("+createmaskedobject 10 : greetmask.jpg / greet.jpg");
@@ -136,14 +192,18 @@ std::string scriptText()
     t.line("+createobject 18 : pulse.jpg - 2");
     t.line("# 19: the greetings' night over the whole frame, cut in by its mask");
     t.line("+createmaskedobject 19 : duskmask.jpg / dusk.jpg");
+    t.line("# 20: shafts of evening light drifting over the seed head, added over the whole frame");
+    t.line("+createobject 20 : seedlight.jpg - 2");
+    t.line("# 21: the dark the show comes out of, blended over the whole frame");
+    t.line("+createobject 21 : daybreak.jpg - 0");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
     t.line("#      -0.414..0.414, and every title keeps 5 %% of it clear: |x| <= 0.497, |y| <= 0.373");
     t.line("+picpos 1 : -0.336 / -0.2");
-    t.line("+picpos 2 : -0.18 / 0.25");
+    t.line("+picpos 2 : -0.3 / 0.25");
     t.line("+picpos 3 : -0.33 / 0.21");
-    t.line("+picpos 4 : -0.1 / -0.2");
+    t.line("+picpos 4 : -0.16 / -0.2");
     t.line("+picpos 5 : -0.21 / -0.3");
     t.line("+picpos 6 : -0.28 / 0.16");
     t.line("+picpos 7 : -0.12 / 0.22");
@@ -155,13 +215,15 @@ std::string scriptText()
     t.line("+picpos 17 : 0 / 0");
     t.line("+picpos 18 : 0 / 0");
     t.line("+picpos 19 : 0 / 0");
+    t.line("+picpos 20 : %g / 0", seedLightLeft);
+    t.line("+picpos 21 : 0 / 0");
     t.blank();
     kickPulses(t);
 
     t.line("# Every picture comes and goes on a beat (0.5 s), most on a bar line (2 s).");
     t.line("# Sizes are held by a ramp over the whole display (a ramp acts only strictly inside its");
     t.line("# interval), so every frame of the display sees them, however few frames there are.");
-    t.line("# A picture that grows keeps its middle in place: x moves left by three tile steps.");
+    t.line("# Titles grow in and shrink away, or fade, over the tenth of a second after a beat.");
     Stretch at = sceneSpan(7);
     t.line("# ---- intro (%g-%g): the subtitle fades in under the logo, rests and fades out with it;", at.start,
            at.start + at.length);
@@ -170,34 +232,32 @@ std::string scriptText()
     t.line("picsize 1 : %g : 16.2 / 0.112 - 0.112", at.start + 5.9);
     t.line("picalpha 1 : %g : 2 / 0 - 1", at.start + 6);
     t.line("picalpha 1 : %g : 2 / 1 - 0", at.start + 20);
-    t.line("picdisplay 1 : %g : 16", at.start + 6);
+    t.display(1, at.start + 6, 16);
+    // The show comes out of black: the dark lies over the first frame at full strength (the ramp
+    // starts a beat before the show, so its first frame is already inside it) and clears by 2 s.
+    t.line("picsize 21 : %g : %g / 0.8 - 0.8", at.start - 0.6, 2.7);
+    t.line("picalpha 21 : %g : %g / %g - 0", at.start - beatSeconds, 2 + beatSeconds, 1 + beatSeconds / 2);
+    t.display(21, at.start - beatSeconds, 2 + beatSeconds);
     t.blank();
 
     at = sceneSpan(1);
-    t.line("# ---- under the canopy (%g-%g): the title zooms in over the leaves and rests", at.start,
+    t.line("# ---- under the canopy (%g-%g): the title grows in over the leaves and rests", at.start,
            at.start + at.length);
-    t.line("picsize 2 : %g : 1 / 0.06 - 0.1", at.start + 2);
-    t.line("picmovex 2 : %g : 1 / 0 - 0.12", at.start + 2);
-    t.line("picsize 2 : %g : 11.1 / 0.1 - 0.1", at.start + 3);
-    t.line("picdisplay 2 : %g : 12", at.start + 2);
+    zoomTitle(t, 2, 0.1, at.start + 2, at.start + 13.5);
     t.blank();
 
     at = sceneSpan(2);
     t.line("# ---- the cider press (%g-%g): the title stands still over the sky (dark letters sliding", at.start,
            at.start + at.length);
     t.line("#      a fraction of a pixel a frame would shimmer against the swaying sheets)");
-    t.line("picsize 3 : %g : 12.1 / 0.11 - 0.11", at.start + 1.9);
     t.line("picmovey 3 : %g : 12.1 / 0 - 0", at.start + 1.9); // its height held, like its size
-    t.line("picdisplay 3 : %g : 12", at.start + 2);
+    zoomTitle(t, 3, 0.11, at.start + 2, at.start + 13.5);
     t.blank();
 
     at = sceneSpan(6);
-    t.line("# ---- in bloom (%g-%g): the title zooms in over the shells, keeping its middle, and rests",
+    t.line("# ---- in bloom (%g-%g): the title grows in over the shells and rests",
            at.start, at.start + at.length);
-    t.line("picsize 4 : %g : 1 / 0.1 - 0.16", at.start + 2);
-    t.line("picmovex 4 : %g : 1 / 0 - 0.06", at.start + 2);
-    t.line("picsize 4 : %g : 11.1 / 0.16 - 0.16", at.start + 3);
-    t.line("picdisplay 4 : %g : 12", at.start + 2);
+    zoomTitle(t, 4, 0.16, at.start + 2, at.start + 13.5);
     t.blank();
 
     at = sceneSpan(9);
@@ -206,7 +266,23 @@ std::string scriptText()
     t.line("picsize 5 : %g : 12.1 / 0.07 - 0.07", at.start + 1.9);
     t.line("picalpha 5 : %g : 1.5 / 0 - 0.92", at.start + 2);
     t.line("picalpha 5 : %g : 1.5 / 0.92 - 0", at.start + 12.5);
-    t.line("picdisplay 5 : %g : 12", at.start + 2);
+    t.display(5, at.start + 2, 12);
+    t.blank();
+
+    at = sceneSpan(8);
+    t.line("# ---- breakdown (%g-%g): shafts of evening light drift in over the seed head from the left",
+           at.start, at.start + at.length);
+    t.line("#      and sweep across it, faint in the first phrase and warm and full in the second, up to");
+    t.line("#      the cut, so the light build that follows is no blinding step up from the dusk. They");
+    t.line("#      cross the frame at a steady pace of a few pixels a frame, soft enough that no pixel");
+    t.line("#      jumps as they pass");
+    t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize, seedLightSize);
+    t.line("picmovex 20 : %g : %g / 0 - %g", at.start, at.length, -seedLightTravel);
+    t.line("picalpha 20 : %g : %g / 0 - 0.45", at.start, barSeconds);
+    t.line("picalpha 20 : %g : %g / 0.45 - 0.45", at.start + barSeconds, at.length / 2 - barSeconds);
+    t.line("picalpha 20 : %g : %g / 0.45 - 1", at.start + at.length / 2, barSeconds);
+    t.line("picalpha 20 : %g : %g / 1 - 1", at.start + at.length / 2 + barSeconds, at.length / 2 - barSeconds);
+    t.display(20, at.start, at.length);
     t.blank();
 
     at = sceneSpan(10);
@@ -214,7 +290,7 @@ std::string scriptText()
            at.start + at.length);
     t.line("picrota 6 : %g : %g / 0 - 360", at.start, at.length);
     t.line("picsize 6 : %g : %g / 0.08 - 0.14", at.start, at.length);
-    t.line("picdisplay 6 : %g : %g", at.start, at.length);
+    t.display(6, at.start, at.length);
     t.blank();
 
     // The word shakes from the beat before the first race through the second (the short
@@ -232,12 +308,17 @@ std::string scriptText()
         t.line("# ---- climax (%g-%g): the word shakes where the tunnel races, twice, from the beat", at.start,
                at.start + at.length);
         t.line("#      before the camera's speed-ups at %g and %g", races[0].from, races[2].from);
-        t.line("picsize 7 : %g : %g / 0.12 - 0.12", first - 0.1, firstLength + 0.2);
-        t.line("picwackel 7 : %g : %g / %g : %g", first, firstLength, wordHop, wordHopDivisor);
-        t.line("picdisplay 7 : %g : %g", first, firstLength);
-        t.line("picsize 8 : %g : %g / 0.1 - 0.1", second - 0.1, secondLength + 0.2);
-        t.line("picwackel 8 : %g : %g / %g : %g", second, secondLength, wordHop, wordHopDivisor);
-        t.line("picdisplay 8 : %g : %g", second, secondLength);
+        const double firstUntil = beatBefore(first + firstLength), secondUntil = beatBefore(second + secondLength);
+        t.line("picsize 7 : %g : %g / 0.12 - 0.12", first - 0.1, firstUntil - first + titleRamp + 0.2);
+        t.line("picsize 7 : %g : %g / 0 - 0.12", first, titleRamp);
+        t.line("picsize 7 : %g : %g / 0.12 - 0", firstUntil, titleRamp);
+        t.line("picwackel 7 : %g : %g / %g : %g", first, firstUntil - first + titleRamp, wordHop, wordHopDivisor);
+        t.display(7, first, firstUntil - first + titleRamp);
+        t.line("picsize 8 : %g : %g / 0.1 - 0.1", second - 0.1, secondUntil - second + titleRamp + 0.2);
+        t.line("picsize 8 : %g : %g / 0 - 0.1", second, titleRamp);
+        t.line("picsize 8 : %g : %g / 0.1 - 0", secondUntil, titleRamp);
+        t.line("picwackel 8 : %g : %g / %g : %g", second, secondUntil - second + titleRamp, wordHop, wordHopDivisor);
+        t.display(8, second, secondUntil - second + titleRamp);
     }
     t.line("cameraschwingx %g : 8 / 0 - 1", at.start + 24);
     t.blank();
@@ -245,24 +326,25 @@ std::string scriptText()
     at = sceneSpan(11);
     t.line("# ---- comet (%g-%g): the title stands still in the sky above the gliding comet (its sharp", at.start,
            at.start + at.length);
-    t.line("#      letters would shimmer drifting a fraction of a pixel a frame)");
-    t.line("picsize 9 : %g : 13.1 / 0.1 - 0.1", at.start + 0.9);
-    t.line("picdisplay 9 : %g : 12", at.start + 2);
+    t.line("#      letters would shimmer drifting a fraction of a pixel a frame), fading in and out");
+    fadeTitle(t, 9, 0.1, 1, at.start + 2, at.start + 13.5);
     t.blank();
 
     at = sceneSpan(15);
-    t.line("# ---- starlit grove (%g-%g): the three stars rise and fall with the phrases, the two",
+    t.line("# ---- starlit grove (%g-%g): the three stars move with the phrases, each phrase its own",
            at.start, at.start + at.length);
-    t.line("#      one after the other in a column through the middle, so they never overlap");
+    t.line("#      way, one after the other in a column through the middle, so they never overlap:");
+    t.line("#      they part, then sink together as the eye glides in, then gather and rise as it");
+    t.line("#      draws back");
     t.line("starmove 0 : %g : 8 / 0.19 - 0.21", at.start);
-    t.line("starmove 1 : %g : 8 / 0.09 - 0.06", at.start);
-    t.line("starmove 2 : %g : 8 / 0.29 - 0.32", at.start);
-    t.line("starmove 0 : %g : 8 / 0.21 - 0.19", at.start + 8);
-    t.line("starmove 1 : %g : 8 / 0.06 - 0.08", at.start + 8);
-    t.line("starmove 2 : %g : 8 / 0.32 - 0.29", at.start + 8);
-    t.line("starmove 0 : %g : 8 / 0.19 - 0.21", at.start + 16);
-    t.line("starmove 1 : %g : 8 / 0.08 - 0.06", at.start + 16);
-    t.line("starmove 2 : %g : 8 / 0.29 - 0.31", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.09 - 0.05", at.start);
+    t.line("starmove 2 : %g : 8 / 0.29 - 0.33", at.start);
+    t.line("starmove 0 : %g : 8 / 0.21 - 0.16", at.start + 8);
+    t.line("starmove 1 : %g : 8 / 0.05 - 0.0", at.start + 8);
+    t.line("starmove 2 : %g : 8 / 0.33 - 0.27", at.start + 8);
+    t.line("starmove 0 : %g : 8 / 0.16 - 0.22", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.0 - 0.1", at.start + 16);
+    t.line("starmove 2 : %g : 8 / 0.27 - 0.32", at.start + 16);
     t.blank();
 
     at = sceneSpan(17);
@@ -272,11 +354,11 @@ std::string scriptText()
     t.line("#      the glow cloud of the knot pulses on every kick; the night dims the canopy");
     t.line("#      towards the edges, boughs frame the knot, so the greetings do not replay the canopy");
     t.line("picsize 19 : %g : %g / 0.8 - 0.8", at.start - 0.1, at.length + 0.2);
-    t.line("picdisplay 19 : %g : %g", at.start, at.length);
+    t.display(19, at.start, at.length);
     // The header goes with the last greeting, not half a second after it.
     const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
     t.line("picsize 10 : %g : %g / 0.1 - 0.1", at.start - 0.1, lastGreetingEnd + 0.2);
-    t.line("picdisplay 10 : %g : %g", at.start, lastGreetingEnd);
+    t.display(10, at.start, lastGreetingEnd);
     // Each greeting fades in over the beat it comes on and out over its last beat, at one size
     // and place: sharp letters that grew or slid would shimmer as they went.
     for (int g = 0; g < 5; ++g) {
@@ -284,7 +366,7 @@ std::string scriptText()
         t.line("picsize %d : %g : %g / 0.1 - 0.1", 11 + g, start - 0.1, greetingLength + 0.2);
         t.line("picalpha %d : %g : %g / 0 - 1", 11 + g, start, beatSeconds);
         t.line("picalpha %d : %g : %g / 1 - 0", 11 + g, start + greetingLength - beatSeconds, beatSeconds);
-        t.line("picdisplay %d : %g : %g", 11 + g, start, greetingLength);
+        t.display(11 + g, start, greetingLength);
     }
     t.line("dotsize %g : %g / %g - %g", at.start, at.length, dotBase, dotBase); // between the swells
     for (double kick : kickTimes())
@@ -298,12 +380,12 @@ std::string scriptText()
     t.line("picblur 16 : %g : 2 / 0 - 1", at.start); // out of a blur as they come (1: sharp)
     t.line("picsize 16 : %g : %g / 0.75 - 0.9", at.start - 0.1, fadeOut - at.start + 0.2);
     t.line("picrota 16 : %g : %g / 0 - 150", at.start - 0.1, fadeOut - at.start + 0.2);
-    t.line("picdisplay 16 : %g : %g", at.start, fadeOut - at.start);
+    t.display(16, at.start, fadeOut - at.start);
     // The last frames the show draws come before 237 s (the stream closes at 238 s): black by 236.5.
     t.line("picsize 17 : %g : %g / 0.8 - 0.8", fadeOut - 6.1, barSeconds + 6.1);
     t.line("picalpha 17 : %g : 2.5 / 0 - 1", fadeOut - 6);
     t.line("picalpha 17 : %g : %g / 1 - 1", fadeOut - 3.5, barSeconds + 3.5); // and holds it, at any frame rate
-    t.line("picdisplay 17 : %g : %g", fadeOut - 6, barSeconds + 6);
+    t.display(17, fadeOut - 6, barSeconds + 6);
     return t.s;
 }
 } // namespace

@@ -21,6 +21,8 @@ climax, ..., outro), the mix's length and the mastered samples around the first 
   outro); 1-4 kHz, where presence lies, at most 12 dB under the whole in every section.
 - The kick stands out of the bass: the median kick's peak below 120 Hz (10 ms RMS) is at least
   3 times the level 180-240 ms after it, where the bass sustains.
+- The master is as loud as a party entry should be and safe to play: integrated loudness between
+  -15.5 and -12.5 LUFS, true peaks at most -1 dBTP.
 - No 4-bar phrase (8 s from a multiple of 8 s) repeats unchanged more than twice in a row:
   a phrase counts as unchanged when its levels per sixteenth note in the three bands differ from
   the phrase before by less than 0.5 dB on average.
@@ -206,6 +208,20 @@ def check_punch(path, report):
         fail("the kick peaks only %.1fx over the bass's sustain" % median)
 
 
+def check_master(path):
+    """Integrated loudness and true peak of the decoded soundtrack (ffmpeg's ebur128)."""
+    err = subprocess.run(["ffmpeg", "-nostdin", "-nostats", "-i", path, "-af", "ebur128=peak=true", "-f", "null", "-"],
+                         check=True, stderr=subprocess.PIPE, text=True).stderr
+    summary = err[err.rfind("Summary:"):]
+    loudness = float(re.search(r"I:\s*(-?[\d.]+) LUFS", summary).group(1))
+    peak = float(re.search(r"True peak:\s*Peak:\s*(-?[\d.]+|-inf) dBFS", summary).group(1))
+    print("music: integrated %.1f LUFS (-15.5 to -12.5), true peak %.1f dBTP (at most -1)" % (loudness, peak))
+    if not -15.5 <= loudness <= -12.5:
+        fail("the soundtrack's integrated loudness is %.1f LUFS" % loudness)
+    if peak > -1:
+        fail("the soundtrack's true peak is %.1f dBTP" % peak)
+
+
 def check_presence(path, report):
     presence = band_energy(path, "highpass=f=1000,highpass=f=1000,lowpass=f=4000,lowpass=f=4000", 16000)
     whole = band_energy(path, "anull", 16000)
@@ -235,6 +251,7 @@ def main():
     check_arc(path, report, rows, energies)
     check_punch(path, report)
     check_presence(path, report)
+    check_master(path)
 
     # From part A, where the groove starts, to the outro, where the pad plays alone.
     body = (parts["partA"][0], parts["outro"][0])

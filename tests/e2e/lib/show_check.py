@@ -61,7 +61,7 @@ BEAT_TARGET = 1.2
 # The shimmer (second temporal difference over the first) of every stretch, and the scenes that
 # do not meet it yet, each held to what it measures now so that it only gets better.
 SHIMMER_TARGET = 0.6
-SHIMMER_HELD = {7: 0.63, 5: 0.62}
+SHIMMER_HELD = {}
 
 
 def scene_at(timing, t):

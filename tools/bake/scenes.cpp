@@ -310,13 +310,13 @@ AseScene greetzScene()
     glow.name = "knot";
     glow.diffuse = {1.0f, 0.8f, 0.5f};
     s.materials = {glow};
-    // The show spins the knot about (0.6, 1, 0.5); wound round an axis square to that, it tumbles
-    // as it turns, its loops sweeping across the window, where wound round the spin it would
-    // only slide along itself and look still.
+    // Five loops wound round the axis the show spins the knot about, (0.6, 1, 0.5), and seen
+    // along that axis: a star of light turning flat in the window like a wheel, every loop
+    // sweeping across the leaves at a few pixels a frame, always in full view.
     s.objects.push_back(object(recipeName(17, 1, 0), {0, 0, 0}, knotLights(1.0f, 2, 5, 400, {0.6f, 1.0f, 0.5f}), 0));
-    // Close enough that the knot fills the ring's opening and spills over the bark, the star of
-    // the greetings, a little above centre between the header at the top left and the greetings
-    // at the bottom.
+    // Looking down the spin axis from 3.6 units, the knot's centre on the bark ring's opening
+    // (616, 340 of a 1024 x 768 frame, where the night's window is), its outer loops passing
+    // over the bark at the window's soft edge.
     s.cameras.push_back(camera({1.493f, 2.71f, 1.773f}, {-0.181f, -0.08f, 0.376f}));
     s.lights.push_back({"Omni01", {0.5f, 0.8f, 0.5f}});
     return s;

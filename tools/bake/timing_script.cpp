@@ -351,8 +351,8 @@ std::string scriptText()
     t.line("# ---- greetings (%g-%g): the header stays at the top; below the knot of lights one", at.start,
            at.start + at.length);
     t.line("#      greeting after another fades in and out, every three bars, all at one size;");
-    t.line("#      the glow cloud of the knot pulses on every kick; the night dims the canopy");
-    t.line("#      towards the edges, boughs frame the knot, so the greetings do not replay the canopy");
+    t.line("#      the glow cloud of the knot pulses on every kick; the night covers the canopy");
+    t.line("#      but for a soft round window on the knot, so the greetings do not replay the canopy");
     t.line("picsize 19 : %g : %g / 0.8 - 0.8", at.start - 0.1, at.length + 0.2);
     t.display(19, at.start, at.length);
     // The header goes with the last greeting, not half a second after it.

@@ -396,7 +396,9 @@ void checkMeanings(Checker& c, TimingFacts* facts)
         const double at = lineSeconds(l);
         auto add = [&](FindingLevel level, const std::string& text, double seconds) { c.add(l.number, level, text, seconds); };
         if (!isObjectForm(f)) {
-            if (v.start < 0)
+            // A ramp or a display acts only strictly inside its interval, so one in force from the
+            // first frame (0 s) starts before it; only one over before the show starts is a slip.
+            if (v.start < 0 && (!hasDuration(f) || v.start + v.duration <= 0))
                 add(FindingLevel::error, formatText("starts at %g s, before the show starts", double(v.start)), at);
             else if (c.context.showSeconds > 0 && v.start > end)
                 add(FindingLevel::error,

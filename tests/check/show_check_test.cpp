@@ -65,6 +65,8 @@ TEST(ShowCheck, TimingScriptMistakesAreFoundOnTheirLine)
         {"picdisplay 1 : 1,5 : 2", FindingLevel::error, "has a comma", 1},
         {"picdisplay 1 : 8 : -2", FindingLevel::error, "the duration -2 is negative", 8},
         {"picdisplay 1 : 80 : 2", FindingLevel::error, "after the end of the show", 80},
+        {"picdisplay 1 : -3 : 2", FindingLevel::error, "before the show starts", -3},
+        {"changescene 7 : -1", FindingLevel::error, "before the show starts", -1},
         {"changescene 99 : 3", FindingLevel::error, "scene 99 does not exist", 3},
         {"picalpha 4 : 3 : 1 / 0 - 1", FindingLevel::error, "picture 4 does not exist", 3},
         {"starmove 3 : 3 : 1 / 0 - 1", FindingLevel::error, "star set 3 does not exist", 3},
@@ -79,6 +81,12 @@ TEST(ShowCheck, TimingScriptMistakesAreFoundOnTheirLine)
         EXPECT_NE(found[0].text.find(row.fragment), std::string::npos) << row.line << ": " << found[0].text;
         EXPECT_EQ(found[0].seconds, row.seconds) << row.line;
     }
+}
+
+TEST(ShowCheck, ARampOrDisplayFromBeforeTheStartIsInForceAtTheFirstFrame)
+{
+    // Open strictly inside its interval, a picture shown at 0 s starts before it.
+    EXPECT_TRUE(checkScript(good + "picalpha 1 : -0.5 : 2.5 / 1 - 0\npicdisplay 1 : -0.5 : 2.5\n").empty());
 }
 
 TEST(ShowCheck, CreationLinesAreNumberedAsTheShowNumbersThem)

@@ -79,13 +79,22 @@ void zoomTitle(Script& t, int p, double size, double from, double until)
     t.display(p, from, until - from + titleRamp);
 }
 
+// Picture `p`'s opacity over [from, from + length): up from 0 to `alpha` over the first `in`
+// seconds, and back to 0 over the last `out` (none when 0). A hold at `alpha` covers the whole
+// display under the fades, so every frame between them sees `alpha` at any frame rate, even one
+// that no frame of a fade falls inside; the fades, written after it, win where they overlap.
+void fade(Script& t, int p, double alpha, double from, double length, double in, double out)
+{
+    t.line("picalpha %d : %g : %g / %g - %g", p, from - 0.1, length + 0.2, alpha, alpha);
+    t.line("picalpha %d : %g : %g / 0 - %g", p, from, in, alpha);
+    if (out > 0) t.line("picalpha %d : %g : %g / %g - 0", p, from + length - out, out, alpha);
+}
+
 // Picture `p` at `size` and opacity `alpha`, fading in at `from` and out at `until` (beats).
 void fadeTitle(Script& t, int p, double size, double alpha, double from, double until)
 {
     t.line("picsize %d : %g : %g / %g - %g", p, from - 0.1, until - from + titleRamp + 0.2, size, size);
-    t.line("picalpha %d : %g : %g / %g - %g", p, from - 0.1, until - from + titleRamp + 0.2, alpha, alpha);
-    t.line("picalpha %d : %g : %g / 0 - %g", p, from, titleRamp, alpha);
-    t.line("picalpha %d : %g : %g / %g - 0", p, until, titleRamp, alpha);
+    fade(t, p, alpha, from, until - from + titleRamp, titleRamp, titleRamp);
     t.display(p, from, until - from + titleRamp);
 }
 
@@ -230,8 +239,7 @@ std::string scriptText()
     t.line("#      it holds its place and size: letters that slide or grow shimmer as they go");
     t.line("#      (ramps come before the display line, so they reach the screen in the same frame)");
     t.line("picsize 1 : %g : 16.2 / 0.112 - 0.112", at.start + 5.9);
-    t.line("picalpha 1 : %g : 2 / 0 - 1", at.start + 6);
-    t.line("picalpha 1 : %g : 2 / 1 - 0", at.start + 20);
+    fade(t, 1, 1, at.start + 6, 16, 2, 2);
     t.display(1, at.start + 6, 16);
     // The show comes out of black: the dark lies over the first frame at full strength (the ramp
     // starts a beat before the show, so its first frame is already inside it) and clears by 2 s.
@@ -264,8 +272,7 @@ std::string scriptText()
     t.line("# ---- credits (%g-%g): the card, a strip at the foot of the frame, fades in under the blossom", at.start,
            at.start + at.length);
     t.line("picsize 5 : %g : 12.1 / 0.07 - 0.07", at.start + 1.9);
-    t.line("picalpha 5 : %g : 1.5 / 0 - 0.92", at.start + 2);
-    t.line("picalpha 5 : %g : 1.5 / 0.92 - 0", at.start + 12.5);
+    fade(t, 5, 0.92, at.start + 2, 12, 1.5, 1.5);
     t.display(5, at.start + 2, 12);
     t.blank();
 
@@ -364,8 +371,7 @@ std::string scriptText()
     for (int g = 0; g < 5; ++g) {
         const double start = at.start + 3 * barSeconds * g;
         t.line("picsize %d : %g : %g / 0.1 - 0.1", 11 + g, start - 0.1, greetingLength + 0.2);
-        t.line("picalpha %d : %g : %g / 0 - 1", 11 + g, start, beatSeconds);
-        t.line("picalpha %d : %g : %g / 1 - 0", 11 + g, start + greetingLength - beatSeconds, beatSeconds);
+        fade(t, 11 + g, 1, start, greetingLength, beatSeconds, beatSeconds);
         t.display(11 + g, start, greetingLength);
     }
     t.line("dotsize %g : %g / %g - %g", at.start, at.length, dotBase, dotBase); // between the swells
@@ -376,7 +382,7 @@ std::string scriptText()
     const double fadeOut = double(showLength) - barSeconds;
     t.line("# ---- outro (%g-): the closing picture; fireflies drift in out of a blur and turn", at.start);
     t.line("#      over it; the picture fades to black by %g, the music by %g", fadeOut - 3.5, fadeOut);
-    t.line("picalpha 16 : %g : 2 / 0 - 1", at.start);
+    fade(t, 16, 1, at.start, fadeOut - at.start, 2, 0);
     t.line("picblur 16 : %g : 2 / 0 - 1", at.start); // out of a blur as they come (1: sharp)
     t.line("picsize 16 : %g : %g / 0.75 - 0.9", at.start - 0.1, fadeOut - at.start + 0.2);
     t.line("picrota 16 : %g : %g / 0 - 150", at.start - 0.1, fadeOut - at.start + 0.2);

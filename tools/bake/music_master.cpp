@@ -12,19 +12,9 @@ namespace {
 // How far the master drives the mix's peak over full scale into the limiter, in dB.
 constexpr float masterDriveDb = 1.8f;
 
-// Peaking equaliser (the audio cookbook's biquad): gainDb at hz, bandwidth set by q.
-struct Peaking {
+// A biquad filter in direct form I, its coefficients normalised by a0.
+struct Biquad {
     double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    Peaking(double hz, double q, double gainDb)
-    {
-        const double a = std::pow(10.0, gainDb / 40), w = twoPi * hz / sampleRate, alpha = std::sin(w) / (2 * q);
-        const double a0 = 1 + alpha / a;
-        b0 = (1 + alpha * a) / a0;
-        b1 = -2 * std::cos(w) / a0;
-        b2 = (1 - alpha * a) / a0;
-        a1 = b1;
-        a2 = (1 - alpha / a) / a0;
-    }
     float run(float x)
     {
         const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
@@ -36,30 +26,25 @@ struct Peaking {
     }
 };
 
+// Peaking equaliser (the audio cookbook's biquad): gainDb at hz, bandwidth set by q.
+Biquad peaking(double hz, double q, double gainDb)
+{
+    const double a = std::pow(10.0, gainDb / 40), w = twoPi * hz / sampleRate, alpha = std::sin(w) / (2 * q);
+    const double a0 = 1 + alpha / a;
+    const double b1 = -2 * std::cos(w) / a0;
+    return {(1 + alpha * a) / a0, b1, (1 - alpha * a) / a0, b1, (1 - alpha / a) / a0};
+}
+
 // High shelf (the audio cookbook's biquad): gainDb above about hz, for the air of hats and tails.
-struct HighShelf {
-    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    HighShelf(double hz, double gainDb)
-    {
-        const double a = std::pow(10.0, gainDb / 40), w = twoPi * hz / sampleRate, cw = std::cos(w);
-        const double alpha = std::sin(w) / 2 * std::sqrt(2.0), sa = 2 * std::sqrt(a) * alpha;
-        const double a0 = (a + 1) - (a - 1) * cw + sa;
-        b0 = a * ((a + 1) + (a - 1) * cw + sa) / a0;
-        b1 = -2 * a * ((a - 1) + (a + 1) * cw) / a0;
-        b2 = a * ((a + 1) + (a - 1) * cw - sa) / a0;
-        a1 = 2 * ((a - 1) - (a + 1) * cw) / a0;
-        a2 = ((a + 1) - (a - 1) * cw - sa) / a0;
-    }
-    float run(float x)
-    {
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return float(y);
-    }
-};
+Biquad highShelf(double hz, double gainDb)
+{
+    const double a = std::pow(10.0, gainDb / 40), w = twoPi * hz / sampleRate, cw = std::cos(w);
+    const double alpha = std::sin(w) / 2 * std::sqrt(2.0), sa = 2 * std::sqrt(a) * alpha;
+    const double a0 = (a + 1) - (a - 1) * cw + sa;
+    return {a * ((a + 1) + (a - 1) * cw + sa) / a0, -2 * a * ((a - 1) + (a + 1) * cw) / a0,
+            a * ((a + 1) + (a - 1) * cw - sa) / a0, 2 * ((a - 1) - (a + 1) * cw) / a0,
+            ((a + 1) - (a - 1) * cw - sa) / a0};
+}
 
 // The highest of |x| at frame i and halfway to the next frame (a cubic through the four frames
 // around), so that the limiter sees the peaks between frames that a decoder's output reaches.
@@ -151,8 +136,8 @@ void master(Mix& m, double fadeFrom, double fadeTo)
     float rawPeak = 0;
     for (size_t i = 0; i < m.frames; ++i) rawPeak = std::max({rawPeak, std::fabs(m.l[i]), std::fabs(m.r[i])});
     std::fprintf(stderr, "rovoza-bake: mix peak %.2f before the master\n", double(rawPeak));
-    Peaking presenceL(2500, 0.7, 6), presenceR(2500, 0.7, 6);
-    HighShelf airL(8000, 5), airR(8000, 5);
+    Biquad presenceL = peaking(2500, 0.7, 6), presenceR = presenceL;
+    Biquad airL = highShelf(8000, 5), airR = airL;
     // Nothing above 16 kHz, which the encoder would cut anyway and so move the limited peaks.
     LowPass topL, topR;
     topL.set(16000, 0.29);

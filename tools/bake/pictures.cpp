@@ -14,6 +14,7 @@
 
 #include "canvas.h"
 #include "comet_stripes.h"
+#include "inherited_scroll.h"
 
 static constexpr float pi = 3.14159265358979f;
 
@@ -237,11 +238,14 @@ Canvas pearl()
 // frame, in steps. So it is one even, faint light.
 Canvas sheen() { return Canvas(64, 64, hex(0x2A2A34)); }
 
+// The dome's mist, domeMistRepeats times across (the dome wraps it round once): see
+// inherited_scroll.h.
 Canvas mistTexture()
 {
-    Canvas c(256, 256);
+    Canvas c(1024, 256);
     paint(c, [](float u, float v, Rgb) {
-        float n = fbm(u, v, 5, 2, 101);
+        const float cell = u * float(domeMistRepeats) - std::floor(u * float(domeMistRepeats));
+        float n = fbm(cell, v, 5, 2, 101);
         // Deep swirls: the dome scrolls slowly, and a faint one would change by less than a level
         // a frame, in steps.
         return mix(hex(0x5E6A90), hex(0xE4DCEA), smooth(0.25f, 0.8f, n));
@@ -317,11 +321,14 @@ Canvas cometPicture()
 // and the sky under the dusk tint, so their outline has nothing to show and only the soft glow
 // inside it moves; the gold deepens and fades again over wide bands, with no narrow ring that
 // would turn as a line.
+// The picture repeats in groveStarCellsU by groveStarCellsV cells, each star mapped onto one
+// (inherited_scroll.h).
 Canvas glass()
 {
-    Canvas c(256, 256);
+    Canvas c(1024, 512);
     paint(c, [](float u, float v, Rgb) {
-        float x = u * 2 - 1, y = v * 2 - 1, r = std::sqrt(x * x + y * y);
+        const float cu = u * float(groveStarCellsU), cv = v * float(groveStarCellsV);
+        float x = (cu - std::floor(cu)) * 2 - 1, y = (cv - std::floor(cv)) * 2 - 1, r = std::sqrt(x * x + y * y);
         Rgb heart = mix(cream, hex(0xEE9E3C), smooth(0.0f, 0.42f, r));
         return mix(heart, white, smooth(0.55f, 0.88f, r));
     });
@@ -332,10 +339,13 @@ Canvas glass()
 // the other): white at both outlines, like the fog and the sky behind them, deepening through a
 // pale lilac-grey into a dusky bark down the middle, lit a little from one side so the trunk
 // reads round. The show scrolls the picture along its columns, and they do not change.
+// The picture repeats groveStarCellsV times across, each trunk mapped onto one repeat
+// (inherited_scroll.h).
 Canvas column()
 {
-    Canvas c(256, 256);
-    paint(c, [](float, float row, Rgb) {
+    Canvas c(256, 1024);
+    paint(c, [](float, float v, Rgb) {
+        const float row = v * float(groveStarCellsV) - std::floor(v * float(groveStarCellsV));
         const float across = 1 - 2 * row;
         const float body = smooth(1.0f, 0.0f, std::fabs(across));
         const Rgb bark = mix(hex(0x847694), hex(0xB8ACC4), smooth(-0.8f, 0.9f, across));

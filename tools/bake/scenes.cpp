@@ -15,6 +15,7 @@
 
 #include "ase.h"
 #include "comet_stripes.h"
+#include "inherited_scroll.h"
 #include "director/running_order.h"
 
 static constexpr float pi = 3.14159265358979f;
@@ -581,7 +582,7 @@ AseScene starsScene()
 {
     AseScene s;
     s.fileName = recipeFile(10, 0);
-    s.materials = {texturedMaterial("mist", "mist.jpg", 3, 2), texturedMaterial("planet", "planet.jpg", 2, 1),
+    s.materials = {texturedMaterial("mist", "mist.jpg", 1, 2), texturedMaterial("planet", "planet.jpg", 2, 1),
                    texturedMaterial("moon", "moon.jpg", 2, 1), texturedMaterial("halo", "halo.jpg", 2, 1, 0.45f)};
     // The planet sits where the eye looks, and the eye glides round it at one distance: its
     // outline and its halo's hold still in the middle of the frame while the mist, the moon and
@@ -755,14 +756,16 @@ Mesh starMesh(float radius, int points)
     Mesh m;
     m.vertices.push_back({0, 0, radius * 0.3f});
     m.vertices.push_back({0, 0, -radius * 0.3f});
-    m.texVertices.push_back({0.5f, 0.5f, 0});
-    m.texVertices.push_back({0.5f, 0.5f, 0});
+    // Mapped onto the first of the picture's cells (inherited_scroll.h).
+    const float cellU = 1.0f / float(groveStarCellsU), cellV = 1.0f / float(groveStarCellsV);
+    m.texVertices.push_back({0.5f * cellU, 0.5f * cellV, 0});
+    m.texVertices.push_back({0.5f * cellU, 0.5f * cellV, 0});
     const int rim = 2 * points;
     for (int i = 0; i < rim; ++i) {
         float a = float(i) / float(rim) * 2 * pi + pi / 2;
         float r = i % 2 ? radius * 0.62f : radius;
         m.vertices.push_back({r * std::cos(a), r * std::sin(a), 0});
-        m.texVertices.push_back({0.5f + 0.46f * std::cos(a), 0.5f + 0.46f * std::sin(a), 0});
+        m.texVertices.push_back({(0.5f + 0.46f * std::cos(a)) * cellU, (0.5f + 0.46f * std::sin(a)) * cellV, 0});
     }
     for (int i = 0; i < rim; ++i) {
         int a = 2 + i, b = 2 + (i + 1) % rim;
@@ -837,7 +840,8 @@ AseScene sterneScene()
             for (int i = 0; i <= round; ++i) {
                 const float a = float(i) / float(round) * 2 * pi;
                 const float across = std::cos(a) * side.x + std::sin(a) * side.z;
-                trunk.texVertices[size_t(j * (round + 1) + i)] = {float(j) / float(up), 0.5f + 0.5f * across, 0};
+                trunk.texVertices[size_t(j * (round + 1) + i)] = {float(j) / float(up),
+                                                                   (0.5f + 0.5f * across) / float(groveStarCellsV), 0};
             }
         s.objects.push_back(object(recipeName(15, 0, 3 + k), at, trunk, 1));
     }

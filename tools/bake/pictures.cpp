@@ -540,10 +540,12 @@ Canvas marble(Rgb a, Rgb b, int seed)
     return lowPassTiled(c, 1);
 }
 
+Mask logoWord() { return layerText("rovoza", Font::sansBold, 120, 256, 200); }
+
 Cutout logoCutout()
 {
     Cutout cut;
-    Mask word = layerText("rovoza", Font::sansBold, 120, 256, 200);
+    Mask word = logoWord();
     Mask halo = blurMask(dilate(word, 10), 10);
     for (size_t i = 0; i < halo.v.size(); ++i) halo.v[i] *= 0.55f;
     cut.put(halo, amber * 0.9f);
@@ -801,6 +803,34 @@ Canvas fireflies()
     return c;
 }
 
+// Where point (u, v) of a one-tile picture shown centred at picsize `size` falls on a 1024 x 768
+// frame, in pixels (the visible frame spans 0.5523 by 0.4142 either way at depth 1).
+std::pair<float, float> framePixel(float size, float u, float v)
+{
+    constexpr float frameX = 0.5523f, frameY = 0.4142f;
+    const float x = (u - 0.5f) * 2 * size, y = (0.5f - v) * 2 * size;
+    return {(x + frameX) / (2 * frameX) * 1024, (frameY - y) / (2 * frameY) * 768};
+}
+
+// The logo's light, added over the whole frame where the opening's logo stands, shown centred at
+// logoGlowSize: as the show takes the logo away, its letters flare in this glow, which fades out
+// over a beat, so the logo dissolves into light instead of vanishing in one frame.
+constexpr float logoGlowSize = 0.8f;
+Canvas logoGlow()
+{
+    const Mask word = logoWord();
+    const Mask soft = blurMask(dilate(word, 4), 6), wide = blurMask(dilate(word, 12), 14);
+    Canvas c(256, 256, black);
+    paint(c, [&](float u, float v, Rgb) {
+        const auto [sx, sy] = framePixel(logoGlowSize, u, v);
+        // The layer spans the frame: 512 pixels across its width and down its height.
+        const int lx = int(sx / 1024 * float(layerSize)), ly = int(sy / 768 * float(layerSize));
+        if (lx < 0 || ly < 0 || lx >= word.w || ly >= word.h) return black;
+        return amber * (0.45f * wide.at(lx, ly)) + cream * (0.4f * soft.at(lx, ly));
+    });
+    return c;
+}
+
 // The greetings' night, cut over the whole frame by its mask (drawn as frame × mask + night):
 // a deep blue sky turning violet towards a soft glow of dusk along the ground, a few large soft
 // stars, and a round window with a wide soft edge where the knot of lights turns, the leaves
@@ -814,11 +844,7 @@ constexpr float nightWindowX = 616, nightWindowY = 340;       // where the knot 
 constexpr float nightWindowInner = 220, nightWindowOuter = 400; // open inside, closed outside
 void nightFrame(Pictures& out)
 {
-    constexpr float frameX = 0.5523f, frameY = 0.4142f; // the visible frame at depth 1
-    auto screen = [](float u, float v) {
-        const float x = (u - 0.5f) * 2 * nightSize, y = (0.5f - v) * 2 * nightSize;
-        return std::pair{(x + frameX) / (2 * frameX) * 1024, (frameY - y) / (2 * frameY) * 768};
-    };
+    auto screen = [](float u, float v) { return framePixel(nightSize, u, v); };
     // A few large stars in the sky about the window, none over the header at the top left.
     struct Star {
         float x, y, radius, light;
@@ -908,6 +934,7 @@ void timingPictures(Pictures& out)
     add(out, "fireflies.jpg", fireflies());
     add(out, "nightfall.jpg", Canvas(256, 256, black));
     add(out, "daybreak.jpg", Canvas(256, 256, black));
+    add(out, "logoglow.jpg", logoGlow());
     nightFrame(out);
     add(out, "pulse.jpg", pulseLight());
     add(out, "seedlight.jpg", seedLight());

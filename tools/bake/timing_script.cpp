@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "director/running_order.h"
+
 namespace {
 constexpr double beatSeconds = barSeconds / 4;
 
@@ -205,6 +207,8 @@ std::string scriptText()
     t.line("+createobject 20 : seedlight.jpg - 2");
     t.line("# 21: the dark the show comes out of, blended over the whole frame");
     t.line("+createobject 21 : daybreak.jpg - 0");
+    t.line("# 22: the light the opening's logo dissolves into, added over the whole frame");
+    t.line("+createobject 22 : logoglow.jpg - 2");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -226,6 +230,7 @@ std::string scriptText()
     t.line("+picpos 19 : 0 / 0");
     t.line("+picpos 20 : %g / 0", seedLightLeft);
     t.line("+picpos 21 : 0 / 0");
+    t.line("+picpos 22 : 0 / 0");
     t.blank();
     kickPulses(t);
 
@@ -246,6 +251,14 @@ std::string scriptText()
     t.line("picsize 21 : %g : %g / 0.8 - 0.8", at.start - 0.6, 2.7);
     t.line("picalpha 21 : %g : %g / %g - 0", at.start - beatSeconds, 2 + beatSeconds, 1 + beatSeconds / 2);
     t.display(21, at.start - beatSeconds, 2 + beatSeconds);
+    // The show takes the logo away at openingLogoEnd, off the beat, where the music plays a crash:
+    // its letters flare there in their light, which fades out over a beat. The light comes a frame
+    // at 60 fps before the logo goes, so no frame shows neither.
+    const double logoGone = openingLogoEnd, flare = logoGone - 0.02;
+    t.line("picsize 22 : %g : %g / 0.8 - 0.8", flare - 0.1, logoGone - flare + beatSeconds + 0.2);
+    t.line("picalpha 22 : %g : %g / 1 - 1", flare - 0.1, logoGone - flare + 0.1);
+    t.line("picalpha 22 : %g : %g / 1 - 0", logoGone, beatSeconds);
+    t.display(22, flare, logoGone - flare + beatSeconds);
     t.blank();
 
     at = sceneSpan(1);

@@ -497,10 +497,10 @@ def check_titles(members, t):
           % (len(worst), "yes" if inside <= 1e-4 else "no", -inside, len(veils), ", ".join(sorted(veils))))
 
 
-def check_beats(t):
-    """Picture events and glow pulses start on a beat (within 30 ms): the ones an audience sees,
-    that is every display, every pulse and starmove, and every ramp that starts while its picture
-    is shown."""
+def check_beats(t, crashes):
+    """Picture events and glow pulses start on a beat, or on a crash of the music off the beat
+    (within 30 ms): the ones an audience sees, that is every display, every pulse and starmove,
+    and every ramp that starts while its picture is shown."""
     shown = {}
     for e in t["events"]:
         if e["kind"] == 1:
@@ -513,7 +513,7 @@ def check_beats(t):
         if k in (2, 3, 5, 6, 7, 8, 9) and not any(a <= e["start"] < b for a, b in shown.get(e["picture"], [])):
             continue
         count += 1
-        off = abs(e["start"] - round(e["start"] / BEAT) * BEAT)
+        off = min([abs(e["start"] - round(e["start"] / BEAT) * BEAT)] + [abs(e["start"] - c) for c in crashes])
         if off > worst:
             worst, where = off, e
         if off > BEAT_SLACK:
@@ -595,7 +595,7 @@ def main():
     check_timing(members, manifest, t)
     check_cues(t, manifest, report)
     check_titles(members, t)
-    check_beats(t)
+    check_beats(t, report["music"]["crashes"])
     sys.exit(1 if failures else 0)
 
 

@@ -17,8 +17,7 @@ flicker: within a scene, the mean absolute change of luminance between consecuti
          The motion (the mean first difference) of each stretch is at least 1/255 a frame:
          every scene visibly moves, and the bloom's (scene 6) at most 3.5/255: its spinning
          shells must not churn the frame. The shimmer (second temporal difference of luminance
-         over the first) is at most 0.6, but for the scenes SHIMMER_HELD holds to a figure of
-         their own until they meet it.
+         over the first) is at most 0.6.
 cuts:    show_check.py TIMING_JSON cuts REPORT_JSON FROM FPS FRAME_DIR: the mean brightness of the
          last frame before each scene change against the frame half a second after it; no cut
          may change it by more than 60 levels unless the music hits there (a crash of the bake's
@@ -58,10 +57,8 @@ SCENE_WHITE_TARGETS = {5: 0.01}
 TUNNEL = 5
 END_BLACK_LIMIT = 8.0
 BEAT_TARGET = 1.2
-# The shimmer (second temporal difference over the first) of every stretch, and the scenes that
-# do not meet it yet, each held to what it measures now so that it only gets better.
+# The shimmer (second temporal difference over the first) of every stretch.
 SHIMMER_TARGET = 0.6
-SHIMMER_HELD = {}
 
 
 def scene_at(timing, t):
@@ -288,12 +285,9 @@ def main():
                 if d > worst:
                     worst, at = d, t1
             ratio, motion = shimmer(directory)
-            scene = scene_at(timing, start + WARM_UP)
-            limit = SHIMMER_HELD.get(scene, SHIMMER_TARGET)
-            print("shimmer: %5.1f-%5.1f s: second over first temporal difference %.2f (target %.1f%s)"
-                  % (start, start + (len(steps) + 1) / fps, ratio, SHIMMER_TARGET,
-                     "" if limit == SHIMMER_TARGET else ", held at %.2f in scene %d for now" % (limit, scene)))
-            if ratio > limit:
+            print("shimmer: %5.1f-%5.1f s: second over first temporal difference %.2f (target %.1f)"
+                  % (start, start + (len(steps) + 1) / fps, ratio, SHIMMER_TARGET))
+            if ratio > SHIMMER_TARGET:
                 print("FAIL: the picture shimmers at %.0f s: %.2f" % (start, ratio), file=sys.stderr)
                 failed = True
             print("motion: %5.1f-%5.1f s: mean change %.2f/255 a frame, at least %.0f/255"

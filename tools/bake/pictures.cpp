@@ -793,7 +793,9 @@ Canvas fireflies()
     Mask glow(256, 256), core(256, 256);
     BakeRandom rnd(222);
     for (int i = 0; i < 70; ++i) {
-        float a = rnd.range(0, 2 * pi), r = 120.0f * std::sqrt(rnd.range(0.02f, 0.9f));
+        // None within 48 pixels of the middle, which turns about itself over the closing card's
+        // name, so the letters stand clear of the glows however far they have turned.
+        float a = rnd.range(0, 2 * pi), r = 120.0f * std::sqrt(rnd.range(0.16f, 0.9f));
         float x = 128 + r * std::cos(a), y = 128 + r * std::sin(a), size = rnd.range(3, 7);
         softDisc(glow, x, y, size * 1.6f, size, 1.0f);
         softDisc(core, x, y, size * 0.5f, 1.5f, 1.0f);

@@ -357,7 +357,7 @@ void recipe17(const Recipe& r)
     clearDepth();
     resetView();
     lookThrough(s);
-    spin(s, knot, 0.06666667f, 0.6f, 1.0f, 0.5f);
+    spin(s, knot, 0.06666667f, knotSpinAxis);
     clearDepth();
     drawGlowSprites(object(s, knot), 34, 0.097f, 0.5f); // the knot's mesh is not drawn
 }

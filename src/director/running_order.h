@@ -75,15 +75,17 @@ inline const char* recipeObject(const Recipe& recipe, int index, int object)
 // The opening's logo is cut in until this second of the show; the music gives its exit a sound.
 constexpr float openingLogoEnd = 22.25f;
 
-// The axes the bloom's world, the seed pod and the credits blossom spin about, in the scene's
-// coordinates. The baker turns those bodies about the same axes, so a spin leaves their
-// outlines in place and only their textures turn.
+// The axes the bloom's world, the seed pod, the credits blossom and the greetings' knot spin
+// about, in the scene's coordinates. The baker turns those bodies about the same axes, so a spin
+// leaves their outlines in place and only their textures turn (the knot's lights, wound round
+// its axis, turn in the window like a wheel).
 struct SpinAxis {
     float x, y, z;
 };
 constexpr SpinAxis bloomSpinAxis{0.9f, 0.2f, 0};
 constexpr SpinAxis podSpinAxis{0.1f, 0.6f, 1.0f};
 constexpr SpinAxis blossomSpinAxis{0.3f, 0.2f, 0.5f};
+constexpr SpinAxis knotSpinAxis{0.6f, 1.0f, 0.5f};
 
 // The tunnel's camera and star speed by time window: open intervals, tested in order, at most
 // one applies; the gaps between windows keep the last speed and leave the eye where it is.

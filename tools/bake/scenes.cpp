@@ -311,10 +311,10 @@ AseScene greetzScene()
     glow.name = "knot";
     glow.diffuse = {1.0f, 0.8f, 0.5f};
     s.materials = {glow};
-    // Five loops wound round the axis the show spins the knot about, (0.6, 1, 0.5), and seen
+    // Five loops wound round the axis the show spins the knot about, and seen
     // along that axis: a star of light turning flat in the window like a wheel, every loop
     // sweeping across the leaves at a few pixels a frame, always in full view.
-    s.objects.push_back(object(recipeName(17, 1, 0), {0, 0, 0}, knotLights(1.0f, 2, 5, 400, {0.6f, 1.0f, 0.5f}), 0));
+    s.objects.push_back(object(recipeName(17, 1, 0), {0, 0, 0}, knotLights(1.0f, 2, 5, 400, axisOf(knotSpinAxis)), 0));
     // Looking down the spin axis from 3.6 units, the knot's centre on the bark ring's opening
     // (616, 340 of a 1024 x 768 frame, where the night's window is), its outer loops passing
     // over the bark at the window's soft edge.

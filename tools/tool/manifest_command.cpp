@@ -62,7 +62,7 @@ std::string manifestJson()
         return "[" + number(a.x, true) + ", " + number(a.y, true) + ", " + number(a.z, true) + "]";
     };
     j += "  \"spinAxes\": {\"bloom\": " + axis(bloomSpinAxis) + ", \"pod\": " + axis(podSpinAxis) +
-         ", \"blossom\": " + axis(blossomSpinAxis) + "},\n";
+         ", \"blossom\": " + axis(blossomSpinAxis) + ", \"knot\": " + axis(knotSpinAxis) + "},\n";
 
     j += "  \"sceneFiles\": [\n";
     for (int i = 0; i < int(sceneFiles.size()); ++i) {

@@ -116,18 +116,19 @@ Canvas tunnelTexture()
 // scroll. Two families of six spirals cross in a staggered lattice of soft lozenges, six petals
 // a ring, two rings a tile, each petal offset by half from the ring before. Only the lowest
 // frequencies the tiling allows, so as the petals turn and flow outwards every pixel brightens
-// and darkens smoothly by several levels a frame; deep rose between the petals against their
-// light peach hearts, for strong, broad bands.
+// and darkens smoothly by several levels a frame; broad amber and gold petals with cream hearts,
+// deep blue between them: the see-through shells glow warm over a cool ground, in depth. The
+// petals are broad enough that the bloom stays about as bright as the scenes on either side.
 Canvas shell()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float a = 0.5f + 0.5f * std::cos((8 * u + 2 * v) * 2 * pi);
         float b = 0.5f + 0.5f * std::cos((8 * u - 2 * v) * 2 * pi);
-        float petal = smooth(0.0f, 0.8f, a * b);
+        float petal = smooth(0.0f, 0.45f, a * b);
         float n = fbm(u, v, 2, 2, 41);
-        Rgb gap = mix(hex(0x94446A), hex(0x84527E), n);
-        Rgb body = mix(mix(peach, rose, n * 0.5f), cream, smooth(0.3f, 1.0f, petal) * 0.9f);
+        Rgb gap = mix(hex(0x2E3E96), hex(0x42368E), n);
+        Rgb body = mix(mix(hex(0xFF8A3C), hex(0xFFBC50), n), cream, smooth(0.4f, 1.0f, petal) * 0.55f);
         return mix(gap, body, petal);
     });
     return c;
@@ -508,14 +509,14 @@ Canvas tossi()
     Canvas c(layerSize, layerSize);
     paint(c, [](float u, float v, Rgb) {
         float n = fbm(u, v, 3, 4, 151);
-        // A mid-tone mauve, near the shells' own brightness: their edges sweep over it as they
-        // spin, and against a dark ground every edge would shimmer.
-        return mix(mix(hex(0x8E6A8C), hex(0xB0809A), v), peach * 0.85f, smooth(0.5f, 1.0f, v) * 0.6f) * (0.9f + 0.2f * n);
+        // A deep, cool dusk, indigo at the top into a teal blue below, so the warm shells glow
+        // against it; broad and soft, so the shells' edges sweep over a ground with no detail.
+        return mix(hex(0x2E3A78), hex(0x2E6286), smooth(0.1f, 1.0f, v)) * (0.9f + 0.2f * n);
     });
     Mask bokeh(layerSize, layerSize);
     BakeRandom rnd(152);
     for (int i = 0; i < 28; ++i) softDisc(bokeh, rnd.range(0, 512), rnd.range(0, 512), rnd.range(8, 36), 6, layerAspect);
-    blendMask(c, bokeh, peach, 0.25f);
+    blendMask(c, bokeh, lilac * 0.6f, 0.25f);
     return c;
 }
 
@@ -929,7 +930,7 @@ void timingPictures(Pictures& out)
     add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.86f, 0.42f));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
     add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
-    // Cut in by its mask over the pale shells: cream letters with a plum edge read on pink.
+    // Cut in by its mask over the shells: cream letters with a plum edge read on gold and blue.
     maskedText(out, "bloom.jpg", "bloommask.jpg", 512, fitted(512, "in bloom", Font::serifItalic, 150));
     add(out, "credits.jpg", creditsCard());
     add(out, "emblem.jpg", emblem());

@@ -161,10 +161,10 @@ Canvas blossom()
     paint(c, [](float u, float v, Rgb) {
         float a = 0.5f + 0.5f * std::cos((2 * u + v) * 2 * pi);
         float b = 0.5f + 0.5f * std::cos((2 * u - v) * 2 * pi);
-        float petal = smooth(0.0f, 0.6f, a * b);
+        float petal = smooth(0.0f, 0.8f, a * b);
         float n = fbm(u, v, 2, 2, 61);
         Rgb gap = mix(hex(0xB0466E), hex(0xC05A62), n);
-        Rgb body = mix(mix(hex(0xF0A8BC), hex(0xFFD8E0), n), hex(0xFFF2EA), smooth(0.35f, 1.0f, petal) * 0.8f);
+        Rgb body = mix(mix(hex(0xF0A8BC), hex(0xFFD8E0), n), hex(0xFFF2EA), smooth(0.35f, 1.0f, petal) * 0.7f);
         return mix(gap, body, petal);
     });
     return c;

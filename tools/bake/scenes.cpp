@@ -334,15 +334,23 @@ AseScene bg7Scene()
     return s;
 }
 
-// "9.bla": a round bud and the open blossom it becomes, on the same grid (equal face counts), and
+// "9.bla": a round bud and the open blossom it becomes, with equal faces in the same order, and
 // the object the show morphs between them (scene 9).
 //
 // The show spins the blossom about blossomAxis at 0.1 turns a second, and both forms are turned
 // about that axis, so the spin moves neither outline: only the morph does, slowly, the open
-// blossom a lens hardly wider than the bud. u runs round the axis in the
-// spin's sense (three tiles round: the u scroll of 0.2 a second turns the petals back against
-// the spin, to 12 degrees a second), v from the far pole (0) to the one facing the eye (1), so
-// the v scroll carries the petals out from the heart over the rim.
+// blossom a lens hardly wider than the bud.
+//
+// The show also puts a glow sprite on the first corner of every face, and beads of them along the
+// rings of a grid read as rings of sparkling dots. So the blossom is layered like a dahlia: each
+// layer a cone of petals from the heart (the pole facing the eye, where the axis leaves the body)
+// out to one ring of the body. Every face of a cone starts at the heart, so every sprite lies
+// there, on the axis, where neither the spin nor the morph moves it: one warm light at the
+// blossom's heart. Seen from the eye's side each cone hides the steeper ones inside it up to its
+// own rim, so the body shows nested rims of petals, and its outline is the rings' own, as smooth
+// as there are rings. u runs round the axis in the spin's sense (three tiles round: the u scroll
+// of 0.2 a second turns the petals back against the spin, to 12 degrees a second), v from the far
+// pole (0) to the heart (1), so the v scroll carries the petals out from the heart over the rims.
 const V3 blossomAxis = normalised(axisOf(blossomSpinAxis));
 const V3 blossomAcross = normalised(cross(blossomAxis, V3{0, 1, 0}));
 const V3 blossomAround = cross(blossomAxis, blossomAcross);
@@ -352,23 +360,44 @@ V3 aboutBlossomAxis(float along, float out, float a)
     return blossomAxis * along + blossomAcross * (out * std::cos(a)) + blossomAround * (out * std::sin(a));
 }
 
-// The show puts a glow sprite on the first corner of every face. On a grid turned about an axis
-// the first corners of the faces round a pole all are that pole, and a heap of sprites there
-// burns to a white blot: each face is turned round to start at its corner nearest a pole that is
-// not a pole itself. The grid's rows run from pole (row 0) to pole (row nv).
-void firstCornersOffPoles(Mesh& m, int nu, int nv)
+// Layers of a blossom: `layers` cones of `round` faces, from the heart to the ring at polar
+// angle b (0 at the heart, pi at the far pole) of the profile `ring` (distance along the axis
+// and out from it). Face k of a layer is (heart, ring k, ring k + 1), so it starts at the heart.
+Mesh blossomLayers(int round, int layers, const std::function<std::pair<float, float>(float b)>& ring)
 {
-    auto fromPole = [=](int index) {
-        int row = index / (nu + 1);
-        return row == 0 || row == nv ? nv : std::min(row, nv - row);
-    };
-    for (size_t f = 0; f < m.faces.size(); ++f) {
-        int best = 0;
-        for (int k = 1; k < 3; ++k)
-            if (fromPole(m.faces[f][size_t(k)]) < fromPole(m.faces[f][size_t(best)])) best = k;
-        std::rotate(m.faces[f].begin(), m.faces[f].begin() + best, m.faces[f].end());
-        std::rotate(m.texFaces[f].begin(), m.texFaces[f].begin() + best, m.texFaces[f].end());
+    Mesh m;
+    const auto [heartAlong, heartOut] = ring(0);
+    // From just off the heart to just short of the far pole, evenly: the outline, where the
+    // body's profile meets the line of sight, turns by under seven degrees from ring to ring.
+    auto polar = [=](int l) { return pi * (0.08f + 0.9f * float(l - 1) / float(layers - 1)); };
+    for (int l = 1; l <= layers; ++l) {
+        const float b = polar(l);
+        const auto [along, out] = ring(b);
+        const float v = 1 - b / pi;
+        // A layer shows from where it comes out under the rim before it, the fraction t0 of the
+        // way from the heart to its own rim; the texture there goes on from that rim's, so the
+        // petals run on over the rims without a step.
+        float heartV = 1;
+        if (l > 1) {
+            const auto [innerAlong, innerOut] = ring(polar(l - 1));
+            const float da = along - heartAlong, dout = out - heartOut;
+            const float t0 = ((innerAlong - heartAlong) * da + (innerOut - heartOut) * dout) / (da * da + dout * dout);
+            if (t0 < 0.98f) heartV = std::clamp((1 - polar(l - 1) / pi - t0 * v) / (1 - t0), 0.0f, 2.0f);
+        }
+        for (int k = 0; k < round; ++k) {
+            const int base = int(m.vertices.size());
+            const float a0 = float(k) / float(round) * 2 * pi, a1 = float(k + 1) / float(round) * 2 * pi;
+            m.vertices.push_back(aboutBlossomAxis(heartAlong, heartOut, 0));
+            m.vertices.push_back(aboutBlossomAxis(along, out, a0));
+            m.vertices.push_back(aboutBlossomAxis(along, out, a1));
+            m.texVertices.push_back({(float(k) + 0.5f) / float(round), heartV, 0});
+            m.texVertices.push_back({float(k) / float(round), v, 0});
+            m.texVertices.push_back({float(k + 1) / float(round), v, 0});
+            m.faces.push_back({base, base + 1, base + 2});
+        }
     }
+    m.texFaces = m.faces;
+    return m;
 }
 
 AseScene nineScene()
@@ -376,31 +405,18 @@ AseScene nineScene()
     AseScene s;
     s.fileName = recipeFile(9, 1);
     s.materials = {texturedMaterial("blossom", "blossom.jpg", 3, 1)};
-    // 48 round: the outline, where the spin shows the rings edge-on, bends smoothly at any size
-    // (32 showed its corners at 1024 x 768); not more, for every face adds a glow sprite, and
-    // beads of them close round a ring would flicker as they turn.
-    const int nu = 48, nv = 10;
-    // The rings crowd towards the poles and spread at the rim (the outline there is made of the
-    // rings' profile, which the spin does not move): the sprites, on the rings nearest the poles,
-    // circle close round the axis, slowly, a crown of dew round the heart.
-    auto polar = [](float v) { return (1 - (v - 0.6f * std::sin(v * 2 * pi) / (2 * pi))) * pi; };
-    Mesh bud = gridMesh(nu, nv, [&](float u, float v) {
-        float a = u * 2 * pi, b = polar(v);
-        return aboutBlossomAxis(0.9f * std::cos(b), 0.9f * std::sin(b), a);
+    // 48 round: the rims, which the spin turns in place, bend smoothly at any size (32 showed
+    // their corners at 1024 x 768); 27 layers, so the outline over the profile is as smooth.
+    const int round = 48, layers = 27;
+    Mesh bud = blossomLayers(round, layers, [](float b) {
+        return std::pair{0.9f * std::cos(b), 0.9f * std::sin(b)};
     });
-    // Open: a broad lens, its two crowns where the bud's poles were, so neither the heart of the
-    // petals (the pole, where they all meet) nor the sprites round the poles slide as it opens.
-    Mesh open = gridMesh(nu, nv, [&](float u, float v) {
-        float a = u * 2 * pi, b = polar(v), c = std::cos(b);
+    // Open: a broad lens, its heart where the bud's is, so the light there never moves.
+    Mesh open = blossomLayers(round, layers, [](float b) {
+        float c = std::cos(b);
         float out = 1.08f * std::sqrt(std::max(0.0f, std::sin(b))); // sin(pi) is a hair below 0 in float
-        float along = std::copysign(0.9f * std::pow(std::fabs(c), 1.6f), c);
-        return aboutBlossomAxis(along, out, a);
+        return std::pair{std::copysign(0.9f * std::pow(std::fabs(c), 1.6f), c), out};
     });
-    // The texture follows the rings' true places, so the petals keep their shape.
-    for (V3& t : bud.texVertices) t.y = 1 - polar(t.y) / pi;
-    open.texVertices = bud.texVertices;
-    firstCornersOffPoles(bud, nu, nv);
-    firstCornersOffPoles(open, nu, nv);
     s.objects.push_back(object(recipeName(9, 1, 0), {0, 0, 0}, bud, 0));
     s.objects.push_back(object(recipeName(9, 1, 1), {0, 0, 0}, open, 0));
     s.objects.push_back(object(recipeName(9, 1, 2), {0, 0, 0}, bud, 0));

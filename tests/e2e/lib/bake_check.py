@@ -283,6 +283,20 @@ def check_scenes(members, manifest, tool_json_dir):
                 fail("%s: %s is not turned about the axis the show spins it about (a gap of %.0f degrees "
                      "round it)" % (name, o["name"], math.degrees(worst)))
 
+    # The show puts a glow sprite on the first corner of every face of the credits blossom but the
+    # first and the last: those corners lie on the axis it spins the blossom about, at one point
+    # in every morph target, so neither the spin nor the morph moves its light (corners spread over
+    # the body stand in rings of dots that sparkle as it turns).
+    blossom_axis = tuple(x / norm(axes["blossom"]) for x in axes["blossom"])
+    for o in scenes[morph["file"]]["objects"]:
+        corners = [face[0] for face in o["faces"][1:-1]]
+        off = max((norm(sub(c, tuple(sum(x * y for x, y in zip(c, blossom_axis)) * a for a in blossom_axis)))
+                   for c in corners), default=0.0)
+        spread = max((norm(sub(c, corners[0])) for c in corners), default=0.0)
+        if off > 1e-3 or spread > 1e-3:
+            fail("%s: %s puts its glow sprites off its heart (%.3f off the spin axis, %.3f apart)"
+                 % (morph["file"], o["name"], off, spread))
+
     # Moving eyes never look along the up axis: tunnel, morph, stars, sterne (fixed target),
     # 8.bla (target on shape 0, eye on shape 1, moving in step).
     for name in ("tunnel.bla", "morph.bla", "stars.bla", "sterne.bla"):

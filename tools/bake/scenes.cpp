@@ -370,7 +370,9 @@ Mesh blossomLayers(int round, int layers, const std::function<std::pair<float, f
     // From just off the heart to just short of the far pole, evenly: the outline, where the
     // body's profile meets the line of sight, turns by under seven degrees from ring to ring.
     auto polar = [=](int l) { return pi * (0.08f + 0.9f * float(l - 1) / float(layers - 1)); };
-    for (int l = 1; l <= layers; ++l) {
+    // The outer layers first: the show draws the first frame of the scene without the depth
+    // test, and in this order each layer covers the steeper ones behind it then too.
+    for (int l = layers; l >= 1; --l) {
         const float b = polar(l);
         const auto [along, out] = ring(b);
         const float v = 1 - b / pi;

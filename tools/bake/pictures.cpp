@@ -742,18 +742,37 @@ Canvas inkText(int w, const TextSpec& t, Rgb colour)
     return c;
 }
 
-// A text/mask pair for `masked` pictures: cream letters in a plum edge, legible on any scene.
-void maskedText(Pictures& out, const char* name, const char* maskName, int w, const TextSpec& t)
+// A text/mask pair for `masked` pictures from the letters' coverage: cream letters in a plum
+// edge `edgeWidth` wide, legible on any scene.
+void maskedLetters(Pictures& out, const char* name, const char* maskName, const Mask& m, int edgeWidth)
 {
-    Canvas fg(w, 256), mask(w, 256, white);
-    int edgeWidth = std::max(3, t.size / 14);
-    Mask m = setText(w, t);
+    Canvas fg(m.w, m.h), mask(m.w, m.h, white);
     Mask edge = dilate(m, edgeWidth);
     blendMask(fg, edge, plum);
     blendMask(fg, m, cream);
     blendMask(mask, edge, black);
     add(out, name, fg);
     add(out, maskName, mask);
+}
+
+void maskedText(Pictures& out, const char* name, const char* maskName, int w, const TextSpec& t)
+{
+    maskedLetters(out, name, maskName, setText(w, t), std::max(3, t.size / 14));
+}
+
+// The coverage moved sideways so that its last covered column is `right`.
+Mask alignRight(const Mask& m, int right)
+{
+    int last = -1;
+    for (int x = 0; x < m.w; ++x)
+        for (int y = 0; y < m.h && last < x; ++y)
+            if (m.at(x, y) > 0.01f) last = x;
+    Mask out(m.w, m.h);
+    const int shift = last < 0 ? 0 : right - last;
+    for (int y = 0; y < m.h; ++y)
+        for (int x = 0; x < m.w; ++x)
+            if (x - shift >= 0 && x - shift < m.w) out.at(x, y) = m.at(x - shift, y);
+    return out;
 }
 
 // The credits: light lines on an even plum card, blended with its opacity. The card has no
@@ -979,11 +998,19 @@ void timingPictures(Pictures& out)
     maskedText(out, "greet.jpg", "greetmask.jpg", 512, onRow(fitted(512, "greetings to", Font::serifItalic, 110), 100));
     add(out, "swirl.jpg", nightSwirl());
     // The titles of the seed head, the dome and the grove: cream letters in a plum edge, cut in
-    // by their masks, large enough to read at 640x480, set low in their tiles to stand in the
-    // frame's lower right, clear of the scenes' subjects in the middle.
-    maskedText(out, "seed.jpg", "seedmask.jpg", 512, onRow(fitted(512, "the seed", Font::serifItalic, 130), 172));
-    maskedText(out, "dome.jpg", "domemask.jpg", 512, onRow(fitted(512, "a dome of mist", Font::serifItalic, 130), 172));
-    maskedText(out, "grove.jpg", "grovemask.jpg", 512, onRow(fitted(512, "starlit grove", Font::serifItalic, 130), 172));
+    // by their masks, all at one size, large enough to read at 640x480. Set low in their tiles
+    // and flush with their right end, they stand in the frame's lower right, one under another
+    // of the scenes' subjects in the middle, and end where the frame's margin does.
+    const char* const cornerTitles[][3] = {{"the seed", "seed.jpg", "seedmask.jpg"},
+                                           {"a dome of mist", "dome.jpg", "domemask.jpg"},
+                                           {"starlit grove", "grove.jpg", "grovemask.jpg"}};
+    int cornerSize = 130;
+    for (const auto& c : cornerTitles) cornerSize = std::min(cornerSize, fitLines(512, {c[0]}, Font::serifItalic, 130));
+    for (const auto& c : cornerTitles) {
+        const TextSpec t{{c[0]}, Font::serifItalic, cornerSize, 184};
+        const int edge = std::max(3, cornerSize / 14);
+        maskedLetters(out, c[1], c[2], alignRight(setText(512, t), 511 - 6 - edge), edge);
+    }
     // The greetings all at one size: two lines each, the size the longest line allows, light
     // letters in a warm glow added over the night, dim enough not to burn white over the knot.
     const char* const greetings[] = {"all demo|makers", "everyone who still|writes their own tools",

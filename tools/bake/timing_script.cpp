@@ -177,7 +177,7 @@ struct CornerTitle {
     int picture, scene;
     double size;
 };
-constexpr CornerTitle cornerTitles[] = {{24, 8, 0.12}, {25, 10, 0.13}, {26, 15, 0.13}};
+constexpr CornerTitle cornerTitles[] = {{24, 8, 0.15}, {25, 10, 0.15}, {26, 15, 0.15}};
 double cornerX(double size) { return 0.49 - 3 * size; }
 double cornerY(double size) { return -0.37 + size; }
 

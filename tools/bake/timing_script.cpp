@@ -184,6 +184,12 @@ double cornerY(double size) { return -0.37 + size; }
 // The greetings' header (two tiles at headerSize), its tiles' left and upper edges on the margin.
 constexpr double headerSize = 0.12, headerX = -0.49 + headerSize, headerY = 0.37 - headerSize;
 
+// The greetings (four tiles) at greetingSize, coming on at greetingComes and going at
+// greetingGoes. A picture grows from its first tile's centre, so one that keeps its middle moves
+// by three times its growth; picmovex moves it left by its offset.
+constexpr double greetingSize = 0.1, greetingComes = 0.088, greetingGoes = 0.108;
+double greetingShift(double size) { return 3 * (size - greetingSize); }
+
 // Where the knot turns on the screen (616, 340 of a 1024 x 768 frame), the centre the swirl turns
 // about, and the swirl's size: its tile covers the frame from there (a veil, no title).
 constexpr double knotX = (616.0 / 1024 - 0.5) * 2 * 0.5523, knotY = (0.5 - 340.0 / 768) * 2 * 0.4142, swirlSize = 0.85;
@@ -258,7 +264,7 @@ std::string scriptText()
     t.line("+picpos 8 : -0.1 / -0.22");
     t.line("+picpos 9 : -0.3 / 0.25");
     t.line("+picpos 10 : %g / %g", headerX, headerY);
-    for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.3 / -0.27", g);
+    for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.3 / -0.262", g); // room below to drift larger
     t.line("+picpos 16 : 0 / 0");
     t.line("+picpos 17 : 0 / 0");
     t.line("+picpos 18 : 0 / 0");
@@ -421,9 +427,10 @@ std::string scriptText()
     // The header grows in on the first beat and shrinks away as the last greeting fades.
     const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
     zoomTitle(t, 10, headerSize, at.start + beatSeconds, at.start + lastGreetingEnd - beatSeconds);
-    // The swirl fades in over the first bar and out over the last, and turns faster each phrase.
+    // The swirl fades in over the first beat and out over the last, and turns faster each
+    // phrase.
     t.line("picsize 23 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, swirlSize, swirlSize);
-    fade(t, 23, 1, at.start, at.length, barSeconds, barSeconds);
+    fade(t, 23, 1, at.start, at.length, beatSeconds, beatSeconds);
     double turned = 0;
     for (size_t phrase = 0; phrase < std::size(swirlSpeeds); ++phrase) {
         const double from = at.start + phraseSeconds * double(phrase);
@@ -434,13 +441,21 @@ std::string scriptText()
         turned = to;
     }
     t.display(23, at.start, at.length);
-    // Each greeting fades in over the beat it comes on and out over its last beat, at one size
-    // and place: sharp letters that grew or slid would shimmer as they went.
+    // Each greeting fades in over the beat it comes on, settling from a little smaller into its
+    // size, and out over its last beat, drifting a little larger, as if passing the viewer; it
+    // grows and shrinks about its middle, and only while it is faint, so its sharp letters rest
+    // while they read. Holds of the size and the place cover the whole display under the ramps.
     for (int g = 0; g < 5; ++g) {
-        const double start = at.start + 3 * barSeconds * g;
-        t.line("picsize %d : %g : %g / 0.1 - 0.1", 11 + g, start - 0.1, greetingLength + 0.2);
-        fade(t, 11 + g, 1, start, greetingLength, beatSeconds, beatSeconds);
-        t.display(11 + g, start, greetingLength);
+        const int p = 11 + g;
+        const double start = at.start + 3 * barSeconds * g, leave = start + greetingLength - beatSeconds;
+        t.line("picsize %d : %g : %g / %g - %g", p, start - 0.1, greetingLength + 0.2, greetingSize, greetingSize);
+        t.line("picmovex %d : %g : %g / 0 - 0", p, start - 0.1, greetingLength + 0.2);
+        t.line("picsize %d : %g : %g / %g - %g", p, start, beatSeconds, greetingComes, greetingSize);
+        t.line("picmovex %d : %g : %g / %g - 0", p, start, beatSeconds, greetingShift(greetingComes));
+        t.line("picsize %d : %g : %g / %g - %g", p, leave, beatSeconds, greetingSize, greetingGoes);
+        t.line("picmovex %d : %g : %g / 0 - %g", p, leave, beatSeconds, greetingShift(greetingGoes));
+        fade(t, p, 1, start, greetingLength, beatSeconds, beatSeconds);
+        t.display(p, start, greetingLength);
     }
     t.line("dotsize %g : %g / %g - %g", at.start, at.length, dotBase, dotBase); // before the first swell
     for (double kick : kickTimes())

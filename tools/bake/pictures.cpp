@@ -925,8 +925,10 @@ Canvas nightSwirl()
         const float phase = (float(swirlArms) * a + 5.0f * r + 1.5f * fbm(u, v, 2, 2, 251)) / (2 * pi);
         const float arm = smooth(-0.1f, 1.1f, std::fabs(2 * (phase - std::floor(phase)) - 1));
         const float reach = smooth(swirlHole, swirlHole + 0.3f, r) * smooth(0.98f, 0.8f, r);
-        const Rgb tint = mix(lilac, rose, smooth(0.4f, 0.9f, r));
-        return tint * (0.4f * arm * reach);
+        // Violet to a deep rose, little green in either: the greetings' letters add over it, and
+        // stay short of white.
+        const Rgb tint = mix(hex(0xA040D8), hex(0xD04898), smooth(0.4f, 0.9f, r));
+        return tint * (0.55f * arm * reach);
     });
     return c;
 }
@@ -1012,7 +1014,7 @@ void timingPictures(Pictures& out)
         maskedLetters(out, c[1], c[2], alignRight(setText(512, t), 511 - 6 - edge), edge);
     }
     // The greetings all at one size: two lines each, the size the longest line allows, light
-    // letters in a warm glow added over the night, dim enough not to burn white over the knot.
+    // letters in a warm glow added over the night and its swirl, dim enough not to burn white.
     const char* const greetings[] = {"all demo|makers", "everyone who still|writes their own tools",
                                      "every party,|big and small", "the keepers of|old machines",
                                      "and you,|in the audience"};
@@ -1021,7 +1023,7 @@ void timingPictures(Pictures& out)
     for (int i = 0; i < 5; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "greet%d.jpg", i + 1);
-        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.52f, 0.3f));
+        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.5f, 0.3f));
     }
 }
 

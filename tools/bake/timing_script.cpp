@@ -421,14 +421,14 @@ std::string scriptText()
            at.start + at.length);
     t.line("#      greeting after another fades in and out, every three bars, all at one size;");
     t.line("#      the glow cloud of the knot pulses on every kick; the night covers the canopy");
-    t.line("#      but for a soft round window on the knot, so the greetings do not replay the canopy");
+    t.line("#      but for a soft round window on the knot, so the greetings do not replay the canopy;");
+    t.line("#      a swirl of mist turns about the knot over the night, faster each 8 s phrase");
     t.line("picsize 19 : %g : %g / 0.8 - 0.8", at.start - 0.1, at.length + 0.2);
     t.display(19, at.start, at.length);
-    // The header grows in on the first beat and shrinks away as the last greeting fades.
-    const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
-    zoomTitle(t, 10, headerSize, at.start + beatSeconds, at.start + lastGreetingEnd - beatSeconds);
     // The swirl fades in over the first beat and out over the last, and turns faster each
-    // phrase.
+    // phrase. The show draws the pictures in the order of their display lines: the swirl's come
+    // after the night's and before the header's and the greetings', so it lies on the night and
+    // under their letters.
     t.line("picsize 23 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, swirlSize, swirlSize);
     fade(t, 23, 1, at.start, at.length, beatSeconds, beatSeconds);
     double turned = 0;
@@ -441,6 +441,9 @@ std::string scriptText()
         turned = to;
     }
     t.display(23, at.start, at.length);
+    // The header grows in on the first beat and shrinks away as the last greeting fades.
+    const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
+    zoomTitle(t, 10, headerSize, at.start + beatSeconds, at.start + lastGreetingEnd - beatSeconds);
     // Each greeting fades in over the beat it comes on, settling from a little smaller into its
     // size, and out over its last beat, drifting a little larger, as if passing the viewer; it
     // grows and shrinks about its middle, and only while it is faint, so its sharp letters rest

@@ -196,7 +196,7 @@ constexpr double knotX = (616.0 / 1024 - 0.5) * 2 * 0.5523, knotY = (0.5 - 340.0
 
 // The swirl's turn in each 8 s phrase of the greetings, in degrees a second: faster each phrase,
 // the night winding up with the music to the last greeting.
-constexpr double swirlSpeeds[] = {20, 28, 34, 40};
+constexpr double swirlSpeeds[] = {25, 29, 34, 40};
 
 std::string scriptText()
 {

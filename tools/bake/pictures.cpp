@@ -127,7 +127,7 @@ Canvas shell()
         float b = 0.5f + 0.5f * std::cos((8 * u - 2 * v) * 2 * pi);
         float petal = smooth(0.0f, 0.45f, a * b);
         float n = fbm(u, v, 2, 2, 41);
-        Rgb gap = mix(hex(0x2E3E96), hex(0x42368E), n);
+        Rgb gap = mix(hex(0x4050A8), hex(0x5448A0), n);
         Rgb body = mix(mix(hex(0xFF8A3C), hex(0xFFBC50), n), cream, smooth(0.4f, 1.0f, petal) * 0.55f);
         return mix(gap, body, petal);
     });

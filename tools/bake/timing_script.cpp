@@ -163,6 +163,11 @@ void kickPulses(Script& t)
 // leaves the frame covered from the first frame to the last.
 constexpr double seedLightSize = 0.5, seedLightTravel = 2.5, seedLightLeft = -2.75;
 
+// The opening's shafts of dusk light: four tiles, duskShaftsSize either way of each centre; over
+// the opening they travel duskShaftsTravel to the right, which leaves the frame covered from
+// its first frame to its last.
+constexpr double duskShaftsSize = 0.7, duskShaftsTravel = 4.3, duskShaftsLeft = 0.6 - 7 * duskShaftsSize;
+
 std::string scriptText()
 {
     Script t;
@@ -209,6 +214,8 @@ std::string scriptText()
     t.line("+createobject 21 : daybreak.jpg - 0");
     t.line("# 22: the light the opening's logo dissolves into, added over the whole frame");
     t.line("+createobject 22 : logoglow.jpg - 2");
+    t.line("# 23: shafts of dusk light drifting over the opening, added over the whole frame");
+    t.line("+createobject 23 : duskshafts.jpg - 2");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -231,6 +238,7 @@ std::string scriptText()
     t.line("+picpos 20 : %g / 0", seedLightLeft);
     t.line("+picpos 21 : 0 / 0");
     t.line("+picpos 22 : 0 / 0");
+    t.line("+picpos 23 : %g / 0", duskShaftsLeft);
     t.blank();
     kickPulses(t);
 
@@ -259,6 +267,13 @@ std::string scriptText()
     t.line("picalpha 22 : %g : %g / 1 - 1", flare - 0.1, logoGone - flare + 0.1);
     t.line("picalpha 22 : %g : %g / 1 - 0", logoGone, beatSeconds);
     t.display(22, flare, logoGone - flare + beatSeconds);
+    // The dusk's shafts slide right the whole opening; they come up once the dark has cleared
+    // and are gone before the cut, so neither the fade from black nor the cut carries them.
+    const double shaftsUntil = at.start + at.length - beatSeconds;
+    t.line("picsize 23 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, duskShaftsSize, duskShaftsSize);
+    t.line("picmovex 23 : %g : %g / 0 - %g", at.start, at.length, -duskShaftsTravel);
+    fade(t, 23, 1, at.start + 1.5, shaftsUntil - at.start - 1.5, 2.5, 2.5);
+    t.display(23, at.start + 1.5, shaftsUntil - at.start - 1.5);
     t.blank();
 
     at = sceneSpan(1);

@@ -192,14 +192,17 @@ Canvas orchard()
             return mix(leaf, amber, stripe * 0.85f) * shade;
         }
         float h = (v - 0.75f) / 0.25f; // 0 zenith, 1 ground
-        float n = fbm(u, h, 2, 2, 72);
-        float ray = 0.5f + 0.5f * std::sin((u * 20 + n * 1.0f) * 2 * pi);
-        float rows = 0.5f + 0.5f * std::sin((u * 24 + n * 1.0f + h * 2) * 2 * pi);
-        Rgb sky = mix(hex(0x5A3C6A), hex(0xA8788E), smooth(0.0f, 0.4f, h));
+        // Round the dome, which addresses u from 0.1 to 0.9: everything repeats a whole number
+        // of times round it, so its seam, a curve across the frame, does not show.
+        float x = (u - 0.1f) / 0.8f;
+        float n = fbm(x, h, 2, 2, 72);
+        float ray = 0.5f + 0.5f * std::sin((x * 16 + n * 1.0f) * 2 * pi);
+        float rows = 0.5f + 0.5f * std::sin((x * 16 + n * 1.6f + h * 2) * 2 * pi);
+        Rgb sky = mix(hex(0x523462), hex(0xA07088), smooth(0.0f, 0.4f, h));
         sky = mix(sky, peach * 0.9f, smooth(0.22f, 0.45f, h) * smooth(0.62f, 0.5f, h));
         sky = mix(sky, hex(0x4A2E58), (1 - ray) * 0.6f * smooth(0.05f, 0.35f, h));
         // Ground: rows of dark trees against the mist lying between them.
-        Rgb ground = mix(hex(0x2A3A30), hex(0x8A9484), (1 - rows) * 0.9f * smooth(0.98f, 0.62f, h));
+        Rgb ground = mix(hex(0x2E4034), hex(0x84907E), (1 - rows) * 0.85f * smooth(0.98f, 0.62f, h));
         return mix(sky, ground, smooth(0.52f, 0.6f, h));
     });
     return c;
@@ -943,7 +946,7 @@ Canvas duskShafts()
         }
         const float ends = smooth(0.0f, 0.02f, u) * smooth(1.0f, 0.98f, u);
         const float fall = 0.6f + 0.4f * smooth(1.0f, 0.15f, v); // brighter towards the top
-        return hex(0xE89048) * (0.45f * std::min(light, 1.4f) * ends * fall);
+        return hex(0xE89048) * (0.4f * std::min(light, 1.4f) * ends * fall);
     });
     return c;
 }

@@ -268,12 +268,13 @@ std::string scriptText()
     t.line("picalpha 22 : %g : %g / 1 - 0", logoGone, beatSeconds);
     t.display(22, flare, logoGone - flare + beatSeconds);
     // The dusk's shafts slide right the whole opening; they come up once the dark has cleared
-    // and are gone before the cut, so neither the fade from black nor the cut carries them.
-    const double shaftsUntil = at.start + at.length - beatSeconds;
+    // and die away into the cut, so neither the fade from black nor the cut carries them, and
+    // the walk's held frames keep moving to the end.
+    const double shaftsFrom = at.start + 1.5;
     t.line("picsize 23 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, duskShaftsSize, duskShaftsSize);
     t.line("picmovex 23 : %g : %g / 0 - %g", at.start, at.length, -duskShaftsTravel);
-    fade(t, 23, 1, at.start + 1.5, shaftsUntil - at.start - 1.5, 2.5, 2.5);
-    t.display(23, at.start + 1.5, shaftsUntil - at.start - 1.5);
+    fade(t, 23, 1, shaftsFrom, at.start + at.length - shaftsFrom, 2.5, 2);
+    t.display(23, shaftsFrom, at.start + at.length - shaftsFrom);
     t.blank();
 
     at = sceneSpan(1);

@@ -946,7 +946,7 @@ Canvas duskShafts()
         }
         const float ends = smooth(0.0f, 0.02f, u) * smooth(1.0f, 0.98f, u);
         const float fall = 0.6f + 0.4f * smooth(1.0f, 0.15f, v); // brighter towards the top
-        return hex(0xE89048) * (0.4f * std::min(light, 1.4f) * ends * fall);
+        return hex(0xE89048) * (0.55f * std::min(light, 1.4f) * ends * fall);
     });
     return c;
 }

@@ -200,7 +200,7 @@ Canvas orchard()
         float rows = 0.5f + 0.5f * std::sin((x * 16 + n * 1.6f + h * 2) * 2 * pi);
         Rgb sky = mix(hex(0x523462), hex(0xA07088), smooth(0.0f, 0.4f, h));
         sky = mix(sky, peach * 0.9f, smooth(0.22f, 0.45f, h) * smooth(0.62f, 0.5f, h));
-        sky = mix(sky, hex(0x4A2E58), (1 - ray) * 0.6f * smooth(0.05f, 0.35f, h));
+        sky = mix(sky, hex(0x4A2E58), (1 - ray) * 0.56f * smooth(0.05f, 0.35f, h));
         // Ground: rows of dark trees against the mist lying between them.
         Rgb ground = mix(hex(0x2E4034), hex(0x84907E), (1 - rows) * 0.85f * smooth(0.98f, 0.62f, h));
         return mix(sky, ground, smooth(0.52f, 0.6f, h));
@@ -946,7 +946,7 @@ Canvas duskShafts()
         }
         const float ends = smooth(0.0f, 0.02f, u) * smooth(1.0f, 0.98f, u);
         const float fall = 0.6f + 0.4f * smooth(1.0f, 0.15f, v); // brighter towards the top
-        return hex(0xE89048) * (0.55f * std::min(light, 1.4f) * ends * fall);
+        return hex(0xE89048) * (0.5f * std::min(light, 1.4f) * ends * fall);
     });
     return c;
 }

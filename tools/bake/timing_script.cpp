@@ -170,6 +170,11 @@ void kickPulses(Script& t)
 // leaves the frame covered from the first frame to the last.
 constexpr double seedLightSize = 0.5, seedLightTravel = 2.5, seedLightLeft = -2.75;
 
+// The opening's shafts of dusk light: four tiles, duskShaftsSize either way of each centre; over
+// the opening they travel duskShaftsTravel to the right, which leaves the frame covered from
+// its first frame to its last.
+constexpr double duskShaftsSize = 0.7, duskShaftsTravel = 4.3, duskShaftsLeft = 0.6 - 7 * duskShaftsSize;
+
 // The titles of the seed head, the dome and the grove (two tiles each) stand at the lower right,
 // clear of the subject each scene keeps in the middle: the right edge of their tiles and the
 // lower one on the frame's margin (|x| <= 0.497, |y| <= 0.373), a little inside it.
@@ -250,6 +255,8 @@ std::string scriptText()
     t.line("+createmaskedobject 24 : seedmask.jpg / seed.jpg");
     t.line("+createmaskedobject 25 : domemask.jpg / dome.jpg");
     t.line("+createmaskedobject 26 : grovemask.jpg / grove.jpg");
+    t.line("# 27: shafts of dusk light drifting over the opening, added over the whole frame");
+    t.line("+createobject 27 : duskshafts.jpg - 2");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -274,6 +281,7 @@ std::string scriptText()
     t.line("+picpos 22 : 0 / 0");
     t.line("+picpos 23 : %g / %g", knotX, knotY);
     for (const CornerTitle& c : cornerTitles) t.line("+picpos %d : %g / %g", c.picture, cornerX(c.size), cornerY(c.size));
+    t.line("+picpos 27 : %g / 0", duskShaftsLeft);
     t.blank();
     kickPulses(t);
 
@@ -302,6 +310,14 @@ std::string scriptText()
     t.line("picalpha 22 : %g : %g / 1 - 1", flare - 0.1, logoGone - flare + 0.1);
     t.line("picalpha 22 : %g : %g / 1 - 0", logoGone, beatSeconds);
     t.display(22, flare, logoGone - flare + beatSeconds);
+    // The dusk's shafts slide right the whole opening; they come up once the dark has cleared
+    // and die away into the cut, so neither the fade from black nor the cut carries them, and
+    // the walk's held frames keep moving to the end.
+    const double shaftsFrom = at.start + 1.5;
+    t.line("picsize 27 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, duskShaftsSize, duskShaftsSize);
+    t.line("picmovex 27 : %g : %g / 0 - %g", at.start, at.length, -duskShaftsTravel);
+    fade(t, 27, 1, shaftsFrom, at.start + at.length - shaftsFrom, 2.5, 2);
+    t.display(27, shaftsFrom, at.start + at.length - shaftsFrom);
     t.blank();
 
     at = sceneSpan(1);

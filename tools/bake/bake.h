@@ -43,6 +43,9 @@ struct ShowSection {
 const std::vector<ShowSection>& showSections();
 inline constexpr float showLength = 242.0f; // soundtrack length in seconds
 inline constexpr double barSeconds = 2.0;   // 120 BPM, four beats a bar
+// The picsize two full-frame pictures are laid out for, so the pictures and the timing script
+// that shows them agree: the opening's logo light and the greetings' night.
+inline constexpr float logoGlowSize = 0.8f, nightSize = 0.8f;
 // The section that shows scene `scene` (its first, should it come twice); null when none does.
 const ShowSection* sectionOfScene(int scene);
 // Where a section ends: the next section's start, or the end of the soundtrack.

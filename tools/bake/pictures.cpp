@@ -852,7 +852,6 @@ std::pair<float, float> framePixel(float size, float u, float v)
 // The logo's light, added over the whole frame where the opening's logo stands, shown centred at
 // logoGlowSize: as the show takes the logo away, its letters flare in this glow, which fades out
 // over a beat, so the logo dissolves into light instead of vanishing in one frame.
-constexpr float logoGlowSize = 0.8f;
 Canvas logoGlow()
 {
     const Mask word = logoWord();
@@ -876,7 +875,6 @@ Canvas logoGlow()
 // and the window's edge never move. It is shown at nightSize (one tile, centred), so only the
 // middle of the canvas is on screen; the shapes are laid out in screen pixels of a 1024 × 768
 // frame and mapped back to the canvas.
-constexpr float nightSize = 0.8f;                             // picsize of picture 19
 constexpr float nightWindowX = 616, nightWindowY = 340;       // where the knot turns on screen
 constexpr float nightWindowInner = 220, nightWindowOuter = 400; // open inside, closed outside
 void nightFrame(Pictures& out)

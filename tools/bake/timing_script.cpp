@@ -306,7 +306,8 @@ std::string scriptText()
     // its letters flare there in their light, which fades out over a beat. The light comes a frame
     // at 60 fps before the logo goes, so no frame shows neither.
     const double logoGone = openingLogoEnd, flare = logoGone - 0.02;
-    t.line("picsize 22 : %g : %g / 0.8 - 0.8", flare - 0.1, logoGone - flare + beatSeconds + 0.2);
+    t.line("picsize 22 : %g : %g / %g - %g", flare - 0.1, logoGone - flare + beatSeconds + 0.2, logoGlowSize,
+           logoGlowSize);
     t.line("picalpha 22 : %g : %g / 1 - 1", flare - 0.1, logoGone - flare + 0.1);
     t.line("picalpha 22 : %g : %g / 1 - 0", logoGone, beatSeconds);
     t.display(22, flare, logoGone - flare + beatSeconds);
@@ -439,7 +440,7 @@ std::string scriptText()
     t.line("#      the glow cloud of the knot pulses on every kick; the night covers the canopy");
     t.line("#      but for a soft round window on the knot, so the greetings do not replay the canopy;");
     t.line("#      a swirl of mist turns about the knot over the night, faster each 8 s phrase");
-    t.line("picsize 19 : %g : %g / 0.8 - 0.8", at.start - 0.1, at.length + 0.2);
+    t.line("picsize 19 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, nightSize, nightSize);
     t.display(19, at.start, at.length);
     // The swirl fades in over the first beat and out over the last, and turns faster each
     // phrase. The show draws the pictures in the order of their display lines: the swirl's come

@@ -104,15 +104,15 @@ TubeColours operator*(const TubeColours& a, float s)
 // colour held from its band to the next and blended smoothly into it over the bands between:
 // amber over green where the flight starts and hops at the end; warming to peach and sage as
 // the eye drifts in; lilac over violet, a dusk as light as the peach, where it creeps (128-132
-// s); gold over ember red where it races hardest (138-139.5 s), and back to amber and green by
+// s), no brighter than the amber where the eye is sent back to the start; gold over ember red where it races hardest (138-139.5 s), and back to amber and green by
 // band 17, where it stands before the hop. The colours hold over bands 4.3-9.8, where the jumps
 // at 134.289 and 134.8 s land the eye two bands on. Where the others land it (bands 10.5-11.5
 // at 128.06 s, 14-15 at 137.55 s) crest and hollow stand closer, so the jump changes little.
 TubeColours tubeStretchAt(float band)
 {
     const TubeColours orchard{hex(0xC88A40), hex(0xD69C4C), hex(0x3E7A48), hex(0x4C8650), hex(0x123020), 1};
-    const TubeColours blossom{hex(0xE89A70), hex(0xF0AA80), hex(0x6A8A50), hex(0x789658), hex(0x2E1C18), 1};
-    const TubeColours dusk{hex(0xC0A8D8), hex(0xCCB0DC), hex(0x6A5A98), hex(0x7462A0), hex(0x1A1230), 1};
+    const TubeColours blossom{hex(0xE0946C), hex(0xE8A078), hex(0x5E7E48), hex(0x6A8850), hex(0x2E1C18), 1};
+    const TubeColours dusk{hex(0xB098CC), hex(0xBCA2D2), hex(0x5E508E), hex(0x685896), hex(0x1A1230), 1};
     const TubeColours ember{hex(0xF0B048), hex(0xF6C058), hex(0xA8402A), hex(0xB44C30), hex(0x341006), 1};
     struct Stop {
         float band;
@@ -173,6 +173,25 @@ Canvas tunnelTexture()
         return mix(out, at.seam, seam * seam * seam * 0.92f);
     });
     return lowPassTiled(c, 2); // rounds the triangle's turns over a thirtieth of the band
+}
+
+// Light turning over the tunnel, added over the whole frame (the tile reaches past the frame's
+// corners): broad soft arms round the misty hole, none in the middle, where they would turn
+// too slowly for 8-bit steps, and none at the tile's edge. `arms` of them, wound by `twist`
+// turns from the middle to the edge (0: straight rays), in `colour` at their brightest.
+// Nothing in them is finer than an arm, so as the picture turns every pixel brightens and
+// darkens smoothly by several levels a frame.
+Canvas tunnelLight(int arms, float twist, Rgb colour)
+{
+    Canvas c(256, 256);
+    paint(c, [=](float u, float v, Rgb) {
+        const float x = 2 * u - 1, y = 2 * v - 1, r = std::sqrt(x * x + y * y);
+        const float a = std::atan2(y, x);
+        const float arm = 0.5f + 0.5f * std::cos(float(arms) * a + twist * 2 * pi * r);
+        const float reach = smooth(0.06f, 0.4f, r) * smooth(1.0f, 0.82f, r);
+        return colour * (arm * arm * reach);
+    });
+    return c;
 }
 
 // The bloom's petals (scene 6): u runs round the corolla, v from its rim to its heart, and both
@@ -1035,6 +1054,10 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "leaves.jpg", leaves());
     add(out, "bark.jpg", bark());
     add(out, "tunnel.jpg", tunnelTexture());
+    // The tunnel's lights: golden rays that gather while the eye stands (139.7-142.7 s), and a
+    // rose whirl that turns over the hop to the end.
+    add(out, "tunnelrays.jpg", tunnelLight(6, 0, hex(0xFFA838) * 0.9f));
+    add(out, "tunnelwhirl.jpg", tunnelLight(5, 1.2f, hex(0xE8609C) * 0.85f));
     add(out, "shell.jpg", lowPassTiled(shell(), 2)); // the bloom's shells, seen small and edge-on
     add(out, "sky.jpg", sky());
     add(out, "blossom.jpg", blossom());

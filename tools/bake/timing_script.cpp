@@ -158,6 +158,30 @@ void kickPulses(Script& t)
     t.blank();
 }
 
+// The tunnel's lights over its second half. While the eye stands between the third race and
+// the hop (the music's riser), golden rays gather over the standing tube, turning faster and
+// faster, and turn on into the drop; from the drop a rose whirl turns over the hop to the end,
+// slowly, as the eye flies the same stretch again and again. Both are veils over the whole frame
+// (the tile reaches past its corners), their arms far broader than they move in a frame.
+constexpr double tunnelLightSize = 0.75;
+void tunnelLights(Script& t, const std::vector<Span>& races, double sceneEnd)
+{
+    const double stand = races[2].to, drop = races[3].from, fall = 0.6;
+    t.line("# the rays gather while the eye stands (%g-%g) and fade out after the drop", stand, drop);
+    t.line("picsize 23 : %g : %g / %g - %g", stand - 0.1, drop + fall - stand + 0.2, tunnelLightSize, tunnelLightSize);
+    t.line("picrota 23 : %g : %g / 0 - 40", stand, 2.0);
+    t.line("picrota 23 : %g : %g / 40 - 110", stand + 2.0, drop - stand - 2.0);
+    t.line("picrota 23 : %g : %g / 110 - 150", drop, fall);
+    fade(t, 23, 0.7, stand, drop + fall - stand, drop - stand, fall);
+    t.display(23, stand, drop + fall - stand);
+    const double whirl = sceneEnd - drop;
+    t.line("# the whirl turns over the hop (%g-%g)", drop, sceneEnd);
+    t.line("picsize 24 : %g : %g / %g - %g", drop - 0.1, whirl + 0.2, tunnelLightSize, tunnelLightSize);
+    t.line("picrota 24 : %g : %g / 0 - 270", drop, whirl);
+    fade(t, 24, 0.6, drop, whirl, 1.0, beatSeconds);
+    t.display(24, drop, whirl);
+}
+
 // The breakdown's shafts of light: four tiles side by side, each seedLightSize either way of its
 // centre, as high as the frame; over the scene they travel seedLightTravel to the right, which
 // leaves the frame covered from the first frame to the last.
@@ -209,6 +233,10 @@ std::string scriptText()
     t.line("+createobject 21 : daybreak.jpg - 0");
     t.line("# 22: the light the opening's logo dissolves into, added over the whole frame");
     t.line("+createobject 22 : logoglow.jpg - 2");
+    t.line("# 23, 24: the tunnel's lights, added over the whole frame: golden rays while the eye stands,");
+    t.line("#         a rose whirl over the hop");
+    t.line("+createobject 23 : tunnelrays.jpg - 2");
+    t.line("+createobject 24 : tunnelwhirl.jpg - 2");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -231,6 +259,8 @@ std::string scriptText()
     t.line("+picpos 20 : %g / 0", seedLightLeft);
     t.line("+picpos 21 : 0 / 0");
     t.line("+picpos 22 : 0 / 0");
+    t.line("+picpos 23 : 0 / 0");
+    t.line("+picpos 24 : 0 / 0");
     t.blank();
     kickPulses(t);
 
@@ -340,6 +370,7 @@ std::string scriptText()
         t.line("picwackel 8 : %g : %g / %g : %g", second, secondUntil - second + titleRamp, wordHop, wordHopDivisor);
         t.display(8, second, secondUntil - second + titleRamp);
     }
+    if (races.size() >= 4) tunnelLights(t, races, at.start + at.length);
     t.line("cameraschwingx %g : 8 / 0 - 1", at.start + 24);
     t.blank();
 

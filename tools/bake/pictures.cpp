@@ -105,14 +105,14 @@ TubeColours operator*(const TubeColours& a, float s)
 // amber over green where the flight starts and hops at the end; warming to peach and sage as
 // the eye drifts in; lilac over violet, a dusk as light as the peach, where it creeps (128-132
 // s), no brighter than the amber where the eye is sent back to the start; gold over ember red where it races hardest (138-139.5 s), and back to amber and green by
-// band 17, where it stands before the hop. The colours hold over bands 4.3-9.8, where the jumps
-// at 134.289 and 134.8 s land the eye two bands on. Where the others land it (bands 10.5-11.5
-// at 128.06 s, 14-15 at 137.55 s) crest and hollow stand closer, so the jump changes little.
+// band 17, where it stands before the hop. The colours hold over bands 4.3-9.5, where the jumps
+// at 134.289 and 134.8 s land the eye one and two bands on. Where the others land it (bands
+// 10.5-11.5 at 128.06 s, 13.5-15 at 137.55 s) crest and hollow stand closer, so the jump changes little.
 TubeColours tubeStretchAt(float band)
 {
     const TubeColours orchard{hex(0xC88A40), hex(0xD69C4C), hex(0x3E7A48), hex(0x4C8650), hex(0x123020), 1};
-    const TubeColours blossom{hex(0xE0946C), hex(0xE8A078), hex(0x5E7E48), hex(0x6A8850), hex(0x2E1C18), 1};
-    const TubeColours dusk{hex(0xB098CC), hex(0xBCA2D2), hex(0x5E508E), hex(0x685896), hex(0x1A1230), 1};
+    const TubeColours blossom{hex(0xE09458), hex(0xE8A060), hex(0x5E7E48), hex(0x6A8850), hex(0x2E1C18), 1};
+    const TubeColours dusk{hex(0xA06C98), hex(0xA8729C), hex(0x584878), hex(0x604E80), hex(0x1A1230), 1};
     const TubeColours ember{hex(0xF0B048), hex(0xF6C058), hex(0xA8402A), hex(0xB44C30), hex(0x341006), 1};
     struct Stop {
         float band;
@@ -121,16 +121,16 @@ TubeColours tubeStretchAt(float band)
     const Stop stops[] = {{0, orchard},
                           {2.8f, orchard},
                           {4.3f, blossom},
-                          {9.8f, blossom},
-                          {12.0f, dusk},
-                          {12.6f, dusk},
-                          {14.6f, ember * 0.6f + dusk * 0.4f},
-                          {15.4f, ember},
+                          {9.5f, blossom},
+                          {11.5f, dusk},
+                          {12.4f, dusk},
+                          {14.4f, ember * 0.6f + dusk * 0.4f},
+                          {15.2f, ember},
                           {16.0f, ember},
                           {17.2f, orchard},
                           {float(tunnelBandsPerTile), orchard}};
     // How far crest and hollow stand apart along the tube: closer where the jumps land.
-    const float landing = 1 - 0.25f * smooth(9.9f, 10.6f, band) * smooth(12.0f, 11.3f, band) -
+    const float landing = 1 - 0.35f * smooth(9.9f, 10.6f, band) * smooth(12.0f, 11.3f, band) -
                           0.6f * smooth(13.0f, 13.8f, band) * smooth(15.8f, 15.0f, band);
     TubeColours c = orchard;
     for (size_t i = 0; i + 1 < std::size(stops); ++i)

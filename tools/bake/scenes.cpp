@@ -154,15 +154,20 @@ constexpr int tunnelSegmentsBehind = 36;
 // 8-bit steps, so the stretch it drifts through has more. Almost the whole frame shows the wall
 // within a few radii of the eye, so the hop stays hidden but for a few pixels round the misty
 // centre.
-// The dense stretch is set so that the show's jumps land in phase: where a new speed window
-// starts, the show puts the eye at the start of the next segment at once, from 3.56 to vertex
-// 4 at 134.289 s and from 4.07 to vertex 5 at 134.8 s, and from 142.7 s from vertex 12.445 to
-// the hop. 2.16 bands a segment from vertex 3.2 to 6.2, back to one by 7.4, makes each of these
-// jumps skip a whole number of bands to within a twentieth, so the wall in view lands on the
-// light it showed.
-constexpr float denseBands = 2.16f;
+// The bands are set so that the show's jumps land in phase: where a new speed window starts,
+// the show puts the eye at the start of the next segment at once (from 3.56 to vertex 4 at
+// 134.289 s, from 4.07 to vertex 5 at 134.8 s), sends it back from vertex 7 to the first segment
+// at 132.06 s, and from 142.7 s from vertex 12.445 (where it stands from 139.7 s) to the hop.
+// 2.13 bands a segment from vertex 3.2 to 5.9, back to one by 7.1, and 1.15 from vertex 9 to
+// 11.6 make each of these jumps skip a whole number of bands to within a sixteenth, so the wall
+// in view lands on the light it showed. (The jump at 128.06 s, 0.6 of a segment, lands a fifth
+// of a band off.)
+constexpr float denseBands = 2.13f;
 constexpr float denseFrom = atVertex(2.6f), denseFull = atVertex(3.2f);
-constexpr float denseEnd = atVertex(6.22f), singleAgain = atVertex(7.42f);
+constexpr float denseEnd = atVertex(5.9f), singleAgain = atVertex(7.1f);
+constexpr float lateBands = 1.15f;
+constexpr float lateFrom = atVertex(8.4f), lateFull = atVertex(9.0f);
+constexpr float lateEnd = atVertex(11.6f), lateAgain = atVertex(12.2f);
 // In the hop the eye stands still for one frame in thirteen (where each segment begins); the
 // bands are set so that the wall a quarter of a band ahead, which fills most of the frame, turns
 // from falling to rising light just then, and the stop merges into a turn it makes anyway.
@@ -175,12 +180,13 @@ float smoothStepIntegral(float x, float from, float to)
     return width * (t * t * t - 0.5f * t * t * t * t) + std::max(0.0f, x - to);
 }
 
-// Bands from x = tunnelStart to x: one a segment, denseBands from denseFull to denseEnd,
-// blended smoothly on either side.
+// Bands from x = tunnelStart to x: one a segment, denseBands from denseFull to denseEnd and
+// lateBands from lateFull to lateEnd, blended smoothly on either side.
 float bandsAt(float x)
 {
-    const float extra = smoothStepIntegral(x, denseFrom, denseFull) - smoothStepIntegral(x, denseEnd, singleAgain);
-    return (x - tunnelStart + (denseBands - 1) * extra) / tunnelStep + hopPhase;
+    const float dense = smoothStepIntegral(x, denseFrom, denseFull) - smoothStepIntegral(x, denseEnd, singleAgain);
+    const float late = smoothStepIntegral(x, lateFrom, lateFull) - smoothStepIntegral(x, lateEnd, lateAgain);
+    return (x - tunnelStart + (denseBands - 1) * dense + (lateBands - 1) * late) / tunnelStep + hopPhase;
 }
 
 // Rings of the tube's mesh per eye-path segment, so that it bends smoothly where it winds.
@@ -190,10 +196,10 @@ constexpr int ringsPerSegment = 12;
 // while the bands stream round it. The tube is smooth, not ribbed in its shape: a rib standing
 // out of the wall would hide the wall behind it, and as the eye flew on every pixel inside its
 // rim would jump from the rib to the wall beyond, a hard ring strobing past with every rib.
-constexpr float tunnelRadius = 0.003f;
+constexpr float tunnelRadius = 0.0025f;
 
 // "tunnel.bla": a tube the eye flies along its centre line (scene 5). Everything past 0.1 units
-// is fog, so the wall stays within 0.003 of the eye and fills the frame but for a small
+// is fog, so the wall stays within 0.0025 of the eye and fills the frame but for a small
 // misty hole where the tube runs on. The texture runs once over tunnelBandsPerTile bands along
 // the tube (u), each band's crest at its edge, and tiles several times around it (v).
 AseScene tunnelScene()

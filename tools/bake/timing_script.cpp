@@ -169,15 +169,16 @@ void tunnelLights(Script& t, const std::vector<Span>& races, double sceneEnd)
     const double stand = races[2].to, drop = races[3].from, fall = 0.6;
     t.line("# the rays gather while the eye stands (%g-%g) and fade out after the drop", stand, drop);
     t.line("picsize 23 : %g : %g / %g - %g", stand - 0.1, drop + fall - stand + 0.2, tunnelLightSize, tunnelLightSize);
-    t.line("picrota 23 : %g : %g / 0 - 40", stand, 2.0);
-    t.line("picrota 23 : %g : %g / 40 - 110", stand + 2.0, drop - stand - 2.0);
-    t.line("picrota 23 : %g : %g / 110 - 150", drop, fall);
+    const double faster = beatBefore(stand + 2.0); // on a beat, as every ramp over a shown picture
+    t.line("picrota 23 : %g : %g / 0 - 25", stand, faster - stand);
+    t.line("picrota 23 : %g : %g / 25 - 70", faster, drop - faster);
+    t.line("picrota 23 : %g : %g / 70 - 95", drop, fall);
     fade(t, 23, 0.7, stand, drop + fall - stand, drop - stand, fall);
     t.display(23, stand, drop + fall - stand);
     const double whirl = sceneEnd - drop;
     t.line("# the whirl turns over the hop (%g-%g)", drop, sceneEnd);
     t.line("picsize 24 : %g : %g / %g - %g", drop - 0.1, whirl + 0.2, tunnelLightSize, tunnelLightSize);
-    t.line("picrota 24 : %g : %g / 0 - 270", drop, whirl);
+    t.line("picrota 24 : %g : %g / 0 - 540", drop, whirl);
     fade(t, 24, 0.6, drop, whirl, 1.0, beatSeconds);
     t.display(24, drop, whirl);
 }

@@ -103,24 +103,27 @@ TubeColours operator*(const TubeColours& a, float s)
 // The stretches of the tube by band (tunnel_bands.h says which the eye passes when), each
 // colour held from its band to the next and blended smoothly into it over the bands between:
 // amber over green where the flight starts and hops at the end; warming to peach and sage as
-// the eye drifts in; lilac over violet, a dusk as light as the peach, where it creeps (128-132
-// s), no brighter than the amber where the eye is sent back to the start; gold over ember red where it races hardest (138-139.5 s), and back to amber and green by
-// band 17, where it stands before the hop. The colours hold over bands 4.3-9.5, where the jumps
-// at 134.289 and 134.8 s land the eye one and two bands on. Where the others land it (bands
-// 10.5-11.5 at 128.06 s, 13.5-15 at 137.55 s) crest and hollow stand closer, so the jump changes little.
+// the eye drifts in; mauve over violet, a dusk, where it creeps (128-132 s), about as bright as
+// the amber where the eye is sent back to the start; gold over ember red where it races hardest
+// (138-139.5 s), and back to amber and green by band 17, where it stands before the hop. The
+// colours hold over bands 4.6-9.5, where the jumps at 134.289 and 134.8 s land the eye one and
+// two bands on. Where the others land it (bands 10.5-11.5 at 128.06 s, 13.5-15 at 137.55 s)
+// crest and hollow stand closer, so the jump changes little. Every colour is low in one channel
+// (blue, or green in the dusk): near the misty hole the fog and the stars born there lift the
+// wall towards white, and a wall light in all three channels would turn it pure white.
 TubeColours tubeStretchAt(float band)
 {
-    const TubeColours orchard{hex(0xC88A40), hex(0xD69C4C), hex(0x3E7A48), hex(0x4C8650), hex(0x123020), 1};
-    const TubeColours blossom{hex(0xE09458), hex(0xE8A060), hex(0x5E7E48), hex(0x6A8850), hex(0x2E1C18), 1};
-    const TubeColours dusk{hex(0xA06C98), hex(0xA8729C), hex(0x584878), hex(0x604E80), hex(0x1A1230), 1};
+    const TubeColours orchard{hex(0xC88A40), hex(0xD69C4C), hex(0x3E8A48), hex(0x4C9450), hex(0x123020), 1};
+    const TubeColours blossom{hex(0xE0904C), hex(0xE89C54), hex(0x5E7E48), hex(0x6A8850), hex(0x2E1C18), 1};
+    const TubeColours dusk{hex(0xA06C98), hex(0xA8729C), hex(0x6C5A8C), hex(0x745E94), hex(0x1A1230), 1};
     const TubeColours ember{hex(0xF0B048), hex(0xF6C058), hex(0xA8402A), hex(0xB44C30), hex(0x341006), 1};
     struct Stop {
         float band;
         TubeColours colours;
     };
     const Stop stops[] = {{0, orchard},
-                          {2.8f, orchard},
-                          {4.3f, blossom},
+                          {3.2f, orchard},
+                          {4.6f, blossom},
                           {9.5f, blossom},
                           {11.5f, dusk},
                           {12.4f, dusk},

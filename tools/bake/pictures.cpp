@@ -116,7 +116,7 @@ TubeColours tubeStretchAt(float band)
     const TubeColours orchard{hex(0xC88A40), hex(0xD69C4C), hex(0x3E8A48), hex(0x4C9450), hex(0x123020), 1};
     const TubeColours blossom{hex(0xE0904C), hex(0xE89C54), hex(0x5E7E48), hex(0x6A8850), hex(0x2E1C18), 1};
     const TubeColours dusk{hex(0xA06C98), hex(0xA8729C), hex(0x6C5A8C), hex(0x745E94), hex(0x1A1230), 1};
-    const TubeColours ember{hex(0xF0B048), hex(0xF6C058), hex(0xA8402A), hex(0xB44C30), hex(0x341006), 1};
+    const TubeColours ember{hex(0xF0B048), hex(0xF6C058), hex(0xC05C30), hex(0xC86434), hex(0x341006), 1};
     struct Stop {
         float band;
         TubeColours colours;

@@ -256,12 +256,14 @@ Canvas blossom()
 
 // The opening's atlas. Top three quarters: the lying torus, leafy green with broad amber bands,
 // the same at its top and bottom edge (the tube's seam). Bottom quarter: the sky dome, from the
-// misty ground (bottom rows) over a peach horizon to the dusky plum zenith, with soft shafts of
-// light in the sky and rows of trees in the mist. The eye's orbit sweeps the whole view sideways
-// a few pixels a frame: nothing here is finer than a few texels, so what sweeps past changes
-// smoothly, and the shafts and rows give the sky and the ground enough slope that they change
-// by several levels a frame instead of creeping by single levels. The atlas is not blurred: it
-// is seen magnified many times, and blurring it only flattens those slopes.
+// misty ground (bottom rows) over a wide peach horizon to the dusky plum zenith, with narrow soft
+// shafts of light in the sky and rows of trees in the mist. The eye's orbit sweeps the whole view
+// sideways a few pixels a frame: the shafts are narrow enough (a slope of a few levels a pixel)
+// that what sweeps past changes by several levels a frame instead of creeping by single levels,
+// and nothing is finer than a few texels. The horizon, which lies behind the tori, is light and
+// warm and the shafts' shade a mid plum, so the tori's outlines stand against tones near their
+// own, with no dark stair-stepped rim. The atlas is not blurred: it is seen magnified many
+// times, and blurring it only flattens those slopes.
 Canvas orchard()
 {
     Canvas c(256, 256);
@@ -275,27 +277,32 @@ Canvas orchard()
             return mix(leaf, amber, stripe * 0.85f) * shade;
         }
         float h = (v - 0.75f) / 0.25f; // 0 zenith, 1 ground
-        float n = fbm(u, h, 2, 2, 72);
-        float ray = 0.5f + 0.5f * std::sin((u * 10 + n * 1.0f) * 2 * pi);
-        float rows = 0.5f + 0.5f * std::sin((u * 12 + n * 1.0f + h * 2) * 2 * pi);
-        Rgb sky = mix(hex(0x5A3C6A), hex(0x9A6A8A), smooth(0.0f, 0.45f, h));
-        sky = mix(sky, peach * 0.9f, smooth(0.3f, 0.5f, h) * smooth(0.62f, 0.5f, h));
-        sky = mix(sky, hex(0x2E1A3E), (1 - ray) * 0.9f * smooth(0.05f, 0.35f, h));
+        // Round the dome, which addresses u from 0.1 to 0.9: everything repeats a whole number
+        // of times round it, so its seam, a curve across the frame, does not show.
+        float x = (u - 0.1f) / 0.8f;
+        float n = fbm(x, h, 2, 2, 72);
+        float ray = 0.5f + 0.5f * std::sin((x * 16 + n * 1.0f) * 2 * pi);
+        float rows = 0.5f + 0.5f * std::sin((x * 16 + n * 1.6f + h * 2) * 2 * pi);
+        Rgb sky = mix(hex(0x523462), hex(0xA07088), smooth(0.0f, 0.4f, h));
+        sky = mix(sky, peach * 0.9f, smooth(0.22f, 0.45f, h) * smooth(0.62f, 0.5f, h));
+        sky = mix(sky, hex(0x4A2E58), (1 - ray) * 0.56f * smooth(0.05f, 0.35f, h));
         // Ground: rows of dark trees against the mist lying between them.
-        Rgb ground = mix(hex(0x2A3A30), hex(0x8A9484), (1 - rows) * 0.9f * smooth(0.98f, 0.62f, h));
+        Rgb ground = mix(hex(0x2E4034), hex(0x84907E), (1 - rows) * 0.85f * smooth(0.98f, 0.62f, h));
         return mix(sky, ground, smooth(0.52f, 0.6f, h));
     });
     return c;
 }
 
 // The standing torus's ribbon: a few broad soft bands round the ring (it scrolls along them),
-// plum to cream, deep enough that the scroll changes them by several levels a frame.
+// rose to pale peach, deep enough that the scroll changes them by several levels a frame. The
+// show draws the ring twice, blended and then added, so it comes out at about 1.4 times this:
+// dim enough that its light bands stop short of white and its outline stays near the sky's tone.
 Canvas ribbon()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float s = 0.5f + 0.5f * std::sin((u * 4 + v) * 2 * pi);
-        return mix(hex(0x5A2A3A), cream, s) * 0.85f;
+        return mix(hex(0x7A4A5A), hex(0xF0D4C4), s) * 0.66f;
     });
     return c;
 }
@@ -564,10 +571,10 @@ Cutout branchFrame(int seed, const char* caption)
 
 // The starlit grove's layer pair. The grove's fog and clear colour are white; the mask tints
 // that white into a blue-lilac dusk, lighter towards the ground, and the foreground adds small
-// twinkling stars to it, with the branch frame and the caption over all.
+// twinkling stars to it, with the branch frame over all.
 void groveLayers(Pictures& out)
 {
-    Cutout frame = branchFrame(211, "starlit grove");
+    Cutout frame = branchFrame(211, nullptr); // its title is a picture of the timing script
     Canvas mask = frame.mask();
     paint(mask, [](float u, float v, Rgb old) {
         float n = fbm(u, v, 4, 3, 213);
@@ -657,7 +664,7 @@ Canvas poOne()
     return c;
 }
 
-Cutout orbitCutout(const char* caption)
+Cutout orbitCutout()
 {
     Cutout cut;
     Mask rings(layerSize, layerSize);
@@ -676,7 +683,6 @@ Cutout orbitCutout(const char* caption)
     softDisc(dots, 40 + 190 * layerAspect * 0.5f, 470 - 190 * 0.87f, 11, 2, layerAspect);
     cut.put(dilate(dots, 2), plum);
     cut.put(dots, amber);
-    outlinedText(cut, layerText(caption, Font::serifItalic, 30, 400, 478), cream, plum, 3);
     return cut;
 }
 
@@ -751,6 +757,7 @@ struct TextSpec {
     std::vector<std::string> lines;
     Font font;
     int size;
+    float middle = 128; // the row the block of lines is centred on
 };
 
 // One line centred across the picture at height cy.
@@ -759,13 +766,13 @@ Mask setLine(int w, const std::string& line, Font font, int size, float cy)
     return textMask(w, 256, line, font, size, float(255 * (w / 256)) / 2.0f, cy);
 }
 
-// The coverage of the lines: one line in the middle of the picture, two above and below it.
+// The coverage of the lines: one line on the picture's middle row, two above and below it.
 Mask setText(int w, const TextSpec& t)
 {
     Mask all(w, 256);
     const int n = int(t.lines.size());
     for (int i = 0; i < n; ++i) {
-        float cy = 128.0f + (float(i) - float(n - 1) / 2.0f) * float(t.size) * 1.2f;
+        float cy = t.middle + (float(i) - float(n - 1) / 2.0f) * float(t.size) * 1.2f;
         all = maxMask(all, setLine(w, t.lines[size_t(i)], t.font, t.size, cy));
     }
     return all;
@@ -798,6 +805,14 @@ TextSpec fitted(int w, const std::string& text, Font font, int maxSize)
     return {lines, font, fitLines(w, lines, font, maxSize)};
 }
 
+// The same lines centred on row `middle` of the picture: a title that stands near the frame's
+// edge sets its letters towards that edge of its tiles, for the margin holds the tiles inside.
+TextSpec onRow(TextSpec t, float middle)
+{
+    t.middle = middle;
+    return t;
+}
+
 // Light text on black with a soft glow, for `add` pictures.
 Canvas glowText(int w, const TextSpec& t, Rgb colour, float glowLevel = 0.45f)
 {
@@ -819,18 +834,37 @@ Canvas inkText(int w, const TextSpec& t, Rgb colour)
     return c;
 }
 
-// A text/mask pair for `masked` pictures: cream letters in a plum edge, legible on any scene.
-void maskedText(Pictures& out, const char* name, const char* maskName, int w, const TextSpec& t)
+// A text/mask pair for `masked` pictures from the letters' coverage: cream letters in a plum
+// edge `edgeWidth` wide, legible on any scene.
+void maskedLetters(Pictures& out, const char* name, const char* maskName, const Mask& m, int edgeWidth)
 {
-    Canvas fg(w, 256), mask(w, 256, white);
-    int edgeWidth = std::max(3, t.size / 14);
-    Mask m = setText(w, t);
+    Canvas fg(m.w, m.h), mask(m.w, m.h, white);
     Mask edge = dilate(m, edgeWidth);
     blendMask(fg, edge, plum);
     blendMask(fg, m, cream);
     blendMask(mask, edge, black);
     add(out, name, fg);
     add(out, maskName, mask);
+}
+
+void maskedText(Pictures& out, const char* name, const char* maskName, int w, const TextSpec& t)
+{
+    maskedLetters(out, name, maskName, setText(w, t), std::max(3, t.size / 14));
+}
+
+// The coverage moved sideways so that its last covered column is `right`.
+Mask alignRight(const Mask& m, int right)
+{
+    int last = -1;
+    for (int x = 0; x < m.w; ++x)
+        for (int y = 0; y < m.h && last < x; ++y)
+            if (m.at(x, y) > 0.01f) last = x;
+    Mask out(m.w, m.h);
+    const int shift = last < 0 ? 0 : right - last;
+    for (int y = 0; y < m.h; ++y)
+        for (int x = 0; x < m.w; ++x)
+            if (x - shift >= 0 && x - shift < m.w) out.at(x, y) = m.at(x - shift, y);
+    return out;
 }
 
 // The credits: light lines on an even plum card, blended with its opacity. The card has no
@@ -965,6 +999,32 @@ void nightFrame(Pictures& out)
     add(out, "duskmask.jpg", mask);
 }
 
+// The greetings' swirl of night mist (one tile, added): swirlArms soft arms of violet and rose
+// light winding out from the knot, shown centred on it and turned by the timing script, so the
+// whole night turns with the knot. Dark inside swirlHole, where the knot's own lights turn, and
+// at the tile's inscribed circle, so the turning tile shows no edge. The arms are broad, and
+// turned fast enough that each pixel they pass changes by a few levels a frame, never in single
+// steps.
+constexpr int swirlArms = 7;
+constexpr float swirlHole = 0.3f;
+Canvas nightSwirl()
+{
+    Canvas c(256, 256, black);
+    paint(c, [](float u, float v, Rgb) {
+        const float x = u * 2 - 1, y = v * 2 - 1, r = std::hypot(x, y), a = std::atan2(y, x);
+        // A rounded triangle across the arms, not a cosine: turned, every pixel then rises and
+        // falls by the same few levels a frame and only turns at an arm's crest and between arms.
+        const float phase = (float(swirlArms) * a + 5.0f * r + 1.5f * fbm(u, v, 2, 2, 251)) / (2 * pi);
+        const float arm = smooth(-0.1f, 1.1f, std::fabs(2 * (phase - std::floor(phase)) - 1));
+        const float reach = smooth(swirlHole, swirlHole + 0.3f, r) * smooth(0.98f, 0.8f, r);
+        // Violet to a deep rose, little green in either: the greetings' letters add over it, and
+        // stay short of white.
+        const Rgb tint = mix(hex(0xA040D8), hex(0xD04898), smooth(0.4f, 0.9f, r));
+        return tint * (0.55f * arm * reach);
+    });
+    return c;
+}
+
 // Shafts of evening light for the breakdown, 1024 x 256, shown as four tiles side by side and
 // drawn added: broad warm bands leaning a little, of different widths and strengths, soft at
 // both sides (their edges rise over tens of pixels on the screen), which the timing script slides
@@ -990,6 +1050,41 @@ Canvas seedLight()
         const float fall = 0.55f + 0.45f * smooth(1.0f, 0.1f, v); // brighter towards the top
         const float rows = smooth(0.0f, 0.03f, v) * smooth(1.0f, 0.97f, v);
         return mix(amber, peach, 0.4f) * (0.7f * std::min(light, 1.3f) * ends * fall * rows);
+    });
+    return c;
+}
+
+// Shafts of dusk light drifting over the opening, added over the whole frame: four tiles side
+// by side, the show sliding them right across the frame for the whole opening. The eye's walk
+// halts on one frame in ten; the shafts keep moving on it, so that frame is not still. Each shaft
+// is narrow and bright enough for a slope of about a level a pixel, so at a few pixels a frame
+// it changes by whole levels, and soft enough that it never reads as an edge. Amber with little
+// blue, so added over the cream logo it warms it short of white.
+Canvas duskShafts()
+{
+    Canvas c(1024, 256, black);
+    struct Shaft {
+        float at, width, strength;
+    };
+    std::vector<Shaft> shafts;
+    unsigned seed = 9173;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return float((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    for (float at = 0.02f; at < 0.98f; at += 0.022f + 0.02f * next())
+        shafts.push_back({at, 0.006f + 0.008f * next(), 0.45f + 0.55f * next()});
+    paint(c, [&](float u, float v, Rgb) {
+        // Leaning to the right at the top (v = 0 is the picture's top row).
+        const float x = u + (0.5f - v) * 0.02f;
+        float light = 0;
+        for (const Shaft& s : shafts) {
+            const float d = (x - s.at) / s.width;
+            if (std::fabs(d) < 4) light += s.strength * std::exp(-d * d);
+        }
+        const float ends = smooth(0.0f, 0.02f, u) * smooth(1.0f, 0.98f, u);
+        const float fall = 0.6f + 0.4f * smooth(1.0f, 0.15f, v); // brighter towards the top
+        return hex(0xE89048) * (0.5f * std::min(light, 1.4f) * ends * fall);
     });
     return c;
 }
@@ -1025,13 +1120,29 @@ void timingPictures(Pictures& out)
     nightFrame(out);
     add(out, "pulse.jpg", pulseLight());
     add(out, "seedlight.jpg", seedLight());
+    add(out, "duskshafts.jpg", duskShafts());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     // Added over the comet's dusk sky: pale peach letters in a faint amber haze, dim enough that
     // the sky's blue under them stays short of white.
     add(out, "tails.jpg", glowText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), peach * 0.45f, 0.3f));
-    maskedText(out, "greet.jpg", "greetmask.jpg", 512, fitted(512, "greetings to", Font::serifItalic, 90));
+    maskedText(out, "greet.jpg", "greetmask.jpg", 512, onRow(fitted(512, "greetings to", Font::serifItalic, 110), 100));
+    add(out, "swirl.jpg", nightSwirl());
+    // The titles of the seed head, the dome and the grove: cream letters in a plum edge, cut in
+    // by their masks, all at one size, large enough to read at 640x480. Set low in their tiles
+    // and flush with their right end, they stand in the frame's lower right, one under another
+    // of the scenes' subjects in the middle, and end where the frame's margin does.
+    const char* const cornerTitles[][3] = {{"the seed", "seed.jpg", "seedmask.jpg"},
+                                           {"a dome of mist", "dome.jpg", "domemask.jpg"},
+                                           {"starlit grove", "grove.jpg", "grovemask.jpg"}};
+    int cornerSize = 130;
+    for (const auto& c : cornerTitles) cornerSize = std::min(cornerSize, fitLines(512, {c[0]}, Font::serifItalic, 130));
+    for (const auto& c : cornerTitles) {
+        const TextSpec t{{c[0]}, Font::serifItalic, cornerSize, 184};
+        const int edge = std::max(3, cornerSize / 14);
+        maskedLetters(out, c[1], c[2], alignRight(setText(512, t), 511 - 6 - edge), edge);
+    }
     // The greetings all at one size: two lines each, the size the longest line allows, light
-    // letters in a warm glow added over the night, dim enough not to burn white over the knot.
+    // letters in a warm glow added over the night and its swirl, dim enough not to burn white.
     const char* const greetings[] = {"all demo|makers", "everyone who still|writes their own tools",
                                      "every party,|big and small", "the keepers of|old machines",
                                      "and you,|in the audience"};
@@ -1040,7 +1151,7 @@ void timingPictures(Pictures& out)
     for (int i = 0; i < 5; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "greet%d.jpg", i + 1);
-        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.52f, 0.3f));
+        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.5f, 0.3f));
     }
 }
 
@@ -1111,11 +1222,11 @@ bool bakePictures(std::vector<Member>& out)
     Cutout logo = logoCutout();
     add(out, "logo.jpg", logo.fg);
     add(out, "logomask.jpg", logo.mask());
-    Cutout six = orbitCutout("a dome of mist");
+    Cutout six = orbitCutout(); // its title is a picture of the timing script
     add(out, "po-6.jpg", six.fg);
     add(out, "po-6mask.jpg", six.mask());
     add(out, "po-1.jpg", poOne());
-    Cutout one = branchFrame(241, "the seed");
+    Cutout one = branchFrame(241, nullptr); // its title is a picture of the timing script
     add(out, "po-1fg.jpg", one.fg);
     add(out, "po-1mask.jpg", one.mask());
     add(out, "qvlogo.jpg", closingPicture());

@@ -178,25 +178,6 @@ Canvas tunnelTexture()
     return lowPassTiled(c, 2); // rounds the triangle's turns over a thirtieth of the band
 }
 
-// Light turning over the tunnel, added over the whole frame (the tile reaches past the frame's
-// corners): broad soft arms round the misty hole, none in the middle, where they would turn
-// too slowly for 8-bit steps, and none at the tile's edge. `arms` of them, wound by `twist`
-// turns from the middle to the edge (0: straight rays), in `colour` at their brightest.
-// Nothing in them is finer than an arm, so as the picture turns every pixel brightens and
-// darkens smoothly by several levels a frame.
-Canvas tunnelLight(int arms, float twist, Rgb colour)
-{
-    Canvas c(256, 256);
-    paint(c, [=](float u, float v, Rgb) {
-        const float x = 2 * u - 1, y = 2 * v - 1, r = std::sqrt(x * x + y * y);
-        const float a = std::atan2(y, x);
-        const float arm = 0.5f + 0.5f * std::cos(float(arms) * a + twist * 2 * pi * r);
-        const float reach = smooth(0.06f, 0.4f, r) * smooth(1.0f, 0.82f, r);
-        return colour * (arm * arm * reach);
-    });
-    return c;
-}
-
 // The bloom's petals (scene 6): u runs round the corolla, v from its rim to its heart, and both
 // scroll. Two families of six spirals cross in a staggered lattice of soft lozenges, six petals
 // a ring, two rings a tile, each petal offset by half from the ring before. Only the lowest
@@ -1168,10 +1149,6 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "leaves.jpg", leaves());
     add(out, "bark.jpg", bark());
     add(out, "tunnel.jpg", tunnelTexture());
-    // The tunnel's lights: golden rays that gather while the eye stands (139.7-142.7 s), and a
-    // rose whirl that turns over the hop to the end.
-    add(out, "tunnelrays.jpg", tunnelLight(6, 0, hex(0xFFA838) * 0.9f));
-    add(out, "tunnelwhirl.jpg", tunnelLight(5, 1.2f, hex(0xE8609C) * 0.85f));
     add(out, "shell.jpg", lowPassTiled(shell(), 2)); // the bloom's shells, seen small and edge-on
     add(out, "sky.jpg", sky());
     add(out, "blossom.jpg", blossom());

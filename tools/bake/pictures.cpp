@@ -15,6 +15,7 @@
 #include "canvas.h"
 #include "comet_stripes.h"
 #include "inherited_scroll.h"
+#include "tunnel_bands.h"
 
 static constexpr float pi = 3.14159265358979f;
 
@@ -82,34 +83,99 @@ Canvas bark()
     return c;
 }
 
-// One tile per band of the tube: u runs along the tube, from an amber crest (u = 0) over the
-// green hollow between two crests (u = 0.5) to the next crest; v runs round a quarter of it.
-// Every pixel sees the wall glide past it, so along u the light rises and falls as a rounded
-// triangle: a pixel changes by the same few levels every frame and only turns at the crest and
-// the hollow, the least second difference any profile of that period can have (a cosine slows
-// and speeds up all the time). Amber and green differ in hue more than in lightness, so the
-// bands flow by rather than flash. Round the tube the wall is plated: domed plates between soft
-// valleys, which hold still on the screen while the eye flies on and carry the tunnel's detail.
-// Nothing finer than a plate runs round the tube: at the far end its whole circumference shrinks
-// into a few pixels, and without mipmaps fine streaks there would break into a moire of spokes.
+// The colours of one stretch of the tube: its crests and hollows (two tints each, one plate in
+// two a little warmer), the soft valleys between the plates, and how far crest and hollow stand
+// apart (1: fully).
+struct TubeColours {
+    Rgb crest, crestWarm, hollow, hollowWarm, seam;
+    float contrast;
+};
+TubeColours operator+(const TubeColours& a, const TubeColours& b)
+{
+    return {a.crest + b.crest, a.crestWarm + b.crestWarm, a.hollow + b.hollow, a.hollowWarm + b.hollowWarm,
+            a.seam + b.seam, a.contrast + b.contrast};
+}
+TubeColours operator*(const TubeColours& a, float s)
+{
+    return {a.crest * s, a.crestWarm * s, a.hollow * s, a.hollowWarm * s, a.seam * s, a.contrast * s};
+}
+
+// The stretches of the tube by band (tunnel_bands.h says which the eye passes when), each
+// colour held from its band to the next and blended smoothly into it over the bands between:
+// amber over green where the flight starts and hops at the end; warming to peach and sage as
+// the eye drifts in; mauve over violet, a dusk, where it creeps (128-132 s), about as bright as
+// the amber where the eye is sent back to the start; gold over ember red where it races hardest
+// (138-139.5 s), and back to amber and green by band 17, where it stands before the hop. The
+// colours hold over bands 4.6-9.5, where the jumps at 134.289 and 134.8 s land the eye one and
+// two bands on. Where the others land it (bands 10.5-11.5 at 128.06 s, 13.5-15 at 137.55 s)
+// crest and hollow stand closer, so the jump changes little. Every colour is low in one channel
+// (blue, or green in the dusk): near the misty hole the fog and the stars born there lift the
+// wall towards white, and a wall light in all three channels would turn it pure white.
+TubeColours tubeStretchAt(float band)
+{
+    const TubeColours orchard{hex(0xC88A40), hex(0xD69C4C), hex(0x3E8A48), hex(0x4C9450), hex(0x123020), 1};
+    const TubeColours blossom{hex(0xE0904C), hex(0xE89C54), hex(0x5E7E48), hex(0x6A8850), hex(0x2E1C18), 1};
+    const TubeColours dusk{hex(0xA06C98), hex(0xA8729C), hex(0x6C5A8C), hex(0x745E94), hex(0x1A1230), 1};
+    const TubeColours ember{hex(0xF0B048), hex(0xF6C058), hex(0xC05C30), hex(0xC86434), hex(0x341006), 1};
+    struct Stop {
+        float band;
+        TubeColours colours;
+    };
+    const Stop stops[] = {{0, orchard},
+                          {3.2f, orchard},
+                          {4.6f, blossom},
+                          {9.5f, blossom},
+                          {11.5f, dusk},
+                          {12.4f, dusk},
+                          {14.4f, ember * 0.6f + dusk * 0.4f},
+                          {15.2f, ember},
+                          {16.0f, ember},
+                          {17.2f, orchard},
+                          {float(tunnelBandsPerTile), orchard}};
+    // How far crest and hollow stand apart along the tube: closer where the jumps land.
+    const float landing = 1 - 0.35f * smooth(9.9f, 10.6f, band) * smooth(12.0f, 11.3f, band) -
+                          0.6f * smooth(13.0f, 13.8f, band) * smooth(15.8f, 15.0f, band);
+    TubeColours c = orchard;
+    for (size_t i = 0; i + 1 < std::size(stops); ++i)
+        if (band >= stops[i].band && band < stops[i + 1].band) {
+            const float t = smooth(stops[i].band, stops[i + 1].band, band);
+            c = stops[i].colours * (1 - t) + stops[i + 1].colours * t;
+        }
+    c.contrast *= landing;
+    return c;
+}
+
+// The tube's texture, once along tunnelBandsPerTile bands: each band runs from a crest (its
+// edge) over the hollow between two crests (its middle) to the next crest, a quarter round the
+// tube vertically. Every pixel sees the wall glide past it, so along u the light rises and falls
+// as a rounded triangle: a pixel changes by the same few levels every frame and only turns at the
+// crest and the hollow, the least second difference any profile of that period can have (a
+// cosine slows and speeds up all the time). Crest and hollow differ in hue more than in
+// lightness, so the bands flow by rather than flash. Round the tube the wall is plated: domed
+// plates between soft valleys, which hold still on the screen while the eye flies on and carry
+// the tunnel's detail. Nothing finer than a plate runs round the tube: at the far end its whole
+// circumference shrinks into a few pixels, and without mipmaps fine streaks there would break
+// into a moire of spokes.
 Canvas tunnelTexture()
 {
-    Canvas c(256, 256);
+    constexpr int texelsPerBand = 64;
+    Canvas c(tunnelBandsPerTile * texelsPerBand, 256);
     paint(c, [](float u, float v, Rgb) {
         const float plates = 4;
         const float across = v * plates - std::floor(v * plates); // 0..1 over one plate
         // A soft valley between the plates rather than a drawn line: the view sways as the tube
-        // winds, and a seam a few pixels wide swinging past would flip pixels from frame to frame.
+        // bends, and a seam a few pixels wide swinging past would flip pixels from frame to frame.
         const float seam = 0.5f + 0.5f * std::cos(across * 2 * pi);
         const float bevel = 0.74f + 0.42f * std::sin(across * pi); // each plate domed, lit at its middle
         const float tint = 0.5f + 0.5f * std::cos(v * 2 * pi);     // one plate in two a little warmer
-        const float ramp = std::fabs(2 * (u - std::floor(u)) - 1); // 1 at the crest, 0 in the hollow
-        Rgb crest = mix(hex(0xC88A40), hex(0xD69C4C), tint);
-        Rgb hollow = mix(hex(0x3E7A48), hex(0x4C8650), tint);
-        Rgb out = mix(hollow, crest, ramp) * bevel;
-        return mix(out, hex(0x123020), seam * seam * seam * 0.92f);
+        const float band = u * float(tunnelBandsPerTile);
+        const float ramp = std::fabs(2 * (band - std::floor(band)) - 1); // 1 at the crest, 0 in the hollow
+        const TubeColours at = tubeStretchAt(band);
+        const Rgb crest = mix(at.crest, at.crestWarm, tint), hollow = mix(at.hollow, at.hollowWarm, tint);
+        const Rgb out = mix(mix(crest, hollow, 0.5f), mix(hollow, crest, ramp), at.contrast) * bevel;
+        return mix(out, at.seam, seam * seam * seam * 0.92f);
     });
-    return lowPassTiled(c, 6); // rounds the triangle's turns over a twentieth of the band
+    return lowPassTiled(c, 2); // rounds the triangle's turns over a thirtieth of the band
 }
 
 // The bloom's petals (scene 6): u runs round the corolla, v from its rim to its heart, and both

@@ -16,6 +16,7 @@
 #include "ase.h"
 #include "comet_stripes.h"
 #include "inherited_scroll.h"
+#include "tunnel_bands.h"
 #include "director/running_order.h"
 
 static constexpr float pi = 3.14159265358979f;
@@ -111,29 +112,33 @@ AseScene kripScene()
     return s;
 }
 
-// Centre line of the tunnel: along +x, winding by about its own width. The eye looks at a fixed
-// point far ahead, so its line of sight meets the wall within the fog at every bend, and the
-// misty hole where the tube runs on swings round the frame. The first stretch is straight: from
-// 142.7 s the show hops the eye over the first segments again and again, and a straight tube
-// with bands repeating at that step makes the hop invisible.
-// When the show sends the eye back to the path's first vertex (at 132.06 s), the eye keeps the
-// step of the segment it was on (the eighth, from vertex 7), sideways part and all, for a whole
-// segment, and then jumps onto the path: the whole view would lurch there. So the tube stays
-// straight past that segment (windingFrom) and the eye's step then is the straight step of the
-// first stretch. And no segment may step sideways by more than the tube's radius less the near
-// plane's reach (the tube is 1.85 long, so the show's near plane at 0.001 of the normalised
-// scene reaches 0.0016 here): the winding is gentle enough for that (at most 0.0013 a segment).
-constexpr float windingFrom = -0.72f;
-V3 tunnelCentre(float x)
-{
-    float w = std::clamp((x - windingFrom) / 0.15f, 0.0f, 1.0f) * std::clamp((0.85f - x) / 0.15f, 0.0f, 1.0f);
-    w = w * w * (3 - 2 * w);
-    return {x, w * 0.004f * std::sin(x * 8.0f), w * 0.004f * std::sin(x * 5.5f + 1.0f)};
-}
-
 // The tunnel's eye path: one vertex every tunnelStep along x from tunnelStart.
 constexpr float tunnelStart = -0.95f, tunnelStep = 0.025f;
 constexpr int tunnelEyeSegments = 72;
+// x of the eye path's vertex v (fractions between vertices).
+constexpr float atVertex(float v) { return tunnelStart + v * tunnelStep; }
+
+// Centre line of the tunnel: along +x, straight but for one sway sideways and back between
+// vertices 9.2 and 12.3, which the eye races through over 137.55-139.7 s. The eye looks at a
+// fixed point far ahead, so as the tube bends the misty hole where it runs on swings out across
+// the frame and back, the one turn of the flight.
+// Everywhere else the tube is straight, for the show sends the eye from one place to another:
+// at 132.06 s back to the path's first vertex, keeping the step of the segment it was on (the
+// eighth, from vertex 7) for a whole segment, and from 142.7 s from where it stood (vertex
+// 12.445, since 139.7 s) over the first segment again and again. A straight tube there, with
+// bands in the same phase, makes these places look alike and the jump between them small. No
+// segment may step sideways by more than the tube's radius less the near plane's reach (the
+// tube is 1.85 long, so the show's near plane at 0.001 of the normalised scene reaches 0.0016
+// here): the sway is far gentler than that (at most 0.0005 a segment), and slow enough that the
+// plates pivot round the hole by less than a tenth of their width a frame.
+constexpr float swayFrom = atVertex(9.2f), swayTurn = atVertex(10.8f), swayBack = atVertex(12.3f);
+V3 tunnelCentre(float x)
+{
+    const float w = smoothstep01((x - swayFrom) / (swayTurn - swayFrom)) *
+                    smoothstep01((swayBack - x) / (swayBack - swayTurn));
+    return {x, w * 0.0003f, w * 0.0004f};
+}
+
 // The tube runs on straight behind the eye path's first vertex: when the show sends the eye back
 // to that vertex, its way there (from the path's last vertex, as straight as the first stretch)
 // can overshoot it, and the eye must stay inside the tube.
@@ -146,12 +151,23 @@ constexpr int tunnelSegmentsBehind = 36;
 // Hz), as slow as the colours can pass while the flight looks endless; the races further on
 // (0.6 s a segment) have one band a segment too. Where the eye drifts slowly (1.8 s a segment,
 // up to 128 s) one band a segment would change a pixel by a level or so a frame, a staircase of
-// 8-bit steps, so the stretch it drifts through has two. Almost the whole frame shows the wall
+// 8-bit steps, so the stretch it drifts through has more. Almost the whole frame shows the wall
 // within a few radii of the eye, so the hop stays hidden but for a few pixels round the misty
 // centre.
-constexpr float denseBands = 2;
-constexpr float denseFrom = tunnelStart + 2.6f * tunnelStep, denseFull = tunnelStart + 3.2f * tunnelStep;
-constexpr float denseEnd = tunnelStart + 6.0f * tunnelStep, singleAgain = tunnelStart + 7.0f * tunnelStep;
+// The bands are set so that the show's jumps land in phase: where a new speed window starts,
+// the show puts the eye at the start of the next segment at once (from 3.56 to vertex 4 at
+// 134.289 s, from 4.07 to vertex 5 at 134.8 s), sends it back from vertex 7 to the first segment
+// at 132.06 s, and from 142.7 s from vertex 12.445 (where it stands from 139.7 s) to the hop.
+// 2.13 bands a segment from vertex 3.2 to 5.9, back to one by 7.1, and 1.15 from vertex 9 to
+// 11.6 make each of these jumps skip a whole number of bands to within a sixteenth, so the wall
+// in view lands on the light it showed. (The jump at 128.06 s, 0.6 of a segment, lands a fifth
+// of a band off.)
+constexpr float denseBands = 2.13f;
+constexpr float denseFrom = atVertex(2.6f), denseFull = atVertex(3.2f);
+constexpr float denseEnd = atVertex(5.9f), singleAgain = atVertex(7.1f);
+constexpr float lateBands = 1.15f;
+constexpr float lateFrom = atVertex(8.4f), lateFull = atVertex(9.0f);
+constexpr float lateEnd = atVertex(11.6f), lateAgain = atVertex(12.2f);
 // In the hop the eye stands still for one frame in thirteen (where each segment begins); the
 // bands are set so that the wall a quarter of a band ahead, which fills most of the frame, turns
 // from falling to rising light just then, and the stop merges into a turn it makes anyway.
@@ -164,12 +180,13 @@ float smoothStepIntegral(float x, float from, float to)
     return width * (t * t * t - 0.5f * t * t * t * t) + std::max(0.0f, x - to);
 }
 
-// Bands from x = tunnelStart to x: one a segment, denseBands from denseFull to denseEnd,
-// blended smoothly on either side.
+// Bands from x = tunnelStart to x: one a segment, denseBands from denseFull to denseEnd and
+// lateBands from lateFull to lateEnd, blended smoothly on either side.
 float bandsAt(float x)
 {
-    const float extra = smoothStepIntegral(x, denseFrom, denseFull) - smoothStepIntegral(x, denseEnd, singleAgain);
-    return (x - tunnelStart + (denseBands - 1) * extra) / tunnelStep + hopPhase;
+    const float dense = smoothStepIntegral(x, denseFrom, denseFull) - smoothStepIntegral(x, denseEnd, singleAgain);
+    const float late = smoothStepIntegral(x, lateFrom, lateFull) - smoothStepIntegral(x, lateEnd, lateAgain);
+    return (x - tunnelStart + (denseBands - 1) * dense + (lateBands - 1) * late) / tunnelStep + hopPhase;
 }
 
 // Rings of the tube's mesh per eye-path segment, so that it bends smoothly where it winds.
@@ -179,12 +196,12 @@ constexpr int ringsPerSegment = 12;
 // while the bands stream round it. The tube is smooth, not ribbed in its shape: a rib standing
 // out of the wall would hide the wall behind it, and as the eye flew on every pixel inside its
 // rim would jump from the rib to the wall beyond, a hard ring strobing past with every rib.
-constexpr float tunnelRadius = 0.003f;
+constexpr float tunnelRadius = 0.0025f;
 
 // "tunnel.bla": a tube the eye flies along its centre line (scene 5). Everything past 0.1 units
-// is fog, so the wall stays within 0.003 of the eye and fills the frame but for a small
-// misty hole where the tube runs on. The texture tiles once per band along the tube (u), its
-// crest at the tile's edge, and several times around it (v).
+// is fog, so the wall stays within 0.0025 of the eye and fills the frame but for a small
+// misty hole where the tube runs on. The texture runs once over tunnelBandsPerTile bands along
+// the tube (u), each band's crest at its edge, and tiles several times around it (v).
 AseScene tunnelScene()
 {
     AseScene s;
@@ -197,8 +214,9 @@ AseScene tunnelScene()
     std::vector<V3> path;
     for (int i = 0; i <= rings; ++i) path.push_back(tunnelCentre(tunnelStart - behind + length * float(i) / float(rings)));
     Mesh tube = tubeMesh(path, tunnelRadius, 32);
-    // u counts bands (the texture tiles once a band): ring i of the grid is path point i.
-    for (size_t k = 0; k < tube.texVertices.size(); ++k) tube.texVertices[k].x = bandsAt(path[k % path.size()].x);
+    // u counts bands over the texture's tunnelBandsPerTile: ring i of the grid is path point i.
+    for (size_t k = 0; k < tube.texVertices.size(); ++k)
+        tube.texVertices[k].x = bandsAt(path[k % path.size()].x) / float(tunnelBandsPerTile);
     s.objects.push_back(object("Tube01", {0, 0, 0}, tube, 0));
     AseShape eyePath;
     eyePath.name = "EyePath";

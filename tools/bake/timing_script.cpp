@@ -165,6 +165,34 @@ void kickPulses(Script& t)
     t.blank();
 }
 
+// The tunnel's lights over its second half, the greetings' swirl of violet and rose turning as a
+// veil over the whole frame (the tile reaches past its corners), its arms far broader than they
+// move in a frame. While the eye stands between the third race and the hop (the music's riser)
+// it gathers, turning faster and faster, and fades after the drop; from the drop a second one
+// turns over the hop to the end, as the eye flies the same stretch again and again.
+constexpr double tunnelLightSize = 0.75;
+constexpr int tunnelRiserPicture = 28, tunnelWhirlPicture = 29;
+void tunnelLights(Script& t, const std::vector<Span>& races, double sceneEnd)
+{
+    const double stand = races[2].to, drop = races[3].from, fall = 0.6;
+    const int riser = tunnelRiserPicture, whirl = tunnelWhirlPicture;
+    t.line("# the swirl gathers while the eye stands (%g-%g) and fades out after the drop", stand, drop);
+    t.line("picsize %d : %g : %g / %g - %g", riser, stand - 0.1, drop + fall - stand + 0.2, tunnelLightSize,
+           tunnelLightSize);
+    const double faster = beatBefore(stand + 2.0); // on a beat, as every ramp over a shown picture
+    t.line("picrota %d : %g : %g / 0 - 25", riser, stand, faster - stand);
+    t.line("picrota %d : %g : %g / 25 - 70", riser, faster, drop - faster);
+    t.line("picrota %d : %g : %g / 70 - 95", riser, drop, fall);
+    fade(t, riser, 0.8, stand, drop + fall - stand, drop - stand, fall);
+    t.display(riser, stand, drop + fall - stand);
+    const double hop = sceneEnd - drop;
+    t.line("# the whirl turns over the hop (%g-%g)", drop, sceneEnd);
+    t.line("picsize %d : %g : %g / %g - %g", whirl, drop - 0.1, hop + 0.2, tunnelLightSize, tunnelLightSize);
+    t.line("picrota %d : %g : %g / 0 - 540", whirl, drop, hop);
+    fade(t, whirl, 0.8, drop, hop, 1.0, beatSeconds);
+    t.display(whirl, drop, hop);
+}
+
 // The breakdown's shafts of light: four tiles side by side, each seedLightSize either way of its
 // centre, as high as the frame; over the scene they travel seedLightTravel to the right, which
 // leaves the frame covered from the first frame to the last.
@@ -257,6 +285,11 @@ std::string scriptText()
     t.line("+createmaskedobject 26 : grovemask.jpg / grove.jpg");
     t.line("# 27: shafts of dusk light drifting over the opening, added over the whole frame");
     t.line("+createobject 27 : duskshafts.jpg - 2");
+    t.line("# 28, 29: the tunnel's lights, copies of the greetings' swirl (they take no picture slots of");
+    t.line("#         their own), turning over the whole frame: gathering while the eye stands, and");
+    t.line("#         through the hop");
+    t.line("+copyobject 28 : 23");
+    t.line("+copyobject 29 : 23");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -282,6 +315,8 @@ std::string scriptText()
     t.line("+picpos 23 : %g / %g", knotX, knotY);
     for (const CornerTitle& c : cornerTitles) t.line("+picpos %d : %g / %g", c.picture, cornerX(c.size), cornerY(c.size));
     t.line("+picpos 27 : %g / 0", duskShaftsLeft);
+    t.line("+picpos 28 : 0 / 0");
+    t.line("+picpos 29 : 0 / 0");
     t.blank();
     kickPulses(t);
 
@@ -404,6 +439,7 @@ std::string scriptText()
         t.line("picwackel 8 : %g : %g / %g : %g", second, secondUntil - second + titleRamp, wordHop, wordHopDivisor);
         t.display(8, second, secondUntil - second + titleRamp);
     }
+    if (races.size() >= 4) tunnelLights(t, races, at.start + at.length);
     t.line("cameraschwingx %g : 8 / 0 - 1", at.start + 24);
     t.blank();
 

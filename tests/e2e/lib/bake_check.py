@@ -400,7 +400,14 @@ def check_timing(members, manifest, t):
     if "+copyobject" not in text:
         fail("timing script has no +copyobject")
     tiles = 0
+    # A copy (+copyobject) shows its source's textures and loads none of its own: its slots are
+    # counted once, with the source's.
+    loaded = set()
     for o in t["objects"]:
+        slots = (o["textureSlot"], o["secondSlot"])
+        if slots in loaded and o["textureSlot"]:
+            continue
+        loaded.add(slots)
         for p in o["pictures"]:
             path = os.path.join(members, p)
             if not os.path.exists(path):

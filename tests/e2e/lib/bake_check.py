@@ -400,14 +400,12 @@ def check_timing(members, manifest, t):
     if "+copyobject" not in text:
         fail("timing script has no +copyobject")
     tiles = 0
-    # A copy (+copyobject) shows its source's textures and loads none of its own: its slots are
-    # counted once, with the source's.
-    loaded = set()
-    for o in t["objects"]:
-        slots = (o["textureSlot"], o["secondSlot"])
-        if slots in loaded and o["textureSlot"]:
+    # Objects are numbered by their creation lines in order. A copy (+copyobject) shows its
+    # source's textures and loads none of its own, so only the other objects' tiles count.
+    creations = [l.split()[0] for l in text.splitlines() if l.startswith("+c")]
+    for number, o in enumerate(t["objects"][1:], start=1):
+        if number <= len(creations) and creations[number - 1] == "+copyobject":
             continue
-        loaded.add(slots)
         for p in o["pictures"]:
             path = os.path.join(members, p)
             if not os.path.exists(path):
@@ -420,6 +418,7 @@ def check_timing(members, manifest, t):
     first = manifest["firstScriptSlot"]
     if first + tiles - 1 > LAST_SLOT:
         fail("timing pictures take slots %d..%d, past %d" % (first, first + tiles - 1, LAST_SLOT))
+    print("timing pictures take slots %d..%d of %d" % (first, first + tiles - 1, LAST_SLOT))
     for e in t["events"]:
         if e["kind"] in (1, 2, 3, 5, 6, 7, 8, 9) and not 0 < e["picture"] < len(t["objects"]):
             fail("event names picture %d outside the objects" % e["picture"])

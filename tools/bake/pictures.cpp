@@ -909,6 +909,36 @@ Canvas seedLight()
     return c;
 }
 
+// Wisps of light streaming past the comet (4 tiles by 1, added over its sky): soft dashes of
+// warm light, long along the picture's rows and a little tilted, which the timing script slides
+// to the left along their own length, so the comet seems to race through them. Every edge rises
+// over tens of pixels on the screen, and across its length a dash moves by well under its width
+// a frame. They keep to the rows of the sky above the hills, and to the picture's middle, away
+// from its two ends, which pass the frame's edges.
+Canvas cometWind()
+{
+    Canvas c(1024, 256, black);
+    struct Wisp {
+        float u, v, along, across, strength;
+    };
+    std::vector<Wisp> wisps;
+    BakeRandom rnd(251);
+    for (int i = 0; i < 44; ++i)
+        wisps.push_back({rnd.range(0.06f, 0.94f), rnd.range(0.14f, 0.66f), rnd.range(0.014f, 0.03f),
+                         rnd.range(0.025f, 0.05f), rnd.range(0.45f, 1.0f)});
+    paint(c, [&](float u, float v, Rgb) {
+        float light = 0;
+        for (const Wisp& w : wisps) {
+            // The tilt: a dash rises a little to the right, as the comet climbs.
+            const float du = (u - w.u) / w.along, dv = (v - w.v + (u - w.u) * 4 * 0.1f) / w.across;
+            light += w.strength * std::exp(-(du * du + dv * dv) * 0.5f);
+        }
+        const float ends = smooth(0.02f, 0.06f, u) * smooth(0.98f, 0.94f, u);
+        return mix(amber, peach, 0.5f) * (0.38f * std::min(light, 1.4f) * ends);
+    });
+    return c;
+}
+
 // The light that pulses on the kick (one tile, added): a soft warm glow on black, black at the
 // tile's inscribed circle, so it scales up without an edge showing.
 Canvas pulseLight()
@@ -940,6 +970,7 @@ void timingPictures(Pictures& out)
     nightFrame(out);
     add(out, "pulse.jpg", pulseLight());
     add(out, "seedlight.jpg", seedLight());
+    add(out, "cometwind.jpg", cometWind());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     // Added over the comet's dusk sky: pale peach letters in a faint amber haze, dim enough that
     // the sky's blue under them stays short of white.

@@ -127,7 +127,7 @@ struct PulseLook {
     float alpha, size;
 };
 constexpr PulseLook pulseLooks[] = {{1, 0.16f, 0.37f}, {6, 0.12f, 0.37f}, {9, 0.34f, 0.37f},
-                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.12f, 0.37f}, {15, 0.32f, 0.37f},
+                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {15, 0.32f, 0.37f},
                                     {17, 0.28f, 0.37f}};
 
 // The light over the scene on every kick, a glow inside the frame's margins like a title: it
@@ -162,6 +162,26 @@ void kickPulses(Script& t)
 // centre, as high as the frame; over the scene they travel seedLightTravel to the right, which
 // leaves the frame covered from the first frame to the last.
 constexpr double seedLightSize = 0.5, seedLightTravel = 2.5, seedLightLeft = -2.75;
+
+// The comet's wisps of light (pictures 23 and 24): four tiles side by side, each cometWindSize
+// either way of its centre, as high as the frame, sliding to the left along their rows. In the
+// first phrase they stream by faint and slow, a few pixels a frame; over the beat about the half
+// the copy takes over, twice as fast and at full strength, and the comet races on to the end.
+constexpr double cometWindSize = 0.6;
+void cometWinds(Script& t, Stretch at)
+{
+    const double half = at.start + at.length / 2, swap = beatSeconds;
+    const double firstLength = half + swap / 2 - at.start, secondFrom = half - swap / 2;
+    const double secondLength = at.start + at.length - secondFrom;
+    t.line("picsize 23 : %g : %g / %g - %g", at.start - 0.1, firstLength + 0.2, cometWindSize, cometWindSize);
+    t.line("picmovex 23 : %g : %g / 0 - 2.4", at.start, firstLength);
+    fade(t, 23, 0.8, at.start, firstLength, barSeconds / 2, swap);
+    t.display(23, at.start, firstLength);
+    t.line("picsize 24 : %g : %g / %g - %g", secondFrom - 0.1, secondLength + 0.2, cometWindSize, cometWindSize);
+    t.line("picmovex 24 : %g : %g / 0 - 3.5", secondFrom, secondLength);
+    fade(t, 24, 1, secondFrom, secondLength, swap, 0);
+    t.display(24, secondFrom, secondLength);
+}
 
 std::string scriptText()
 {
@@ -209,6 +229,10 @@ std::string scriptText()
     t.line("+createobject 21 : daybreak.jpg - 0");
     t.line("# 22: the light the opening's logo dissolves into, added over the whole frame");
     t.line("+createobject 22 : logoglow.jpg - 2");
+    t.line("# 23, 24: wisps of light streaming past the comet, added over its sky: faint and slow in the");
+    t.line("#         first phrase, and a copy bright and fast in the second");
+    t.line("+createobject 23 : cometwind.jpg - 2");
+    t.line("+copyobject 24 : 23");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -231,6 +255,8 @@ std::string scriptText()
     t.line("+picpos 20 : %g / 0", seedLightLeft);
     t.line("+picpos 21 : 0 / 0");
     t.line("+picpos 22 : 0 / 0");
+    t.line("+picpos 23 : 0 / 0");
+    t.line("+picpos 24 : 0 / 0");
     t.blank();
     kickPulses(t);
 
@@ -348,6 +374,7 @@ std::string scriptText()
            at.start + at.length);
     t.line("#      letters would shimmer drifting a fraction of a pixel a frame), fading in and out");
     fadeTitle(t, 9, 0.1, 1, at.start + 2, at.start + 13.5);
+    cometWinds(t, at);
     t.blank();
 
     at = sceneSpan(15);

@@ -604,10 +604,12 @@ AseScene starsScene()
     halo.texFaces = halo.faces;
     s.objects.push_back(object(recipeName(10, 0, 0), planet, halo, 3));
     s.objects.push_back(object(recipeName(10, 0, 1), planet, lightRing(0.34f, 26), 2));
-    // The moon far behind the planet as the eye glides past, so it drifts slowly above it.
-    const float moonAt = 335 * pi / 180;
-    s.objects.push_back(object(recipeName(10, 0, 2), {0.6f * std::cos(moonAt), 0.3f, 0.6f * std::sin(moonAt)},
-                               sphereMesh(0.09f, 48, 24), 2));
+    // The moon a little behind the planet and above it: as the eye glides past, it drifts from
+    // the upper right of the frame towards the planet and sets behind its shoulder, never
+    // reaching the frame's edges (further out it would sweep in from beyond the right edge).
+    const float moonAt = 320 * pi / 180;
+    s.objects.push_back(object(recipeName(10, 0, 2), {0.3f * std::cos(moonAt), 0.17f, 0.3f * std::sin(moonAt)},
+                               sphereMesh(0.085f, 48, 24), 2));
     s.objects.push_back(object(recipeName(10, 0, 3), planet, sphereMesh(0.17f, 96, 48), 1));
     s.objects.push_back(object(recipeName(10, 0, 4), {0, 0, 0}, sphereMesh(1.0f, 32, 16), 0));
     // 0.2 inside the misty dome; at 2.3 s a point the eye goes round in 64 s. The show starts the

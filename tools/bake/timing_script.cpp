@@ -165,13 +165,13 @@ constexpr double seedLightSize = 0.5, seedLightTravel = 2.5, seedLightLeft = -2.
 
 // The comet's wisps of light (pictures 23 and 24): four tiles side by side, each cometWindSize
 // either way of its centre, as high as the frame, sliding to the left along their rows. In the
-// first phrase they stream by faint and slow, a few pixels a frame; over the beat about the half
-// the copy takes over, twice as fast and at full strength, and the comet races on to the end.
+// first phrase they stream by faint and slow, a few pixels a frame; over the beat before the
+// half the copy takes over, twice as fast and at full strength, and the comet races on to the end.
 constexpr double cometWindSize = 0.6;
 void cometWinds(Script& t, Stretch at)
 {
     const double half = at.start + at.length / 2, swap = beatSeconds;
-    const double firstLength = half + swap / 2 - at.start, secondFrom = half - swap / 2;
+    const double firstLength = half - at.start, secondFrom = half - swap;
     const double secondLength = at.start + at.length - secondFrom;
     t.line("picsize 23 : %g : %g / %g - %g", at.start - 0.1, firstLength + 0.2, cometWindSize, cometWindSize);
     t.line("picmovex 23 : %g : %g / 0 - 2.4", at.start, firstLength);

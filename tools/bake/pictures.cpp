@@ -479,10 +479,10 @@ Cutout branchFrame(int seed, const char* caption)
 
 // The starlit grove's layer pair. The grove's fog and clear colour are white; the mask tints
 // that white into a blue-lilac dusk, lighter towards the ground, and the foreground adds small
-// twinkling stars to it, with the branch frame and the caption over all.
+// twinkling stars to it, with the branch frame over all.
 void groveLayers(Pictures& out)
 {
-    Cutout frame = branchFrame(211, "starlit grove");
+    Cutout frame = branchFrame(211, nullptr); // its title is a picture of the timing script
     Canvas mask = frame.mask();
     paint(mask, [](float u, float v, Rgb old) {
         float n = fbm(u, v, 4, 3, 213);
@@ -572,7 +572,7 @@ Canvas poOne()
     return c;
 }
 
-Cutout orbitCutout(const char* caption)
+Cutout orbitCutout()
 {
     Cutout cut;
     Mask rings(layerSize, layerSize);
@@ -591,7 +591,6 @@ Cutout orbitCutout(const char* caption)
     softDisc(dots, 40 + 190 * layerAspect * 0.5f, 470 - 190 * 0.87f, 11, 2, layerAspect);
     cut.put(dilate(dots, 2), plum);
     cut.put(dots, amber);
-    outlinedText(cut, layerText(caption, Font::serifItalic, 30, 400, 478), cream, plum, 3);
     return cut;
 }
 
@@ -666,6 +665,7 @@ struct TextSpec {
     std::vector<std::string> lines;
     Font font;
     int size;
+    float middle = 128; // the row the block of lines is centred on
 };
 
 // One line centred across the picture at height cy.
@@ -674,13 +674,13 @@ Mask setLine(int w, const std::string& line, Font font, int size, float cy)
     return textMask(w, 256, line, font, size, float(255 * (w / 256)) / 2.0f, cy);
 }
 
-// The coverage of the lines: one line in the middle of the picture, two above and below it.
+// The coverage of the lines: one line on the picture's middle row, two above and below it.
 Mask setText(int w, const TextSpec& t)
 {
     Mask all(w, 256);
     const int n = int(t.lines.size());
     for (int i = 0; i < n; ++i) {
-        float cy = 128.0f + (float(i) - float(n - 1) / 2.0f) * float(t.size) * 1.2f;
+        float cy = t.middle + (float(i) - float(n - 1) / 2.0f) * float(t.size) * 1.2f;
         all = maxMask(all, setLine(w, t.lines[size_t(i)], t.font, t.size, cy));
     }
     return all;
@@ -713,6 +713,14 @@ TextSpec fitted(int w, const std::string& text, Font font, int maxSize)
     return {lines, font, fitLines(w, lines, font, maxSize)};
 }
 
+// The same lines centred on row `middle` of the picture: a title that stands near the frame's
+// edge sets its letters towards that edge of its tiles, for the margin holds the tiles inside.
+TextSpec onRow(TextSpec t, float middle)
+{
+    t.middle = middle;
+    return t;
+}
+
 // Light text on black with a soft glow, for `add` pictures.
 Canvas glowText(int w, const TextSpec& t, Rgb colour, float glowLevel = 0.45f)
 {
@@ -734,18 +742,37 @@ Canvas inkText(int w, const TextSpec& t, Rgb colour)
     return c;
 }
 
-// A text/mask pair for `masked` pictures: cream letters in a plum edge, legible on any scene.
-void maskedText(Pictures& out, const char* name, const char* maskName, int w, const TextSpec& t)
+// A text/mask pair for `masked` pictures from the letters' coverage: cream letters in a plum
+// edge `edgeWidth` wide, legible on any scene.
+void maskedLetters(Pictures& out, const char* name, const char* maskName, const Mask& m, int edgeWidth)
 {
-    Canvas fg(w, 256), mask(w, 256, white);
-    int edgeWidth = std::max(3, t.size / 14);
-    Mask m = setText(w, t);
+    Canvas fg(m.w, m.h), mask(m.w, m.h, white);
     Mask edge = dilate(m, edgeWidth);
     blendMask(fg, edge, plum);
     blendMask(fg, m, cream);
     blendMask(mask, edge, black);
     add(out, name, fg);
     add(out, maskName, mask);
+}
+
+void maskedText(Pictures& out, const char* name, const char* maskName, int w, const TextSpec& t)
+{
+    maskedLetters(out, name, maskName, setText(w, t), std::max(3, t.size / 14));
+}
+
+// The coverage moved sideways so that its last covered column is `right`.
+Mask alignRight(const Mask& m, int right)
+{
+    int last = -1;
+    for (int x = 0; x < m.w; ++x)
+        for (int y = 0; y < m.h && last < x; ++y)
+            if (m.at(x, y) > 0.01f) last = x;
+    Mask out(m.w, m.h);
+    const int shift = last < 0 ? 0 : right - last;
+    for (int y = 0; y < m.h; ++y)
+        for (int x = 0; x < m.w; ++x)
+            if (x - shift >= 0 && x - shift < m.w) out.at(x, y) = m.at(x - shift, y);
+    return out;
 }
 
 // The credits: light lines on an even plum card, blended with its opacity. The card has no
@@ -880,6 +907,32 @@ void nightFrame(Pictures& out)
     add(out, "duskmask.jpg", mask);
 }
 
+// The greetings' swirl of night mist (one tile, added): swirlArms soft arms of violet and rose
+// light winding out from the knot, shown centred on it and turned by the timing script, so the
+// whole night turns with the knot. Dark inside swirlHole, where the knot's own lights turn, and
+// at the tile's inscribed circle, so the turning tile shows no edge. The arms are broad, and
+// turned fast enough that each pixel they pass changes by a few levels a frame, never in single
+// steps.
+constexpr int swirlArms = 7;
+constexpr float swirlHole = 0.3f;
+Canvas nightSwirl()
+{
+    Canvas c(256, 256, black);
+    paint(c, [](float u, float v, Rgb) {
+        const float x = u * 2 - 1, y = v * 2 - 1, r = std::hypot(x, y), a = std::atan2(y, x);
+        // A rounded triangle across the arms, not a cosine: turned, every pixel then rises and
+        // falls by the same few levels a frame and only turns at an arm's crest and between arms.
+        const float phase = (float(swirlArms) * a + 5.0f * r + 1.5f * fbm(u, v, 2, 2, 251)) / (2 * pi);
+        const float arm = smooth(-0.1f, 1.1f, std::fabs(2 * (phase - std::floor(phase)) - 1));
+        const float reach = smooth(swirlHole, swirlHole + 0.3f, r) * smooth(0.98f, 0.8f, r);
+        // Violet to a deep rose, little green in either: the greetings' letters add over it, and
+        // stay short of white.
+        const Rgb tint = mix(hex(0xA040D8), hex(0xD04898), smooth(0.4f, 0.9f, r));
+        return tint * (0.55f * arm * reach);
+    });
+    return c;
+}
+
 // Shafts of evening light for the breakdown, 1024 x 256, shown as four tiles side by side and
 // drawn added: broad warm bands leaning a little, of different widths and strengths, soft at
 // both sides (their edges rise over tens of pixels on the screen), which the timing script slides
@@ -1000,9 +1053,24 @@ void timingPictures(Pictures& out)
     // Added over the comet's dusk sky: pale peach letters in a faint amber haze, dim enough that
     // the sky's blue under them stays short of white.
     add(out, "tails.jpg", glowText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), peach * 0.45f, 0.3f));
-    maskedText(out, "greet.jpg", "greetmask.jpg", 512, fitted(512, "greetings to", Font::serifItalic, 90));
+    maskedText(out, "greet.jpg", "greetmask.jpg", 512, onRow(fitted(512, "greetings to", Font::serifItalic, 110), 100));
+    add(out, "swirl.jpg", nightSwirl());
+    // The titles of the seed head, the dome and the grove: cream letters in a plum edge, cut in
+    // by their masks, all at one size, large enough to read at 640x480. Set low in their tiles
+    // and flush with their right end, they stand in the frame's lower right, one under another
+    // of the scenes' subjects in the middle, and end where the frame's margin does.
+    const char* const cornerTitles[][3] = {{"the seed", "seed.jpg", "seedmask.jpg"},
+                                           {"a dome of mist", "dome.jpg", "domemask.jpg"},
+                                           {"starlit grove", "grove.jpg", "grovemask.jpg"}};
+    int cornerSize = 130;
+    for (const auto& c : cornerTitles) cornerSize = std::min(cornerSize, fitLines(512, {c[0]}, Font::serifItalic, 130));
+    for (const auto& c : cornerTitles) {
+        const TextSpec t{{c[0]}, Font::serifItalic, cornerSize, 184};
+        const int edge = std::max(3, cornerSize / 14);
+        maskedLetters(out, c[1], c[2], alignRight(setText(512, t), 511 - 6 - edge), edge);
+    }
     // The greetings all at one size: two lines each, the size the longest line allows, light
-    // letters in a warm glow added over the night, dim enough not to burn white over the knot.
+    // letters in a warm glow added over the night and its swirl, dim enough not to burn white.
     const char* const greetings[] = {"all demo|makers", "everyone who still|writes their own tools",
                                      "every party,|big and small", "the keepers of|old machines",
                                      "and you,|in the audience"};
@@ -1011,7 +1079,7 @@ void timingPictures(Pictures& out)
     for (int i = 0; i < 5; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "greet%d.jpg", i + 1);
-        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.52f, 0.3f));
+        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.5f, 0.3f));
     }
 }
 
@@ -1076,11 +1144,11 @@ bool bakePictures(std::vector<Member>& out)
     Cutout logo = logoCutout();
     add(out, "logo.jpg", logo.fg);
     add(out, "logomask.jpg", logo.mask());
-    Cutout six = orbitCutout("a dome of mist");
+    Cutout six = orbitCutout(); // its title is a picture of the timing script
     add(out, "po-6.jpg", six.fg);
     add(out, "po-6mask.jpg", six.mask());
     add(out, "po-1.jpg", poOne());
-    Cutout one = branchFrame(241, "the seed");
+    Cutout one = branchFrame(241, nullptr); // its title is a picture of the timing script
     add(out, "po-1fg.jpg", one.fg);
     add(out, "po-1mask.jpg", one.mask());
     add(out, "qvlogo.jpg", closingPicture());

@@ -54,12 +54,19 @@ struct Script {
 // The glow sprites' size in the greetings: a base size that widens the knot's lights into one
 // ribbon, swelling to its widest on each kick and back by the next beat (the greetings' kicks
 // are a second apart). Both ramps start on a beat; the swell is spread over half a second either
-// side of the kick, so the ribbon breathes with the beat and never jumps.
-constexpr double dotBase = 0.14, dotSwell = 0.18;
-void dotPulse(Script& t, double kick)
+// side of the kick, so the ribbon breathes with the beat and never jumps. The base grows by
+// dotGrowth each 8 s phrase, the ribbon fuller with each, stepping up within a swell's fall.
+constexpr double dotBase = 0.14, dotSwell = 0.18, dotGrowth = 0.015, phraseSeconds = 8;
+double dotBaseAt(double sceneStart, double t)
 {
-    t.line("dotsize %g : %g / %g - %g", kick - beatSeconds, beatSeconds, dotBase, dotBase + dotSwell);
-    t.line("dotsize %g : %g / %g - %g", kick, beatSeconds, dotBase + dotSwell, dotBase);
+    return dotBase + dotGrowth * std::floor((t - sceneStart) / phraseSeconds + 1e-6);
+}
+void dotPulse(Script& t, double sceneStart, double kick)
+{
+    const double before = dotBaseAt(sceneStart, kick), peak = before + dotSwell;
+    const double after = dotBaseAt(sceneStart, kick + 2 * beatSeconds);
+    t.line("dotsize %g : %g / %g - %g", kick - beatSeconds, beatSeconds, before, peak);
+    t.line("dotsize %g : %g / %g - %g", kick, beatSeconds, peak, after);
 }
 
 // Titles come and go on a beat with a quick ramp, three frames at 30 fps, never in one frame.
@@ -121,7 +128,8 @@ double tenthBefore(double t) { return std::floor(t * 10 + 1e-6) / 10; }
 // is light or moves a lot of its own, so the flash stays a pulse and never a flicker, brighter in
 // the calm dark ones (the credits' dusk, the grove, the greetings' night), where a faint one is
 // lost. The press has none: its swaying silk carries the beat, and the flash's quick rise would
-// shimmer over its pale sky.
+// shimmer over its pale sky. Nor has the comet: its wisps of light carry the drive, and its head
+// brightens on the beats of its own.
 struct PulseLook {
     int scene;
     float alpha, size;
@@ -163,7 +171,35 @@ void kickPulses(Script& t)
 // leaves the frame covered from the first frame to the last.
 constexpr double seedLightSize = 0.5, seedLightTravel = 2.5, seedLightLeft = -2.75;
 
-// The comet's wisps of light (pictures 23 and 24): four tiles side by side, each cometWindSize
+// The titles of the seed head, the dome and the grove (two tiles each) stand at the lower right,
+// clear of the subject each scene keeps in the middle: the right edge of their tiles and the
+// lower one on the frame's margin (|x| <= 0.497, |y| <= 0.373), a little inside it.
+struct CornerTitle {
+    int picture, scene;
+    double size;
+};
+constexpr CornerTitle cornerTitles[] = {{24, 8, 0.15}, {25, 10, 0.15}, {26, 15, 0.15}};
+double cornerX(double size) { return 0.49 - 3 * size; }
+double cornerY(double size) { return -0.37 + size; }
+
+// The greetings' header (two tiles at headerSize), its tiles' left and upper edges on the margin.
+constexpr double headerSize = 0.12, headerX = -0.49 + headerSize, headerY = 0.37 - headerSize;
+
+// The greetings (four tiles) at greetingSize, coming on at greetingComes and going at
+// greetingGoes. A picture grows from its first tile's centre, so one that keeps its middle moves
+// by three times its growth; picmovex moves it left by its offset.
+constexpr double greetingSize = 0.1, greetingComes = 0.088, greetingGoes = 0.108;
+double greetingShift(double size) { return 3 * (size - greetingSize); }
+
+// Where the knot turns on the screen (616, 340 of a 1024 x 768 frame), the centre the swirl turns
+// about, and the swirl's size: its tile covers the frame from there (a veil, no title).
+constexpr double knotX = (616.0 / 1024 - 0.5) * 2 * 0.5523, knotY = (0.5 - 340.0 / 768) * 2 * 0.4142, swirlSize = 0.85;
+
+// The swirl's turn in each 8 s phrase of the greetings, in degrees a second: faster each phrase,
+// the night winding up with the music to the last greeting.
+constexpr double swirlSpeeds[] = {25, 29, 34, 40};
+
+// The comet's wisps of light (pictures 27 and 28): four tiles side by side, each cometWindSize
 // either way of its centre, as high as the frame, sliding to the left along their rows. In the
 // first phrase they stream by faint and slow, a few pixels a frame; over the beat before the
 // half the copy takes over, twice as fast and at full strength, and the comet races on to the end.
@@ -173,14 +209,14 @@ void cometWinds(Script& t, Stretch at)
     const double half = at.start + at.length / 2, swap = beatSeconds;
     const double firstLength = half - at.start, secondFrom = half - swap;
     const double secondLength = at.start + at.length - secondFrom;
-    t.line("picsize 23 : %g : %g / %g - %g", at.start - 0.1, firstLength + 0.2, cometWindSize, cometWindSize);
-    t.line("picmovex 23 : %g : %g / 0 - 2.4", at.start, firstLength);
-    fade(t, 23, 0.8, at.start, firstLength, barSeconds / 2, swap);
-    t.display(23, at.start, firstLength);
-    t.line("picsize 24 : %g : %g / %g - %g", secondFrom - 0.1, secondLength + 0.2, cometWindSize, cometWindSize);
-    t.line("picmovex 24 : %g : %g / 0 - 3.5", secondFrom, secondLength);
-    fade(t, 24, 1, secondFrom, secondLength, swap, 0);
-    t.display(24, secondFrom, secondLength);
+    t.line("picsize 27 : %g : %g / %g - %g", at.start - 0.1, firstLength + 0.2, cometWindSize, cometWindSize);
+    t.line("picmovex 27 : %g : %g / 0 - 2.4", at.start, firstLength);
+    fade(t, 27, 0.8, at.start, firstLength, barSeconds / 2, swap);
+    t.display(27, at.start, firstLength);
+    t.line("picsize 28 : %g : %g / %g - %g", secondFrom - 0.1, secondLength + 0.2, cometWindSize, cometWindSize);
+    t.line("picmovex 28 : %g : %g / 0 - 3.5", secondFrom, secondLength);
+    fade(t, 28, 1, secondFrom, secondLength, swap, 0);
+    t.display(28, secondFrom, secondLength);
 }
 
 std::string scriptText()
@@ -229,10 +265,16 @@ std::string scriptText()
     t.line("+createobject 21 : daybreak.jpg - 0");
     t.line("# 22: the light the opening's logo dissolves into, added over the whole frame");
     t.line("+createobject 22 : logoglow.jpg - 2");
-    t.line("# 23, 24: wisps of light streaming past the comet, added over its sky: faint and slow in the");
+    t.line("# 23: the greetings' swirl of night mist turning about the knot, added");
+    t.line("+createobject 23 : swirl.jpg - 2");
+    t.line("# 24 to 26: the titles of the seed head, the dome and the grove, cut in by their masks");
+    t.line("+createmaskedobject 24 : seedmask.jpg / seed.jpg");
+    t.line("+createmaskedobject 25 : domemask.jpg / dome.jpg");
+    t.line("+createmaskedobject 26 : grovemask.jpg / grove.jpg");
+    t.line("# 27, 28: wisps of light streaming past the comet, added over its sky: faint and slow in the");
     t.line("#         first phrase, and a copy bright and fast in the second");
-    t.line("+createobject 23 : cometwind.jpg - 2");
-    t.line("+copyobject 24 : 23");
+    t.line("+createobject 27 : cometwind.jpg - 2");
+    t.line("+copyobject 28 : 27");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -246,8 +288,8 @@ std::string scriptText()
     t.line("+picpos 7 : -0.12 / 0.22");
     t.line("+picpos 8 : -0.1 / -0.22");
     t.line("+picpos 9 : -0.3 / 0.25");
-    t.line("+picpos 10 : -0.39 / 0.26");
-    for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.3 / -0.27", g);
+    t.line("+picpos 10 : %g / %g", headerX, headerY);
+    for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.3 / -0.262", g); // room below to drift larger
     t.line("+picpos 16 : 0 / 0");
     t.line("+picpos 17 : 0 / 0");
     t.line("+picpos 18 : 0 / 0");
@@ -255,8 +297,10 @@ std::string scriptText()
     t.line("+picpos 20 : %g / 0", seedLightLeft);
     t.line("+picpos 21 : 0 / 0");
     t.line("+picpos 22 : 0 / 0");
-    t.line("+picpos 23 : 0 / 0");
-    t.line("+picpos 24 : 0 / 0");
+    t.line("+picpos 23 : %g / %g", knotX, knotY);
+    for (const CornerTitle& c : cornerTitles) t.line("+picpos %d : %g / %g", c.picture, cornerX(c.size), cornerY(c.size));
+    t.line("+picpos 27 : 0 / 0");
+    t.line("+picpos 28 : 0 / 0");
     t.blank();
     kickPulses(t);
 
@@ -329,6 +373,8 @@ std::string scriptText()
     t.line("picalpha 20 : %g : %g / 0.45 - 1", at.start + at.length / 2, barSeconds);
     t.line("picalpha 20 : %g : %g / 1 - 1", at.start + at.length / 2 + barSeconds, at.length / 2 - barSeconds);
     t.display(20, at.start, at.length);
+    t.line("#      and the title grows in at the lower right and rests");
+    zoomTitle(t, 24, cornerTitles[0].size, at.start + 2, at.start + 13.5);
     t.blank();
 
     at = sceneSpan(10);
@@ -337,6 +383,8 @@ std::string scriptText()
     t.line("picrota 6 : %g : %g / 0 - 360", at.start, at.length);
     t.line("picsize 6 : %g : %g / 0.08 - 0.14", at.start, at.length);
     t.display(6, at.start, at.length);
+    t.line("#      and the title grows in at the lower right and rests");
+    zoomTitle(t, 25, cornerTitles[1].size, at.start + 2, at.start + 13.5);
     t.blank();
 
     // The word shakes from the beat before the first race through the second (the short
@@ -392,6 +440,8 @@ std::string scriptText()
     t.line("starmove 0 : %g : 8 / 0.16 - 0.22", at.start + 16);
     t.line("starmove 1 : %g : 8 / 0.0 - 0.1", at.start + 16);
     t.line("starmove 2 : %g : 8 / 0.27 - 0.32", at.start + 16);
+    t.line("#      and the title grows in at the lower right and rests");
+    zoomTitle(t, 26, cornerTitles[2].size, at.start + 2, at.start + 13.5);
     t.blank();
 
     at = sceneSpan(17);
@@ -399,24 +449,48 @@ std::string scriptText()
            at.start + at.length);
     t.line("#      greeting after another fades in and out, every three bars, all at one size;");
     t.line("#      the glow cloud of the knot pulses on every kick; the night covers the canopy");
-    t.line("#      but for a soft round window on the knot, so the greetings do not replay the canopy");
+    t.line("#      but for a soft round window on the knot, so the greetings do not replay the canopy;");
+    t.line("#      a swirl of mist turns about the knot over the night, faster each 8 s phrase");
     t.line("picsize 19 : %g : %g / 0.8 - 0.8", at.start - 0.1, at.length + 0.2);
     t.display(19, at.start, at.length);
-    // The header goes with the last greeting, not half a second after it.
-    const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
-    t.line("picsize 10 : %g : %g / 0.1 - 0.1", at.start - 0.1, lastGreetingEnd + 0.2);
-    t.display(10, at.start, lastGreetingEnd);
-    // Each greeting fades in over the beat it comes on and out over its last beat, at one size
-    // and place: sharp letters that grew or slid would shimmer as they went.
-    for (int g = 0; g < 5; ++g) {
-        const double start = at.start + 3 * barSeconds * g;
-        t.line("picsize %d : %g : %g / 0.1 - 0.1", 11 + g, start - 0.1, greetingLength + 0.2);
-        fade(t, 11 + g, 1, start, greetingLength, beatSeconds, beatSeconds);
-        t.display(11 + g, start, greetingLength);
+    // The swirl fades in over the first beat and out over the last, and turns faster each
+    // phrase. The show draws the pictures in the order of their display lines: the swirl's come
+    // after the night's and before the header's and the greetings', so it lies on the night and
+    // under their letters.
+    t.line("picsize 23 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, swirlSize, swirlSize);
+    fade(t, 23, 1, at.start, at.length, beatSeconds, beatSeconds);
+    double turned = 0;
+    for (size_t phrase = 0; phrase < std::size(swirlSpeeds); ++phrase) {
+        const double from = at.start + phraseSeconds * double(phrase);
+        const double length = std::min(phraseSeconds, at.start + at.length - from);
+        if (length <= 0) break;
+        const double to = turned + swirlSpeeds[phrase] * length;
+        t.line("picrota 23 : %g : %g / %g - %g", from, length, turned, to);
+        turned = to;
     }
-    t.line("dotsize %g : %g / %g - %g", at.start, at.length, dotBase, dotBase); // between the swells
+    t.display(23, at.start, at.length);
+    // The header grows in on the first beat and shrinks away as the last greeting fades.
+    const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
+    zoomTitle(t, 10, headerSize, at.start + beatSeconds, at.start + lastGreetingEnd - beatSeconds);
+    // Each greeting fades in over the beat it comes on, settling from a little smaller into its
+    // size, and out over its last beat, drifting a little larger, as if passing the viewer; it
+    // grows and shrinks about its middle, and only while it is faint, so its sharp letters rest
+    // while they read. Holds of the size and the place cover the whole display under the ramps.
+    for (int g = 0; g < 5; ++g) {
+        const int p = 11 + g;
+        const double start = at.start + 3 * barSeconds * g, leave = start + greetingLength - beatSeconds;
+        t.line("picsize %d : %g : %g / %g - %g", p, start - 0.1, greetingLength + 0.2, greetingSize, greetingSize);
+        t.line("picmovex %d : %g : %g / 0 - 0", p, start - 0.1, greetingLength + 0.2);
+        t.line("picsize %d : %g : %g / %g - %g", p, start, beatSeconds, greetingComes, greetingSize);
+        t.line("picmovex %d : %g : %g / %g - 0", p, start, beatSeconds, greetingShift(greetingComes));
+        t.line("picsize %d : %g : %g / %g - %g", p, leave, beatSeconds, greetingSize, greetingGoes);
+        t.line("picmovex %d : %g : %g / 0 - %g", p, leave, beatSeconds, greetingShift(greetingGoes));
+        fade(t, p, 1, start, greetingLength, beatSeconds, beatSeconds);
+        t.display(p, start, greetingLength);
+    }
+    t.line("dotsize %g : %g / %g - %g", at.start, at.length, dotBase, dotBase); // before the first swell
     for (double kick : kickTimes())
-        if (kick >= at.start && kick < at.start + at.length) dotPulse(t, kick);
+        if (kick >= at.start && kick < at.start + at.length) dotPulse(t, at.start, kick);
     t.blank();
     at = sceneSpan(18);
     const double fadeOut = double(showLength) - barSeconds;

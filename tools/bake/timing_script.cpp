@@ -199,24 +199,25 @@ constexpr double knotX = (616.0 / 1024 - 0.5) * 2 * 0.5523, knotY = (0.5 - 340.0
 // the night winding up with the music to the last greeting.
 constexpr double swirlSpeeds[] = {25, 29, 34, 40};
 
-// The comet's wisps of light (pictures 27 and 28): four tiles side by side, each cometWindSize
-// either way of its centre, as high as the frame, sliding to the left along their rows. In the
-// first phrase they stream by faint and slow, a few pixels a frame; over the beat before the
-// half the copy takes over, twice as fast and at full strength, and the comet races on to the end.
+// The comet's wisps of light (picture 27): four tiles side by side, each cometWindSize either
+// way of its centre, as high as the frame, sliding to the left along their rows. In the first
+// phrase they stream by faint and slower, a few pixels a frame; over the beat before the half
+// they fade away, and at the half they come back at full strength and half as fast again, and
+// the comet races on to the end. A move ramp starts from the picture's place, so the second
+// phrase's starts from it again: the wisps jump back while they are all but gone.
 constexpr double cometWindSize = 0.6;
 void cometWinds(Script& t, Stretch at)
 {
-    const double half = at.start + at.length / 2, swap = beatSeconds;
-    const double firstLength = half - at.start, secondFrom = half - swap;
-    const double secondLength = at.start + at.length - secondFrom;
-    t.line("picsize 27 : %g : %g / %g - %g", at.start - 0.1, firstLength + 0.2, cometWindSize, cometWindSize);
-    t.line("picmovex 27 : %g : %g / 0 - 2.4", at.start, firstLength);
-    fade(t, 27, 0.8, at.start, firstLength, barSeconds / 2, swap);
-    t.display(27, at.start, firstLength);
-    t.line("picsize 28 : %g : %g / %g - %g", secondFrom - 0.1, secondLength + 0.2, cometWindSize, cometWindSize);
-    t.line("picmovex 28 : %g : %g / 0 - 3.5", secondFrom, secondLength);
-    fade(t, 28, 1, secondFrom, secondLength, swap, 0);
-    t.display(28, secondFrom, secondLength);
+    const double half = at.start + at.length / 2, end = at.start + at.length, swap = beatSeconds;
+    t.line("picsize 27 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, cometWindSize, cometWindSize);
+    t.line("picmovex 27 : %g : %g / 0 - 2.4", at.start, half - at.start);
+    t.line("picmovex 27 : %g : %g / 0 - 3.5", half, end - half);
+    t.line("picalpha 27 : %g : %g / 0 - 0.8", at.start, barSeconds / 2);
+    t.line("picalpha 27 : %g : %g / 0.8 - 0.8", at.start + barSeconds / 2, half - swap - at.start - barSeconds / 2);
+    t.line("picalpha 27 : %g : %g / 0.8 - 0", half - swap, swap);
+    t.line("picalpha 27 : %g : %g / 0 - 1", half, swap);
+    t.line("picalpha 27 : %g : %g / 1 - 1", half + swap, end - half - swap + 0.1);
+    t.display(27, at.start, at.length);
 }
 
 std::string scriptText()
@@ -271,10 +272,9 @@ std::string scriptText()
     t.line("+createmaskedobject 24 : seedmask.jpg / seed.jpg");
     t.line("+createmaskedobject 25 : domemask.jpg / dome.jpg");
     t.line("+createmaskedobject 26 : grovemask.jpg / grove.jpg");
-    t.line("# 27, 28: wisps of light streaming past the comet, added over its sky: faint and slow in the");
-    t.line("#         first phrase, and a copy bright and fast in the second");
+    t.line("# 27: wisps of light streaming past the comet, added over its sky: faint and slower in the");
+    t.line("#     first phrase, bright and fast in the second");
     t.line("+createobject 27 : cometwind.jpg - 2");
-    t.line("+copyobject 28 : 27");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -300,7 +300,6 @@ std::string scriptText()
     t.line("+picpos 23 : %g / %g", knotX, knotY);
     for (const CornerTitle& c : cornerTitles) t.line("+picpos %d : %g / %g", c.picture, cornerX(c.size), cornerY(c.size));
     t.line("+picpos 27 : 0 / 0");
-    t.line("+picpos 28 : 0 / 0");
     t.blank();
     kickPulses(t);
 

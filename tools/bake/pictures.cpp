@@ -171,12 +171,14 @@ Canvas blossom()
 
 // The opening's atlas. Top three quarters: the lying torus, leafy green with broad amber bands,
 // the same at its top and bottom edge (the tube's seam). Bottom quarter: the sky dome, from the
-// misty ground (bottom rows) over a peach horizon to the dusky plum zenith, with soft shafts of
-// light in the sky and rows of trees in the mist. The eye's orbit sweeps the whole view sideways
-// a few pixels a frame: nothing here is finer than a few texels, so what sweeps past changes
-// smoothly, and the shafts and rows give the sky and the ground enough slope that they change
-// by several levels a frame instead of creeping by single levels. The atlas is not blurred: it
-// is seen magnified many times, and blurring it only flattens those slopes.
+// misty ground (bottom rows) over a wide peach horizon to the dusky plum zenith, with narrow soft
+// shafts of light in the sky and rows of trees in the mist. The eye's orbit sweeps the whole view
+// sideways a few pixels a frame: the shafts are narrow enough (a slope of a few levels a pixel)
+// that what sweeps past changes by several levels a frame instead of creeping by single levels,
+// and nothing is finer than a few texels. The horizon, which lies behind the tori, is light and
+// warm and the shafts' shade a mid plum, so the tori's outlines stand against tones near their
+// own, with no dark stair-stepped rim. The atlas is not blurred: it is seen magnified many
+// times, and blurring it only flattens those slopes.
 Canvas orchard()
 {
     Canvas c(256, 256);
@@ -190,27 +192,32 @@ Canvas orchard()
             return mix(leaf, amber, stripe * 0.85f) * shade;
         }
         float h = (v - 0.75f) / 0.25f; // 0 zenith, 1 ground
-        float n = fbm(u, h, 2, 2, 72);
-        float ray = 0.5f + 0.5f * std::sin((u * 10 + n * 1.0f) * 2 * pi);
-        float rows = 0.5f + 0.5f * std::sin((u * 12 + n * 1.0f + h * 2) * 2 * pi);
-        Rgb sky = mix(hex(0x5A3C6A), hex(0x9A6A8A), smooth(0.0f, 0.45f, h));
-        sky = mix(sky, peach * 0.9f, smooth(0.3f, 0.5f, h) * smooth(0.62f, 0.5f, h));
-        sky = mix(sky, hex(0x2E1A3E), (1 - ray) * 0.9f * smooth(0.05f, 0.35f, h));
+        // Round the dome, which addresses u from 0.1 to 0.9: everything repeats a whole number
+        // of times round it, so its seam, a curve across the frame, does not show.
+        float x = (u - 0.1f) / 0.8f;
+        float n = fbm(x, h, 2, 2, 72);
+        float ray = 0.5f + 0.5f * std::sin((x * 16 + n * 1.0f) * 2 * pi);
+        float rows = 0.5f + 0.5f * std::sin((x * 16 + n * 1.6f + h * 2) * 2 * pi);
+        Rgb sky = mix(hex(0x523462), hex(0xA07088), smooth(0.0f, 0.4f, h));
+        sky = mix(sky, peach * 0.9f, smooth(0.22f, 0.45f, h) * smooth(0.62f, 0.5f, h));
+        sky = mix(sky, hex(0x4A2E58), (1 - ray) * 0.56f * smooth(0.05f, 0.35f, h));
         // Ground: rows of dark trees against the mist lying between them.
-        Rgb ground = mix(hex(0x2A3A30), hex(0x8A9484), (1 - rows) * 0.9f * smooth(0.98f, 0.62f, h));
+        Rgb ground = mix(hex(0x2E4034), hex(0x84907E), (1 - rows) * 0.85f * smooth(0.98f, 0.62f, h));
         return mix(sky, ground, smooth(0.52f, 0.6f, h));
     });
     return c;
 }
 
 // The standing torus's ribbon: a few broad soft bands round the ring (it scrolls along them),
-// plum to cream, deep enough that the scroll changes them by several levels a frame.
+// rose to pale peach, deep enough that the scroll changes them by several levels a frame. The
+// show draws the ring twice, blended and then added, so it comes out at about 1.4 times this:
+// dim enough that its light bands stop short of white and its outline stays near the sky's tone.
 Canvas ribbon()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float s = 0.5f + 0.5f * std::sin((u * 4 + v) * 2 * pi);
-        return mix(hex(0x5A2A3A), cream, s) * 0.85f;
+        return mix(hex(0x7A4A5A), hex(0xF0D4C4), s) * 0.66f;
     });
     return c;
 }
@@ -962,32 +969,37 @@ Canvas seedLight()
     return c;
 }
 
-// Wisps of light streaming past the comet (4 tiles by 1, added over its sky): soft dashes of
-// warm light, long along the picture's rows and a little tilted, which the timing script slides
-// to the left along their own length, so the comet seems to race through them. Every edge rises
-// over tens of pixels on the screen, and across its length a dash moves by well under its width
-// a frame. They keep to the rows of the sky above the hills, and to the picture's middle, away
-// from its two ends, which pass the frame's edges.
-Canvas cometWind()
+// Shafts of dusk light drifting over the opening, added over the whole frame: four tiles side
+// by side, the show sliding them right across the frame for the whole opening. The eye's walk
+// halts on one frame in ten; the shafts keep moving on it, so that frame is not still. Each shaft
+// is narrow and bright enough for a slope of about a level a pixel, so at a few pixels a frame
+// it changes by whole levels, and soft enough that it never reads as an edge. Amber with little
+// blue, so added over the cream logo it warms it short of white.
+Canvas duskShafts()
 {
     Canvas c(1024, 256, black);
-    struct Wisp {
-        float u, v, along, across, strength;
+    struct Shaft {
+        float at, width, strength;
     };
-    std::vector<Wisp> wisps;
-    BakeRandom rnd(251);
-    for (int i = 0; i < 44; ++i)
-        wisps.push_back({rnd.range(0.06f, 0.94f), rnd.range(0.14f, 0.66f), rnd.range(0.014f, 0.03f),
-                         rnd.range(0.025f, 0.05f), rnd.range(0.45f, 1.0f)});
+    std::vector<Shaft> shafts;
+    unsigned seed = 9173;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return float((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    for (float at = 0.02f; at < 0.98f; at += 0.022f + 0.02f * next())
+        shafts.push_back({at, 0.006f + 0.008f * next(), 0.45f + 0.55f * next()});
     paint(c, [&](float u, float v, Rgb) {
+        // Leaning to the right at the top (v = 0 is the picture's top row).
+        const float x = u + (0.5f - v) * 0.02f;
         float light = 0;
-        for (const Wisp& w : wisps) {
-            // The tilt: a dash rises a little to the right, as the comet climbs.
-            const float du = (u - w.u) / w.along, dv = (v - w.v + (u - w.u) * 4 * 0.1f) / w.across;
-            light += w.strength * std::exp(-(du * du + dv * dv) * 0.5f);
+        for (const Shaft& s : shafts) {
+            const float d = (x - s.at) / s.width;
+            if (std::fabs(d) < 4) light += s.strength * std::exp(-d * d);
         }
-        const float ends = smooth(0.02f, 0.06f, u) * smooth(0.98f, 0.94f, u);
-        return mix(amber, peach, 0.5f) * (0.38f * std::min(light, 1.4f) * ends);
+        const float ends = smooth(0.0f, 0.02f, u) * smooth(1.0f, 0.98f, u);
+        const float fall = 0.6f + 0.4f * smooth(1.0f, 0.15f, v); // brighter towards the top
+        return hex(0xE89048) * (0.5f * std::min(light, 1.4f) * ends * fall);
     });
     return c;
 }
@@ -1048,7 +1060,7 @@ void timingPictures(Pictures& out)
     nightFrame(out);
     add(out, "pulse.jpg", pulseLight());
     add(out, "seedlight.jpg", seedLight());
-    add(out, "cometwind.jpg", cometWind());
+    add(out, "duskshafts.jpg", duskShafts());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     // Added over the comet's dusk sky: pale peach letters in a faint amber haze, dim enough that
     // the sky's blue under them stays short of white.

@@ -409,9 +409,9 @@ AseScene nineScene()
 }
 
 // "8.bla": the opening. Two interlocking tori, one lying, one standing through it, inside a dusky
-// sky dome; the eye orbits them at a distance with its target circling just ahead of their
-// centre (scene 7). The scene does not clear the frame, so the dome, drawn first as part of the
-// lying torus's object, is the background: its texture coordinates address the sky band of the atlas
+// sky dome; the eye orbits them at a distance looking at their centre (scene 7). The scene
+// does not clear the frame, so the dome, drawn first as part of the lying torus's object, is
+// the background: its texture coordinates address the sky band of the atlas
 // "orchard.jpg" (v below 0.25), the torus the orchard band above it.
 constexpr float orchardSkyBand = 0.25f;
 
@@ -421,9 +421,10 @@ AseScene eightScene()
     s.fileName = recipeFile(7, 0);
     s.materials = {texturedMaterial("orchard", "orchard.jpg", 1, 1),
                    texturedMaterial("ribbon", "ribbon.jpg", 2, 1, 0.3f)};
-    Mesh dome = sphereMesh(1.6f, 32, 16);
+    // The rings finely enough that their outlines are curves, not polygons, at 1024 x 768.
+    Mesh dome = sphereMesh(1.6f, 48, 24);
     for (V3& t : dome.texVertices) t = {0.1f + 0.8f * t.x, 0.02f + (orchardSkyBand - 0.04f) * t.y, 0};
-    Mesh lying = transformed(torusMesh(0.3f, 0.085f, 64, 20), [](V3 v) { return v + V3{-0.15f, 0, 0}; });
+    Mesh lying = transformed(torusMesh(0.3f, 0.085f, 128, 32), [](V3 v) { return v + V3{-0.15f, 0, 0}; });
     for (V3& t : lying.texVertices) t = {t.x * 4.0f, orchardSkyBand + 0.02f + (0.96f - orchardSkyBand) * t.y, 0};
     Mesh both = dome;
     const int base = int(both.vertices.size());
@@ -433,20 +434,23 @@ AseScene eightScene()
     both.texFaces = both.faces;
     s.objects.push_back(object(recipeName(7, 0, 0), {0, 0, 0}, both, 0));
     // The standing torus: in the x-y plane, through the lying one's hole.
-    Mesh standing = transformed(torusMesh(0.3f, 0.06f, 64, 16), [](V3 v) { return V3{v.x, v.z, v.y}; });
+    Mesh standing = transformed(torusMesh(0.3f, 0.06f, 128, 24), [](V3 v) { return V3{v.x, v.z, v.y}; });
     s.objects.push_back(object(recipeName(7, 0, 1), {0.15f, 0, 0}, standing, 1));
-    // Shape 0 is the target's path, a small circle round the centre; shape 1 the eye's orbit,
-    // rising and falling so both tori are seen from above and from the side, far enough out that
-    // the standing ring never sweeps its sharp rim across half the frame. At 0.3 s a vertex
-    // the target circles in 30 s and the eye in 10.5 s: the sky sweeps by a few pixels a frame, so
-    // its soft shafts of light change by several levels a frame rather than creeping by one.
+    // Shape 0 is the target's path, held at the centre between the rings (a target that
+    // wanders as well swings every outline to and fro on top of the orbit); shape 1 the eye's
+    // orbit, rising and falling so both tori are seen from above and from the side, far enough
+    // out that the standing ring never sweeps its sharp rim across half the frame.
+    // At 0.3 s a vertex the eye circles in 16.5 s: the walk holds each vertex for two frames,
+    // one frame in ten at 30 fps, and a slower eye leaves more of every frame's change to what
+    // keeps moving on that frame (the ring's scrolled bands, the stars, the drifting shafts of
+    // light over the frame), while the sky's narrow shafts still sweep by several levels a frame.
     // Both paths run on past the scene's end (90 and 100 vertices, 27 and 30 s), so neither
     // closes back to its first vertex while it is seen. The walk starts with the segment from
     // vertex 1 and, at the show's first frame (second 0), starts its next segment one frame
     // later: vertex 1 lies one frame's travel (a ninth of a segment at 30 fps) before vertex 2,
     // so the first two frames are one frame's travel apart, not a whole segment's.
-    const int loop = 100, eyeLoop = 35, eyeVertices = 90;
-    AseShape target = loopShape("TargetPath", {0, 0, 0}, 0.08f, loop, 0.03f, 1, 0.6f);
+    const int loop = 100, eyeLoop = 55, eyeVertices = 90;
+    AseShape target = loopShape("TargetPath", {0, 0, 0}, 0.0f, loop, 0.0f, 1);
     AseShape eye = loopShape("EyePath", {0, 0.1f, 0}, 1.35f, eyeLoop, 0.35f, 1);
     for (int i = eyeLoop; i < eyeVertices; ++i) eye.points.push_back(eye.points[size_t(i % eyeLoop)]);
     for (AseShape* path : {&target, &eye}) {
@@ -456,7 +460,7 @@ AseScene eightScene()
     }
     s.shapes.push_back(target);
     s.shapes.push_back(eye);
-    s.cameras.push_back(camera({1.05f, 0.1f, 0}, {0.08f, 0, 0}));
+    s.cameras.push_back(camera({1.05f, 0.1f, 0}, {0, 0, 0}));
     return s;
 }
 

@@ -128,7 +128,7 @@ double tenthBefore(double t) { return std::floor(t * 10 + 1e-6) / 10; }
 // is light or moves a lot of its own, so the flash stays a pulse and never a flicker, brighter in
 // the calm dark ones (the credits' dusk, the grove, the greetings' night), where a faint one is
 // lost. The press has none: its swaying silk carries the beat, and the flash's quick rise would
-// shimmer over its pale sky. Nor has the comet: its wisps of light carry the drive, and its head
+// shimmer over its pale sky. Nor has the comet: the shafts of light drifting over its sky carry the drive, and its head
 // brightens on the beats of its own.
 struct PulseLook {
     int scene;
@@ -171,6 +171,11 @@ void kickPulses(Script& t)
 // leaves the frame covered from the first frame to the last.
 constexpr double seedLightSize = 0.5, seedLightTravel = 2.5, seedLightLeft = -2.75;
 
+// The opening's shafts of dusk light: four tiles, duskShaftsSize either way of each centre; over
+// the opening they travel duskShaftsTravel to the right, which leaves the frame covered from
+// its first frame to its last.
+constexpr double duskShaftsSize = 0.7, duskShaftsTravel = 4.3, duskShaftsLeft = 0.6 - 7 * duskShaftsSize;
+
 // The titles of the seed head, the dome and the grove (two tiles each) stand at the lower right,
 // clear of the subject each scene keeps in the middle: the right edge of their tiles and the
 // lower one on the frame's margin (|x| <= 0.497, |y| <= 0.373), a little inside it.
@@ -199,25 +204,23 @@ constexpr double knotX = (616.0 / 1024 - 0.5) * 2 * 0.5523, knotY = (0.5 - 340.0
 // the night winding up with the music to the last greeting.
 constexpr double swirlSpeeds[] = {25, 29, 34, 40};
 
-// The comet's wisps of light (picture 27): four tiles side by side, each cometWindSize either
-// way of its centre, as high as the frame, sliding to the left along their rows. In the first
-// phrase they stream by faint and slower, a few pixels a frame; over the beat before the half
-// they fade away, and at the half they come back at full strength and half as fast again, and
-// the comet races on to the end. A move ramp starts from the picture's place, so the second
-// phrase's starts from it again: the wisps jump back while they are all but gone.
-constexpr double cometWindSize = 0.6;
-void cometWinds(Script& t, Stretch at)
+// The comet's sky takes the seed head's shafts of light again (picture 20, four tiles side by
+// side, each seedLightSize either way of its centre, as high as the frame), sliding to the right
+// across it, a few pixels a frame. Over the beat before the half they fade away, and at the half
+// they come back brighter and a little faster, and the comet races on to the end. A move ramp starts from the picture's place, so
+// the second phrase's starts from it again: the shafts jump back while they are all but gone.
+void cometShafts(Script& t, Stretch at)
 {
     const double half = at.start + at.length / 2, end = at.start + at.length, swap = beatSeconds;
-    t.line("picsize 27 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, cometWindSize, cometWindSize);
-    t.line("picmovex 27 : %g : %g / 0 - 2.4", at.start, half - at.start);
-    t.line("picmovex 27 : %g : %g / 0 - 3.5", half, end - half);
-    t.line("picalpha 27 : %g : %g / 0 - 0.8", at.start, barSeconds / 2);
-    t.line("picalpha 27 : %g : %g / 0.8 - 0.8", at.start + barSeconds / 2, half - swap - at.start - barSeconds / 2);
-    t.line("picalpha 27 : %g : %g / 0.8 - 0", half - swap, swap);
-    t.line("picalpha 27 : %g : %g / 0 - 1", half, swap);
-    t.line("picalpha 27 : %g : %g / 1 - 1", half + swap, end - half - swap + 0.1);
-    t.display(27, at.start, at.length);
+    t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize, seedLightSize);
+    t.line("picmovex 20 : %g : %g / 0 - %g", at.start, half - at.start, -0.85 * seedLightTravel);
+    t.line("picmovex 20 : %g : %g / 0 - %g", half, end - half, -1.05 * seedLightTravel);
+    t.line("picalpha 20 : %g : %g / 0 - 0.75", at.start, barSeconds / 2);
+    t.line("picalpha 20 : %g : %g / 0.75 - 0.75", at.start + barSeconds / 2, half - swap - at.start - barSeconds / 2);
+    t.line("picalpha 20 : %g : %g / 0.75 - 0", half - swap, swap);
+    t.line("picalpha 20 : %g : %g / 0 - 1", half, swap);
+    t.line("picalpha 20 : %g : %g / 1 - 1", half + swap, end - half - swap + 0.1);
+    t.display(20, at.start, at.length);
 }
 
 std::string scriptText()
@@ -272,9 +275,8 @@ std::string scriptText()
     t.line("+createmaskedobject 24 : seedmask.jpg / seed.jpg");
     t.line("+createmaskedobject 25 : domemask.jpg / dome.jpg");
     t.line("+createmaskedobject 26 : grovemask.jpg / grove.jpg");
-    t.line("# 27: wisps of light streaming past the comet, added over its sky: faint and slower in the");
-    t.line("#     first phrase, bright and fast in the second");
-    t.line("+createobject 27 : cometwind.jpg - 2");
+    t.line("# 27: shafts of dusk light drifting over the opening, added over the whole frame");
+    t.line("+createobject 27 : duskshafts.jpg - 2");
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -299,7 +301,7 @@ std::string scriptText()
     t.line("+picpos 22 : 0 / 0");
     t.line("+picpos 23 : %g / %g", knotX, knotY);
     for (const CornerTitle& c : cornerTitles) t.line("+picpos %d : %g / %g", c.picture, cornerX(c.size), cornerY(c.size));
-    t.line("+picpos 27 : 0 / 0");
+    t.line("+picpos 27 : %g / 0", duskShaftsLeft);
     t.blank();
     kickPulses(t);
 
@@ -328,6 +330,14 @@ std::string scriptText()
     t.line("picalpha 22 : %g : %g / 1 - 1", flare - 0.1, logoGone - flare + 0.1);
     t.line("picalpha 22 : %g : %g / 1 - 0", logoGone, beatSeconds);
     t.display(22, flare, logoGone - flare + beatSeconds);
+    // The dusk's shafts slide right the whole opening; they come up once the dark has cleared
+    // and die away into the cut, so neither the fade from black nor the cut carries them, and
+    // the walk's held frames keep moving to the end.
+    const double shaftsFrom = at.start + 1.5;
+    t.line("picsize 27 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, duskShaftsSize, duskShaftsSize);
+    t.line("picmovex 27 : %g : %g / 0 - %g", at.start, at.length, -duskShaftsTravel);
+    fade(t, 27, 1, shaftsFrom, at.start + at.length - shaftsFrom, 2.5, 2);
+    t.display(27, shaftsFrom, at.start + at.length - shaftsFrom);
     t.blank();
 
     at = sceneSpan(1);
@@ -421,7 +431,7 @@ std::string scriptText()
            at.start + at.length);
     t.line("#      letters would shimmer drifting a fraction of a pixel a frame), fading in and out");
     fadeTitle(t, 9, 0.1, 1, at.start + 2, at.start + 13.5);
-    cometWinds(t, at);
+    cometShafts(t, at);
     t.blank();
 
     at = sceneSpan(15);

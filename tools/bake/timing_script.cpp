@@ -207,7 +207,8 @@ constexpr double swirlSpeeds[] = {25, 29, 34, 40};
 // The comet's sky takes the seed head's shafts of light again (picture 20, four tiles side by
 // side, each seedLightSize either way of its centre, as high as the frame), sliding to the right
 // across it, a few pixels a frame. Over the beat before the half they fade away, and at the half
-// they come back brighter and a little faster, and the comet races on to the end. A move ramp starts from the picture's place, so
+// they come back brighter and a little faster (short of white over the pale sky), and the comet
+// races on to the end. A move ramp starts from the picture's place, so
 // the second phrase's starts from it again: the shafts jump back while they are all but gone.
 void cometShafts(Script& t, Stretch at)
 {
@@ -215,11 +216,11 @@ void cometShafts(Script& t, Stretch at)
     t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize, seedLightSize);
     t.line("picmovex 20 : %g : %g / 0 - %g", at.start, half - at.start, -0.85 * seedLightTravel);
     t.line("picmovex 20 : %g : %g / 0 - %g", half, end - half, -1.05 * seedLightTravel);
-    t.line("picalpha 20 : %g : %g / 0 - 0.75", at.start, barSeconds / 2);
-    t.line("picalpha 20 : %g : %g / 0.75 - 0.75", at.start + barSeconds / 2, half - swap - at.start - barSeconds / 2);
-    t.line("picalpha 20 : %g : %g / 0.75 - 0", half - swap, swap);
-    t.line("picalpha 20 : %g : %g / 0 - 1", half, swap);
-    t.line("picalpha 20 : %g : %g / 1 - 1", half + swap, end - half - swap + 0.1);
+    t.line("picalpha 20 : %g : %g / 0 - 0.6", at.start, barSeconds / 2);
+    t.line("picalpha 20 : %g : %g / 0.6 - 0.6", at.start + barSeconds / 2, half - swap - at.start - barSeconds / 2);
+    t.line("picalpha 20 : %g : %g / 0.6 - 0", half - swap, swap);
+    t.line("picalpha 20 : %g : %g / 0 - 0.75", half, swap);
+    t.line("picalpha 20 : %g : %g / 0.75 - 0.75", half + swap, end - half - swap + 0.1);
     t.display(20, at.start, at.length);
 }
 

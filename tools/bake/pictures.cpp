@@ -1069,6 +1069,31 @@ Canvas duskShafts()
     return c;
 }
 
+// The press's hills behind the swaying sheets (a layer, so in the frame's own coordinates).
+Canvas pressLandscape() { return orchardLandscape(3, hex(0xA8BCCC), hex(0xE4CCB4), hex(0x6E9A5E)); }
+
+// The green veil of the press, seen at a third of its colour and folding over itself: an even
+// tint down each line of the sheet, for waves that faint would change by less than a level a
+// frame and flip where it folds. Its texture's u runs down the sheet, and so down the frame:
+// the tint follows the hills behind it at each height, half-way to sage, so the veil's outline,
+// sweeping over them as it sways, stands out by a fraction of what an even sage would.
+Canvas pressVeil()
+{
+    const Canvas hills = pressLandscape();
+    const Rgb sageVeil = mix(hex(0x2E6A4A), paleGreen, 0.5f);
+    Canvas c(256, 256);
+    paint(c, [&](float u, float, Rgb) {
+        // The veil's copy: its axis 4.988 above the eye, 7.09 in front, and 9.3 long.
+        const float y = (4.988f - 9.3f * u) / (7.0889f * 0.41421f);
+        const int row = std::clamp(int((1 - y) / 2 * float(hills.h)), 0, hills.h - 1);
+        Rgb behind{0, 0, 0};
+        const int from = hills.w / 4, to = hills.w * 3 / 5;
+        for (int x = from; x < to; ++x) behind = behind + hills.at(x, row) * (1.0f / float(to - from));
+        return mix(behind, sageVeil, 0.45f);
+    });
+    return c;
+}
+
 // The light that pulses on the kick (one tile, added): a soft warm glow on black, black at the
 // tile's inscribed circle, so it scales up without an edge showing.
 Canvas pulseLight()
@@ -1181,10 +1206,8 @@ bool bakePictures(std::vector<Member>& out)
     groveLayers(out);
     add(out, "tossi.jpg", tossi());
     add(out, "schwabbel.jpg", marble(hex(0x38180A), hex(0xFFF6E6), 221)); // deep folds: the wobble shows
-    // The green veil is seen at a third of its colour, folding over itself: an even sage, for
-    // waves that faint would change by less than a level a frame, and flip where it folds.
-    add(out, "schwabbel2.jpg", Canvas(256, 256, mix(hex(0x2E6A4A), paleGreen, 0.5f)));
-    add(out, "po-7.jpg", orchardLandscape(3, hex(0xA8BCCC), hex(0xE4CCB4), hex(0x6E9A5E))); // a hazy morning, not a white sky
+    add(out, "schwabbel2.jpg", pressVeil());
+    add(out, "po-7.jpg", pressLandscape()); // a hazy morning, not a white sky
     add(out, "po-5.jpg", orchardLandscape(7, hex(0xF4D8D0), hex(0xFFF4E4), hex(0x7E9A6A)));
     Cutout five = branchFrame(231, "dawn");
     add(out, "po-5fg.jpg", five.fg);

@@ -644,10 +644,12 @@ AseScene starsScene()
     halo.texFaces = halo.faces;
     s.objects.push_back(object(recipeName(10, 0, 0), planet, halo, 3));
     s.objects.push_back(object(recipeName(10, 0, 1), planet, lightRing(0.34f, 26), 2));
-    // The moon far behind the planet as the eye glides past, so it drifts slowly above it.
-    const float moonAt = 335 * pi / 180;
-    s.objects.push_back(object(recipeName(10, 0, 2), {0.6f * std::cos(moonAt), 0.3f, 0.6f * std::sin(moonAt)},
-                               sphereMesh(0.09f, 48, 24), 2));
+    // The moon a little behind the planet and above it: as the eye glides past, it drifts from
+    // the upper right of the frame towards the planet and sets behind its shoulder, never
+    // reaching the frame's edges (further out it would sweep in from beyond the right edge).
+    const float moonAt = 320 * pi / 180;
+    s.objects.push_back(object(recipeName(10, 0, 2), {0.3f * std::cos(moonAt), 0.17f, 0.3f * std::sin(moonAt)},
+                               sphereMesh(0.085f, 48, 24), 2));
     s.objects.push_back(object(recipeName(10, 0, 3), planet, sphereMesh(0.17f, 96, 48), 1));
     s.objects.push_back(object(recipeName(10, 0, 4), {0, 0, 0}, sphereMesh(1.0f, 32, 16), 0));
     // 0.2 inside the misty dome; at 2.3 s a point the eye goes round in 64 s. The show starts the
@@ -682,28 +684,26 @@ const float cometHeadPhase = float(0.75 - (cometRipplesPerSecond * cometMiddle -
 
 // The target's path in the comet scene: one vertex a segment, the show starting it at vertex 1
 // as the scene begins (a segment lasts the recipe's 0.3 s and the frame that ends it, a third of
-// a second at 30 fps). In the first phrase the view circles close round
-// the comet, once in 6.6 s, so it glides round the middle of the sky; over the half the circle
-// widens and slows into a broad swing, and in the second phrase the comet sails across the sky
-// from one side to the other and back, rising and falling. Slower than either, and its soft
-// outline would creep by under a pixel a frame; faster, and it would sweep past its own glow.
+// a second at 30 fps). The comet sails round the middle of the sky a round every two bars: in the
+// first phrase on a tilted loop, coming a little towards the eye and going back, over the half
+// it swings into a figure of eight, diving twice a round. Every place on the way keeps the
+// comet's head and the glowing part of its tail inside the frame, clear of its edges, the title
+// above and the hills below.
 AseShape cometSway()
 {
-    constexpr float step = 1 / 3.0f, sceneSeconds = 16.0f;
+    constexpr float step = 1 / 3.0f, sceneSeconds = 16.0f, round = 4.0f;
     const int n = int(std::ceil(sceneSeconds / step)) + 2;
     AseShape s;
     s.name = "Sway01";
     s.pivot = {0, 0, 0};
     s.closed = true;
-    float phase = 0;
     for (int i = 0; i < n; ++i) {
         const float t = float(i - 1) * step; // seconds into the scene
-        const float wide = smoothstep01((t - 6.0f) / 4.0f);
-        const float x = -0.1f - 0.1f * wide + (0.22f + 0.14f * wide) * std::cos(phase);
-        const float y = -0.02f + (0.08f + 0.06f * wide) * std::sin(phase);
-        const float z = 0.22f * (1 - wide) * std::sin(phase);
-        s.points.push_back({x, y, z});
-        phase += step * 2 * pi * (1 / 6.6f + (1 / 9.5f - 1 / 6.6f) * wide);
+        const float eight = smoothstep01((t - 7.0f) / 2.0f);
+        const float a = t / round * 2 * pi;
+        const V3 loop{0.17f * std::cos(a), 0.05f * std::sin(a), 0.1f * std::sin(a)};
+        const V3 figure{0.21f * std::sin(a), 0.06f * std::sin(2 * a), 0};
+        s.points.push_back(V3{-0.44f, -0.03f, 0} + loop + (figure - loop) * eight);
     }
     return s;
 }
@@ -724,9 +724,10 @@ AseScene kometScene()
     const V3 eye{0.25f, 0.18f, 1.0f};
     // The recipe shifts the view 0.12 to the left of the camera: the eye the comet is seen from.
     const V3 seenFrom = eye + V3{0.12f, 0, 0};
-    // A round head 0.19 in radius, narrowing behind it into a tail that widens again a little
-    // as it trails away.
+    // A round head 0.15 in radius, narrowing behind it into a tail that widens again a little
+    // as it trails away (along -x, before it is turned).
     auto body = [](float u, float v) {
+        constexpr float size = 0.65f;
         const float head = 0.19f, front = 0.12f;
         float x = 0.25f - u * 1.25f;
         float r;
@@ -740,14 +741,22 @@ AseScene kometScene()
         r += 0.002f;
         float b = v * 2 * pi;
         float sway = 0.06f * u * u * std::sin(u * 6);
-        return V3{x, r * std::sin(b) + sway, r * std::cos(b)};
+        return V3{x, r * std::sin(b) + sway, r * std::cos(b)} * size;
+    };
+    // The comet flies up to the right and a little towards the eye, its tail trailing down to
+    // the left and away: seen at a slant it fits the frame with room round it wherever it sails,
+    // and it does not lie flat across the sky.
+    const float yaw = 0, roll = 18 * pi / 180;
+    auto turn = [&](V3 p) {
+        const V3 q{p.x * std::cos(yaw) + p.z * std::sin(yaw), p.y, -p.x * std::sin(yaw) + p.z * std::cos(yaw)};
+        return V3{q.x * std::cos(roll) - q.y * std::sin(roll), q.x * std::sin(roll) + q.y * std::cos(roll), q.z};
     };
     const int nu = 60, nv = 36;
-    Mesh comet = gridMesh(nu, nv, body);
+    Mesh comet = gridMesh(nu, nv, [&](float u, float v) { return turn(body(u, v)); });
     for (int j = 0; j <= nv; ++j)
         for (int i = 0; i <= nu; ++i) {
             const float u = float(i) / float(nu), v = float(j) / float(nv);
-            const V3 p = body(u, v);
+            const V3 p = turn(body(u, v));
             // The surface's normal by finite differences round and along the tube.
             const float e = 1e-3f;
             const V3 round = body(u, v + e) - body(u, v - e);
@@ -756,22 +765,29 @@ AseScene kometScene()
             // Behind the head, shaded as if the tube ran straight on: its narrowing neck turns
             // away from the eye, which would cut the tail off the head.
             if (u > 0.12f) n = normalised(V3{0, n.y, n.z});
+            n = turn(n);
             const V3 toEye = normalised(seenFrom - p);
             float facing = n.x * toEye.x + n.y * toEye.y + n.z * toEye.z;
             const float f = std::clamp((facing - 0.05f) / 0.85f, 0.0f, 1.0f);
-            const float rim = f;
+            // Squared, so the glow rises over a broad band inside the outline, not a thin rim.
+            const float rim = f * f;
             // Brightest in the head, a golden glow down the tail that fades out towards its end.
             const float h = (u - 0.12f) / 0.18f;
             const float head = std::exp(-h * h) * std::clamp(u / 0.06f, 0.0f, 1.0f);
-            const float tail = 0.7f * std::pow(1.0f - u, 1.2f) * std::clamp(u / 0.1f, 0.0f, 1.0f);
+            // The tail's glow dies out by three quarters of its length.
+            const float tail = 0.7f * std::pow(std::max(1.0f - u / 0.8f, 0.0f), 1.2f) * std::clamp(u / 0.1f, 0.0f, 1.0f);
             const float glow = rim * std::max(head, tail);
             const float shade = cometShadeTop * (cometBackdrop + (0.98f - cometBackdrop) * glow);
             // Four ripples along the comet, moving from the head down the tail, one leaving the
             // head on every beat.
             comet.texVertices[size_t(j * (nu + 1) + i)] = cometTexture(shade, cometHeadPhase + 4.0f * (0.12f - u));
         }
-    // The backdrop: behind the comet, wide enough to fill the view wherever the target is.
-    Mesh backdrop = transformed(planeMesh(4.4f, 3.0f, 4, 4), [](V3 v) { return v + V3{-0.35f, -0.03f, -0.26f}; });
+    // The backdrop: behind the comet, wide enough to fill the view wherever the target is, its
+    // left part bent forward round the view's far left, where the comet sails furthest.
+    Mesh backdrop = transformed(planeMesh(4.4f, 3.0f, 4, 4), [](V3 v) {
+        const V3 p = v + V3{-0.35f, -0.03f, -0.26f};
+        return p + V3{0, 0, 0.5f * std::max(-1.45f - p.x, 0.0f)};
+    });
     const int base = int(comet.vertices.size());
     for (const V3& v : backdrop.vertices) {
         comet.vertices.push_back(v);

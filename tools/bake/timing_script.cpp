@@ -128,13 +128,14 @@ double tenthBefore(double t) { return std::floor(t * 10 + 1e-6) / 10; }
 // is light or moves a lot of its own, so the flash stays a pulse and never a flicker, brighter in
 // the calm dark ones (the credits' dusk, the grove, the greetings' night), where a faint one is
 // lost. The press has none: its swaying silk carries the beat, and the flash's quick rise would
-// shimmer over its pale sky.
+// shimmer over its pale sky. Nor has the comet: the shafts of light drifting over its sky carry the drive, and its head
+// brightens on the beats of its own.
 struct PulseLook {
     int scene;
     float alpha, size;
 };
 constexpr PulseLook pulseLooks[] = {{1, 0.16f, 0.37f}, {6, 0.12f, 0.37f}, {9, 0.34f, 0.37f},
-                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {11, 0.12f, 0.37f}, {15, 0.32f, 0.37f},
+                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {15, 0.32f, 0.37f},
                                     {17, 0.28f, 0.37f}};
 
 // The light over the scene on every kick, a glow inside the frame's margins like a title: it
@@ -230,6 +231,26 @@ constexpr double knotX = (616.0 / 1024 - 0.5) * 2 * 0.5523, knotY = (0.5 - 340.0
 // The swirl's turn in each 8 s phrase of the greetings, in degrees a second: faster each phrase,
 // the night winding up with the music to the last greeting.
 constexpr double swirlSpeeds[] = {25, 29, 34, 40};
+
+// The comet's sky takes the seed head's shafts of light again (picture 20, four tiles side by
+// side, each seedLightSize either way of its centre, as high as the frame), sliding to the right
+// across it, a few pixels a frame. Over the beat before the half they fade away, and at the half
+// they come back brighter and a little faster (short of white over the pale sky), and the comet
+// races on to the end. A move ramp starts from the picture's place, so
+// the second phrase's starts from it again: the shafts jump back while they are all but gone.
+void cometShafts(Script& t, Stretch at)
+{
+    const double half = at.start + at.length / 2, end = at.start + at.length, swap = beatSeconds;
+    t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize, seedLightSize);
+    t.line("picmovex 20 : %g : %g / 0 - %g", at.start, half - at.start, -0.85 * seedLightTravel);
+    t.line("picmovex 20 : %g : %g / 0 - %g", half, end - half, -1.05 * seedLightTravel);
+    t.line("picalpha 20 : %g : %g / 0 - 0.6", at.start, barSeconds / 2);
+    t.line("picalpha 20 : %g : %g / 0.6 - 0.6", at.start + barSeconds / 2, half - swap - at.start - barSeconds / 2);
+    t.line("picalpha 20 : %g : %g / 0.6 - 0", half - swap, swap);
+    t.line("picalpha 20 : %g : %g / 0 - 0.75", half, swap);
+    t.line("picalpha 20 : %g : %g / 0.75 - 0.75", half + swap, end - half - swap + 0.1);
+    t.display(20, at.start, at.length);
+}
 
 std::string scriptText()
 {
@@ -448,6 +469,7 @@ std::string scriptText()
            at.start + at.length);
     t.line("#      letters would shimmer drifting a fraction of a pixel a frame), fading in and out");
     fadeTitle(t, 9, 0.1, 1, at.start + 2, at.start + 13.5);
+    cometShafts(t, at);
     t.blank();
 
     at = sceneSpan(15);

@@ -128,8 +128,8 @@ double tenthBefore(double t) { return std::floor(t * 10 + 1e-6) / 10; }
 // is light or moves a lot of its own, so the flash stays a pulse and never a flicker, brighter in
 // the calm dark ones (the credits' dusk, the grove, the greetings' night), where a faint one is
 // lost. The press has none: its swaying silk carries the beat, and the flash's quick rise would
-// shimmer over its pale sky. Nor has the comet: the shafts of light drifting over its sky carry the drive, and its head
-// brightens on the beats of its own.
+// shimmer over its pale sky. Nor has the comet: the shafts of light drifting over its sky carry
+// the drive, and its head brightens on the beats of its own.
 struct PulseLook {
     int scene;
     float alpha, size;
@@ -241,11 +241,13 @@ constexpr double swirlSpeeds[] = {25, 29, 34, 40};
 void cometShafts(Script& t, Stretch at)
 {
     const double half = at.start + at.length / 2, end = at.start + at.length, swap = beatSeconds;
-    t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize, seedLightSize);
+    t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize,
+           seedLightSize);
     t.line("picmovex 20 : %g : %g / 0 - %g", at.start, half - at.start, -0.85 * seedLightTravel);
     t.line("picmovex 20 : %g : %g / 0 - %g", half, end - half, -1.05 * seedLightTravel);
     t.line("picalpha 20 : %g : %g / 0 - 0.6", at.start, barSeconds / 2);
-    t.line("picalpha 20 : %g : %g / 0.6 - 0.6", at.start + barSeconds / 2, half - swap - at.start - barSeconds / 2);
+    t.line("picalpha 20 : %g : %g / 0.6 - 0.6", at.start + barSeconds / 2,
+           half - swap - at.start - barSeconds / 2);
     t.line("picalpha 20 : %g : %g / 0.6 - 0", half - swap, swap);
     t.line("picalpha 20 : %g : %g / 0 - 0.75", half, swap);
     t.line("picalpha 20 : %g : %g / 0.75 - 0.75", half + swap, end - half - swap + 0.1);
@@ -412,7 +414,8 @@ std::string scriptText()
     t.line("#      the cut, so the light build that follows is no blinding step up from the dusk. They");
     t.line("#      cross the frame at a steady pace of a few pixels a frame, soft enough that no pixel");
     t.line("#      jumps as they pass");
-    t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize, seedLightSize);
+    t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize,
+           seedLightSize);
     t.line("picmovex 20 : %g : %g / 0 - %g", at.start, at.length, -seedLightTravel);
     t.line("picalpha 20 : %g : %g / 0 - 0.45", at.start, barSeconds);
     t.line("picalpha 20 : %g : %g / 0.45 - 0.45", at.start + barSeconds, at.length / 2 - barSeconds);

@@ -337,7 +337,9 @@ Canvas planet()
         float band = 0.5f + 0.5f * std::sin((v * 7 + n * 0.8f) * 2 * pi);
         // The dark bands no darker than sage-green: the planet's rim sweeps across its bright halo
         // as the eye glides round it.
-        return mix(mix(bottle, sage, 0.45f), mix(sage, amber, n), band);
+        // A little of the mist's pale lilac in every band, so the outline stands against the
+        // halo by a few levels fewer and its stair-steps do not show.
+        return mix(mix(mix(bottle, sage, 0.45f), mix(sage, amber, n), band), hex(0xE4DCEA), 0.2f);
     });
     return c;
 }
@@ -355,12 +357,18 @@ Canvas moon()
     return c;
 }
 
+// The planet's halo: one band of rows for each of its haloShells shells (the scene maps shell k
+// into band k), fading from the innermost to nothing at the outermost. Where the eye sees one
+// shell's outline the light steps by that shell's share, so the outer shells' steps shrink to a
+// fraction of a level and the halo runs out in a smooth ramp, with no rings standing in the mist.
 Canvas halo()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
+        const int k = std::min(int(v * float(haloShells)), haloShells - 1);
+        const float share = 1 - (float(k) + 0.5f) / float(haloShells);
         float n = fbm(u, v, 4, 2, 131);
-        return mix(hex(0x201008), peach, n) * 0.045f; // one of twelve shells
+        return mix(hex(0x201008), peach, n) * (0.041f * share);
     });
     return c;
 }
@@ -646,28 +654,6 @@ Canvas poOne()
     return c;
 }
 
-Cutout orbitCutout()
-{
-    Cutout cut;
-    Mask rings(layerSize, layerSize);
-    for (int y = 0; y < layerSize; ++y)
-        for (int x = 0; x < layerSize; ++x) {
-            float dx = (float(x) - 40) / layerAspect, dy = float(y) - 470;
-            float r = std::sqrt(dx * dx + dy * dy);
-            for (float ring : {90.0f, 140.0f, 190.0f})
-                rings.at(x, y) = std::max(rings.at(x, y), std::clamp(1.5f - std::fabs(r - ring), 0.0f, 1.0f));
-        }
-    cut.put(dilate(rings, 1), plum);
-    cut.put(rings, cream);
-    Mask dots(layerSize, layerSize);
-    softDisc(dots, 40 + 90 * layerAspect * 0.7f, 470 - 90 * 0.71f, 9, 2, layerAspect);
-    softDisc(dots, 40 + 140 * layerAspect * 0.94f, 470 - 140 * 0.34f, 7, 2, layerAspect);
-    softDisc(dots, 40 + 190 * layerAspect * 0.5f, 470 - 190 * 0.87f, 11, 2, layerAspect);
-    cut.put(dilate(dots, 2), plum);
-    cut.put(dots, amber);
-    return cut;
-}
-
 Cutout hillCutout(const char* caption)
 {
     Cutout cut;
@@ -882,7 +868,9 @@ Canvas emblem()
     }
     // Soft lines: the rosette turns all through the build, and thin crisp lines sweeping round
     // would flip the pixels they cross.
-    blendMask(c, blurMask(m, 4), plum, 0.85f);
+    // Faint: it turns over the dome's mist beside the planet and stays a watermark, not a
+    // second subject.
+    blendMask(c, blurMask(m, 4), plum, 0.4f);
     return c;
 }
 
@@ -1221,7 +1209,9 @@ bool bakePictures(std::vector<Member>& out)
     Cutout logo = logoCutout();
     add(out, "logo.jpg", logo.fg);
     add(out, "logomask.jpg", logo.mask());
-    Cutout six = orbitCutout(); // its title is a picture of the timing script
+    // The dome's overlay is left empty: the planet, its moon and its lights are the scene, and
+    // its title is a picture of the timing script.
+    Cutout six;
     add(out, "po-6.jpg", six.fg);
     add(out, "po-6mask.jpg", six.mask());
     add(out, "po-1.jpg", poOne());

@@ -631,14 +631,17 @@ AseScene starsScene()
     // The planet's halo, drawn added: nested shells from just outside the planet outwards, the
     // inner first, so the light builds up shell by shell towards the planet and the glow has no
     // rim to sweep across the mist as the eye glides round it.
-    // Fine grids: a coarse sphere's outline turns its corners as the eye goes round.
+    // Fine grids: a coarse sphere's outline turns its corners as the eye goes round. Shell k
+    // reads band k of the halo's picture (a row or two in from its edges, so filtering does not
+    // reach the next band), where the light fades outwards shell by shell.
     Mesh halo;
-    const int shells = 12;
-    for (int k = 0; k < shells; ++k) {
-        const Mesh shell = sphereMesh(0.18f + 0.011f * float(k), 64, 32);
+    for (int k = 0; k < haloShells; ++k) {
+        const Mesh shell = sphereMesh(0.18f + 0.12f * float(k) / float(haloShells), 64, 32);
         const int base = int(halo.vertices.size());
+        const float band = 1.0f / float(haloShells), margin = 2.0f / 256;
         for (V3 v : shell.vertices) halo.vertices.push_back(v);
-        for (V3 t : shell.texVertices) halo.texVertices.push_back(t);
+        for (V3 t : shell.texVertices)
+            halo.texVertices.push_back({t.x, band * float(k) + margin + (band - 2 * margin) * t.y, 0});
         for (auto f : shell.faces) halo.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
     }
     halo.texFaces = halo.faces;

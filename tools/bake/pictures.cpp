@@ -267,7 +267,7 @@ Canvas orchard()
         float rows = 0.5f + 0.5f * std::sin((x * 16 + n * 1.6f + h * 2) * 2 * pi);
         Rgb sky = mix(hex(0x523462), hex(0xA07088), smooth(0.0f, 0.4f, h));
         sky = mix(sky, peach * 0.9f, smooth(0.22f, 0.45f, h) * smooth(0.62f, 0.5f, h));
-        sky = mix(sky, hex(0x4A2E58), (1 - ray) * 0.56f * smooth(0.05f, 0.35f, h));
+        sky = mix(sky, hex(0x4A2E58), (1 - ray) * 0.46f * smooth(0.05f, 0.35f, h));
         // Ground: rows of dark trees against the mist lying between them.
         Rgb ground = mix(hex(0x2E4034), hex(0x84907E), (1 - rows) * 0.85f * smooth(0.98f, 0.62f, h));
         return mix(sky, ground, smooth(0.52f, 0.6f, h));
@@ -622,7 +622,9 @@ Canvas marble(Rgb a, Rgb b, int seed)
     return lowPassTiled(c, 1);
 }
 
-Mask logoWord() { return layerText("rovoza", Font::sansBold, 120, 256, 200); }
+// The logo stands high in the frame (the layer spans it, 512 pixels either way), so the tori
+// turn in the room below it, above the subtitle.
+Mask logoWord() { return layerText("rovoza", Font::sansBold, 104, 256, 74); }
 
 Cutout logoCutout()
 {

@@ -317,7 +317,7 @@ std::string scriptText()
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
     t.line("#      -0.414..0.414, and every title keeps 5 %% of it clear: |x| <= 0.497, |y| <= 0.373");
-    t.line("+picpos 1 : -0.336 / -0.2");
+    t.line("+picpos 1 : -0.336 / -0.255"); // low, under the tori, with the logo high above them
     t.line("+picpos 2 : -0.3 / 0.25");
     t.line("+picpos 3 : -0.33 / 0.21");
     t.line("+picpos 4 : -0.16 / -0.2");

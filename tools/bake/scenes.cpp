@@ -487,7 +487,7 @@ AseScene eightScene()
     // so the first two frames are one frame's travel apart, not a whole segment's.
     const int loop = 100, eyeLoop = 55, eyeVertices = 90;
     AseShape target = loopShape("TargetPath", {0, 0, 0}, 0.0f, loop, 0.0f, 1);
-    AseShape eye = loopShape("EyePath", {0, 0.1f, 0}, 1.5f, eyeLoop, 0.35f, 1);
+    AseShape eye = loopShape("EyePath", {0, 0.1f, 0}, 1.62f, eyeLoop, 0.35f, 1);
     for (int i = eyeLoop; i < eyeVertices; ++i) eye.points.push_back(eye.points[size_t(i % eyeLoop)]);
     for (AseShape* path : {&target, &eye}) {
         std::vector<V3>& p = path->points;

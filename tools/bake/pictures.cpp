@@ -256,7 +256,9 @@ Canvas orchard()
             float stripe = 0.5f + 0.5f * std::cos(u * 2 * pi * 2 + n * 1.5f);
             float shade = 0.75f + 0.25f * std::cos(w * 2 * pi);
             Rgb leaf = mix(hex(0x3E6E48), hex(0x9CC27E), n);
-            return mix(leaf, amber, stripe * 0.85f) * shade;
+            // A fifth of the way to the dusk behind the tori, so their outlines stand against
+            // the sky by fewer levels and show no stair-steps.
+            return mix(mix(leaf, amber, stripe * 0.85f) * shade, hex(0xB08A80), 0.2f);
         }
         float h = (v - 0.75f) / 0.25f; // 0 zenith, 1 ground
         // Round the dome, which addresses u from 0.1 to 0.9: everything repeats a whole number

@@ -370,7 +370,7 @@ Canvas halo()
         const int k = std::min(int(v * float(haloShells)), haloShells - 1);
         const float share = 1 - (float(k) + 0.5f) / float(haloShells);
         float n = fbm(u, v, 4, 2, 131);
-        return mix(hex(0x201008), peach, n) * (0.041f * share);
+        return mix(hex(0x201008), peach, n) * (0.024f * share);
     });
     return c;
 }
@@ -874,7 +874,7 @@ Canvas emblem()
     // would flip the pixels they cross.
     // Faint: it turns over the dome's mist beside the planet and stays a watermark, not a
     // second subject.
-    blendMask(c, blurMask(m, 4), plum, 0.4f);
+    blendMask(c, blurMask(m, 4), plum, 0.5f);
     return c;
 }
 

@@ -458,7 +458,8 @@ AseScene eightScene()
     s.materials = {texturedMaterial("orchard", "orchard.jpg", 1, 1),
                    texturedMaterial("ribbon", "ribbon.jpg", 2, 1, 0.3f)};
     // The rings finely enough that their outlines are curves, not polygons, at 1024 x 768.
-    Mesh dome = sphereMesh(1.6f, 48, 24);
+    // The dome well clear of the eye's orbit (at most 1.66 from the centre), past the near plane.
+    Mesh dome = sphereMesh(2.0f, 48, 24);
     for (V3& t : dome.texVertices) t = {0.1f + 0.8f * t.x, 0.02f + (orchardSkyBand - 0.04f) * t.y, 0};
     Mesh lying = transformed(torusMesh(0.3f, 0.085f, 128, 32), [](V3 v) { return v + V3{-0.15f, 0, 0}; });
     for (V3& t : lying.texVertices) t = {t.x * 4.0f, orchardSkyBand + 0.02f + (0.96f - orchardSkyBand) * t.y, 0};

@@ -78,7 +78,11 @@ Canvas bark()
             const float grain = fbm2(0.0f, v, 1, 24, 4, 21);
             const Rgb r = ridges.at(x, y);
             Rgb base = mix(hex(0x3A2418), hex(0xC89060), r.r * 0.65f + grain * 0.35f);
-            c.at(x, y) = mix(base, amber, r.g * 0.45f);
+            // Round the tube (v) the bark is lit from above the ring: its top, facing the
+            // viewer, full; its inner and outer flanks falling into shade; so the tube reads round.
+            const float facing = -std::sin(v * 2 * pi - 0.35f); // the texture's rows run round the tube backwards
+            const float lit = 0.5f + 0.5f * smooth(-0.9f, 0.85f, facing);
+            c.at(x, y) = mix(base, amber, r.g * 0.45f) * lit;
         }
     return c;
 }

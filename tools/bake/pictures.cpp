@@ -973,6 +973,10 @@ void nightFrame(Pictures& out)
         const float down = std::clamp(sy / 768, 0.0f, 1.0f);
         Rgb sky = mix(hex(0x26347A), hex(0x5A4496), smooth(0.05f, 0.85f, down));
         sky = sky + hex(0x8A4A4A) * (0.7f * smooth(0.78f, 1.08f, down)); // the dusk along the ground, below the greetings
+        // A soft shade of deep indigo where the greetings stand, so their pale letters read.
+        const float shadeX = std::abs(sx - 512) / 420, shadeY = std::abs(sy - 628) / 120;
+        const float shade = (1 - smooth(0.55f, 1.0f, shadeX)) * (1 - smooth(0.35f, 1.0f, shadeY));
+        sky = mix(sky, hex(0x0E0A28), 0.92f * shade);
         for (const Star& s : stars) {
             const float d = std::hypot(sx - s.x, sy - s.y) / s.radius;
             sky = sky + hex(0xE8E4FF) * (s.light * std::exp(-d * d));
@@ -1160,7 +1164,7 @@ void timingPictures(Pictures& out)
     for (int i = 0; i < 5; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "greet%d.jpg", i + 1);
-        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.5f, 0.3f));
+        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.62f, 0.3f));
     }
 }
 

@@ -215,8 +215,9 @@ constexpr CornerTitle cornerTitles[] = {{24, 8, 0.15}, {25, 10, 0.15}, {26, 15, 
 double cornerX(double size) { return 0.49 - 3 * size; }
 double cornerY(double size) { return -0.37 + size; }
 
-// The greetings' header (two tiles at headerSize), its tiles' left and upper edges on the margin.
-constexpr double headerSize = 0.12, headerX = -0.49 + headerSize, headerY = 0.37 - headerSize;
+// The greetings' header (two tiles at headerSize), its tiles' left and upper edges on the margin;
+// small enough that its letters end clear of the knot's glow and the wreath under it.
+constexpr double headerSize = 0.095, headerX = -0.49 + headerSize, headerY = 0.37 - headerSize;
 
 // The greetings (four tiles) at greetingSize, coming on at greetingComes and going at
 // greetingGoes. A picture grows from its first tile's centre, so one that keeps its middle moves

@@ -103,15 +103,16 @@ AseScene kripScene()
     s.materials = {texturedMaterial("canopy", "leaves.jpg", 4, 2), texturedMaterial("bark", "bark.jpg", 6, 1)};
     s.objects.push_back(object(recipeName(1, 0, 0), {0, 0, 0}, sphereMesh(1.0f, 32, 16), 0));
     // The wreath lies nearly flat, its axis leaning 20 degrees towards the viewer, who looks down
-    // on it from above and to the right: the ring fits the frame whole, seen at a slant, so the
-    // tube's thickness shows and its bark, gliding round the ring, reads as the wreath turning.
+    // on it from above and to the right: the ring fits the frame whole under the title, seen at a
+    // slant, so the tube's thickness shows and its bark, gliding round the ring, reads as the
+    // wreath turning.
     const float tilt = 20.0f * pi / 180;
     const V3 centre{0.0f, -0.04f, 0.0f};
     auto lean = [tilt](V3 v) {
         return V3{v.x, v.y * std::cos(tilt) - v.z * std::sin(tilt), v.y * std::sin(tilt) + v.z * std::cos(tilt)};
     };
     s.objects.push_back(object(recipeName(1, 0, 1), centre, transformed(torusMesh(0.28f, 0.09f, 64, 24), lean), 1));
-    s.cameras.push_back(camera({0.22f, 0.22f, 0.78f}, {centre.x + 0.01f, centre.y - 0.025f, centre.z}));
+    s.cameras.push_back(camera({0.24f, 0.24f, 0.85f}, {centre.x + 0.01f, centre.y + 0.005f, centre.z}));
     s.lights.push_back({"Omni01", {0.3f, 0.6f, 0.4f}});
     return s;
 }

@@ -319,7 +319,7 @@ std::string scriptText()
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
     t.line("#      -0.414..0.414, and every title keeps 5 %% of it clear: |x| <= 0.497, |y| <= 0.373");
     t.line("+picpos 1 : -0.336 / -0.2");
-    t.line("+picpos 2 : -0.3 / 0.25");
+    t.line("+picpos 2 : -0.3 / 0.27"); // high, its tiles on the margin, over the wreath
     t.line("+picpos 3 : -0.33 / 0.21");
     t.line("+picpos 4 : -0.16 / -0.2");
     t.line("+picpos 5 : -0.21 / -0.3");
@@ -381,9 +381,10 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(1);
-    t.line("# ---- under the canopy (%g-%g): the title grows in over the leaves and rests", at.start,
+    t.line("# ---- under the canopy (%g-%g): the title grows in over the leaves, rests, and goes on", at.start,
            at.start + at.length);
-    zoomTitle(t, 2, 0.1, at.start + 2, at.start + 13.5);
+    t.line("#      the break, when the kicks stop, leaving the wreath alone for the last bar");
+    zoomTitle(t, 2, 0.1, at.start + 2, at.start + 14);
     t.blank();
 
     at = sceneSpan(2);

@@ -974,8 +974,9 @@ void nightFrame(Pictures& out)
         Rgb sky = mix(hex(0x26347A), hex(0x5A4496), smooth(0.05f, 0.85f, down));
         sky = sky + hex(0x8A4A4A) * (0.7f * smooth(0.78f, 1.08f, down)); // the dusk along the ground, below the greetings
         // A soft shade of deep indigo where the greetings stand, so their pale letters read.
-        const float shadeX = std::abs(sx - 512) / 420, shadeY = std::abs(sy - 628) / 120;
-        const float shade = (1 - smooth(0.55f, 1.0f, shadeX)) * (1 - smooth(0.35f, 1.0f, shadeY));
+        // A rounded oblong, its edge spread over a hundred pixels or more, so it shows no rim.
+        const float shadeX = std::abs(sx - 512) / 470, shadeY = std::abs(sy - 630) / 150;
+        const float shade = smooth(1.05f, 0.5f, std::sqrt(std::sqrt(std::pow(shadeX, 4.0f) + std::pow(shadeY, 4.0f))));
         sky = mix(sky, hex(0x0E0A28), 0.92f * shade);
         for (const Star& s : stars) {
             const float d = std::hypot(sx - s.x, sy - s.y) / s.radius;

@@ -78,7 +78,11 @@ Canvas bark()
             const float grain = fbm2(0.0f, v, 1, 24, 4, 21);
             const Rgb r = ridges.at(x, y);
             Rgb base = mix(hex(0x3A2418), hex(0xC89060), r.r * 0.65f + grain * 0.35f);
-            c.at(x, y) = mix(base, amber, r.g * 0.45f);
+            // Round the tube (v) the bark is lit from above the ring: its top, facing the
+            // viewer, full; its inner and outer flanks falling into shade; so the tube reads round.
+            const float facing = -std::sin(v * 2 * pi - 0.35f); // the texture's rows run round the tube backwards
+            const float lit = 0.5f + 0.5f * smooth(-0.9f, 0.85f, facing);
+            c.at(x, y) = mix(base, amber, r.g * 0.45f) * lit;
         }
     return c;
 }
@@ -961,6 +965,11 @@ void nightFrame(Pictures& out)
         const float down = std::clamp(sy / 768, 0.0f, 1.0f);
         Rgb sky = mix(hex(0x26347A), hex(0x5A4496), smooth(0.05f, 0.85f, down));
         sky = sky + hex(0x8A4A4A) * (0.7f * smooth(0.78f, 1.08f, down)); // the dusk along the ground, below the greetings
+        // A soft shade of deep indigo where the greetings stand, so their pale letters read.
+        // A rounded oblong, its edge spread over a hundred pixels or more, so it shows no rim.
+        const float shadeX = std::abs(sx - 512) / 470, shadeY = std::abs(sy - 630) / 150;
+        const float shade = smooth(1.05f, 0.5f, std::sqrt(std::sqrt(std::pow(shadeX, 4.0f) + std::pow(shadeY, 4.0f))));
+        sky = mix(sky, hex(0x0E0A28), 0.92f * shade);
         for (const Star& s : stars) {
             const float d = std::hypot(sx - s.x, sy - s.y) / s.radius;
             sky = sky + hex(0xE8E4FF) * (s.light * std::exp(-d * d));
@@ -1148,7 +1157,7 @@ void timingPictures(Pictures& out)
     for (int i = 0; i < 5; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "greet%d.jpg", i + 1);
-        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.5f, 0.3f));
+        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.62f, 0.3f));
     }
 }
 

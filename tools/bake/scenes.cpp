@@ -50,9 +50,6 @@ Mesh transformed(Mesh m, const std::function<V3(V3)>& f)
     return m;
 }
 
-// Turns a mesh lying in the x-z plane (axis y) so that its axis points along z.
-V3 axisToZ(V3 v) { return {v.x, -v.z, v.y}; }
-
 AseMaterial texturedMaterial(const char* name, const char* bitmap, float tileU = 1, float tileV = 1,
                              float transparency = 0)
 {
@@ -105,9 +102,17 @@ AseScene kripScene()
     s.fileName = recipeFile(1, 0);
     s.materials = {texturedMaterial("canopy", "leaves.jpg", 4, 2), texturedMaterial("bark", "bark.jpg", 6, 1)};
     s.objects.push_back(object(recipeName(1, 0, 0), {0, 0, 0}, sphereMesh(1.0f, 32, 16), 0));
-    s.objects.push_back(object(recipeName(1, 0, 1), {0.0f, -0.02f, 0.05f},
-                               transformed(torusMesh(0.34f, 0.11f, 48, 16), axisToZ), 1));
-    s.cameras.push_back(camera({0.32f, 0.22f, 0.84f}, {-0.1f, -0.06f, 0}));
+    // The wreath lies nearly flat, its axis leaning 20 degrees towards the viewer, who looks down
+    // on it from above and to the right: the ring fits the frame whole under the title, seen at a
+    // slant, so the tube's thickness shows and its bark, gliding round the ring, reads as the
+    // wreath turning.
+    const float tilt = 20.0f * pi / 180;
+    const V3 centre{0.0f, -0.04f, 0.0f};
+    auto lean = [tilt](V3 v) {
+        return V3{v.x, v.y * std::cos(tilt) - v.z * std::sin(tilt), v.y * std::sin(tilt) + v.z * std::cos(tilt)};
+    };
+    s.objects.push_back(object(recipeName(1, 0, 1), centre, transformed(torusMesh(0.28f, 0.09f, 64, 24), lean), 1));
+    s.cameras.push_back(camera({0.24f, 0.24f, 0.85f}, {centre.x + 0.01f, centre.y + 0.005f, centre.z}));
     s.lights.push_back({"Omni01", {0.3f, 0.6f, 0.4f}});
     return s;
 }

@@ -416,7 +416,9 @@ std::string scriptText()
     t.line("#      jumps as they pass");
     t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize,
            seedLightSize);
-    t.line("picmovex 20 : %g : %g / 0 - %g", at.start, at.length, -seedLightTravel);
+    // A fifth further than the comet's: the seed head's scene is the stillest, and the shafts
+    // carry most of its change. The picture's dark ends keep the strip's edge from showing.
+    t.line("picmovex 20 : %g : %g / 0 - %g", at.start, at.length, -1.2 * seedLightTravel);
     t.line("picalpha 20 : %g : %g / 0 - 0.45", at.start, barSeconds);
     t.line("picalpha 20 : %g : %g / 0.45 - 0.45", at.start + barSeconds, at.length / 2 - barSeconds);
     t.line("picalpha 20 : %g : %g / 0.45 - 1", at.start + at.length / 2, barSeconds);

@@ -307,7 +307,7 @@ Canvas pearl()
         float rib = smooth(0.95f, 0.7f, v) * smooth(0.04f, 0.3f, v) * 0.5f * (1 - std::cos(u * 8 * 2 * pi));
         Rgb base = mix(mix(hex(0xA07058), hex(0xC8A0A4), smooth(0.08f, 0.6f, v)), hex(0xD8B4A4), smooth(0.7f, 1.0f, v));
         base = mix(base, paleGreen, 0.15f * n);
-        return base * (0.95f - 0.65f * rib);
+        return mix(base, hex(0x9A5E66), 0.4f * rib) * (0.95f - 0.6f * rib);
     });
     return c;
 }

@@ -545,8 +545,9 @@ void gatherSprites(Mesh& m)
         }
 }
 
-// The pod's axis, and the eye: 46 degrees off it, above and to the right, at the distance the
-// face-on view had.
+// The pod's axis, and the eye: 46 degrees off it, above and to the right, a little further out
+// than the face-on view was and aimed a little above the head, so the head sits lower and
+// smaller in the frame and the garland of the picture behind it shows along the top.
 const V3 podAxis = normalised(axisOf(podSpinAxis));
 
 AseScene schwarzScene()

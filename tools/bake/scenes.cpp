@@ -582,7 +582,7 @@ AseScene schwarzScene()
     s.objects.push_back(object(recipeName(8, 0, 0), {0, 0, 0}, head, 0));
     const V3 off = normalised(cross(podAxis, V3{0.3f, -1, 0.2f}));
     const float tilt = 46 * pi / 180;
-    s.cameras.push_back(camera((podAxis * std::cos(tilt) + off * std::sin(tilt)) * 2.2f, {0, 0.1f, 0}));
+    s.cameras.push_back(camera((podAxis * std::cos(tilt) + off * std::sin(tilt)) * 2.05f, {0, 0.1f, 0}));
     s.lights.push_back({"Omni01", {-0.6f, 0.8f, 0.6f}});
     return s;
 }

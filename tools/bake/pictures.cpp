@@ -222,20 +222,22 @@ Canvas sky()
     return c;
 }
 
-// The blossom of scene 9: u round it (two petals a tile, three tiles round), v from its far side
-// to its heart (one tile). Two families of spirals cross in a staggered lattice of soft petals,
-// cream on rose, nothing finer than the lattice itself.
+// The blossom of scene 9: u round it (one petal a tile, three tiles round), v from its far side
+// to its heart (one tile). The blossom is nested cones, and next to each rim the eye sees the
+// cone behind it at a point a little further along it: a pattern that changed along v would
+// step at every rim. So the petals are soft stripes running straight out from the heart (they
+// vary with u alone), and along v only a faint, broad swell of light, too gentle to step.
 Canvas blossom()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float a = 0.5f + 0.5f * std::cos((2 * u + v) * 2 * pi);
-        float b = 0.5f + 0.5f * std::cos((2 * u - v) * 2 * pi);
-        float petal = smooth(0.0f, 0.8f, a * b);
-        float n = fbm(u, v, 2, 2, 61);
-        Rgb gap = mix(hex(0xB0466E), hex(0xC05A62), n);
-        Rgb body = mix(mix(hex(0xF0A8BC), hex(0xFFD8E0), n), hex(0xFFF2EA), smooth(0.35f, 1.0f, petal) * 0.7f);
-        return mix(gap, body, petal);
+        float petal = 0.5f + 0.5f * std::cos(u * 2 * pi);
+        float n = fbm2(u, 0.0f, 1, 1, 2, 61);
+        float swell = 0.5f + 0.5f * std::cos(v * 2 * pi);
+        Rgb gap = mix(hex(0xC8607A), hex(0xD07070), n);
+        Rgb body = mix(hex(0xF4B8C6), hex(0xFAD2D8), n);
+        Rgb base = mix(gap, body, petal);
+        return mix(base, hex(0xFFE2DA), 0.12f * swell);
     });
     return c;
 }
@@ -300,14 +302,18 @@ Canvas pearl()
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         // Eight broad ribs a tile (sixteen round the seed head, lying on its ribs), shaded from the
-        // lilac rim (v a little above 0) to a warm heart (v = 1), and no fine grain: the head
-        // turns slowly, and only a bold, smooth pattern changes by whole levels a frame.
+        // rim (v a little above 0) to a warm heart (v = 1), and no fine grain: the head turns
+        // slowly, and only a bold, smooth pattern changes by whole levels a frame. The rim is a
+        // warm tan close to the evening sky behind it, so the outline, which the spin holds still
+        // but which crosses pixels at a slant, has little to flicker with; the heart is a soft
+        // rose, for the shafts of light are added over it and must not burn it to white.
         float n = fbm2(u, v, 2, 3, 2, 91);
-        // The ribs die away at the heart, where they would crowd into fewer pixels than texels.
-        float ridge = 1 - smooth(0.95f, 0.7f, v) * 0.5f * (1 - std::cos(u * 8 * 2 * pi));
-        Rgb base = mix(mix(hex(0x6A4A78), hex(0xD8B8C8), smooth(0.1f, 0.7f, v)), cream, smooth(0.75f, 1.0f, v));
-        base = mix(base, paleGreen, 0.25f * n);
-        return base * (0.26f + 0.6f * ridge);
+        // The ribs die away at the heart, where they would crowd into fewer pixels than texels,
+        // and at the rim, where they would bead the outline as they roll round.
+        float rib = smooth(0.95f, 0.7f, v) * smooth(0.04f, 0.3f, v) * 0.5f * (1 - std::cos(u * 8 * 2 * pi));
+        Rgb base = mix(mix(hex(0xA07058), hex(0xC8A0A4), smooth(0.08f, 0.6f, v)), hex(0xD8B4A4), smooth(0.7f, 1.0f, v));
+        base = mix(base, paleGreen, 0.15f * n);
+        return mix(base, hex(0x9A5E66), 0.4f * rib) * (0.95f - 0.6f * rib);
     });
     return c;
 }
@@ -316,7 +322,7 @@ Canvas pearl()
 // normal, which turns with the head, so the spot it reads wanders across the picture as the head
 // spins: any shading in it would brighten and darken the whole head by a fraction of a level a
 // frame, in steps. So it is one even, faint light.
-Canvas sheen() { return Canvas(64, 64, hex(0x2A2A34)); }
+Canvas sheen() { return Canvas(64, 64, hex(0x16161C)); }
 
 // The dome's mist, domeMistRepeats times across (the dome wraps it round once): see
 // inherited_scroll.h.

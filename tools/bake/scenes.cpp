@@ -551,8 +551,9 @@ void gatherSprites(Mesh& m)
         }
 }
 
-// The pod's axis, and the eye: 46 degrees off it, above and to the right, at the distance the
-// face-on view had.
+// The pod's axis, and the eye: 46 degrees off it, above and to the right, a little further out
+// than the face-on view was and aimed a little above the head, so the head sits lower and
+// smaller in the frame and the garland of the picture behind it shows along the top.
 const V3 podAxis = normalised(axisOf(podSpinAxis));
 
 AseScene schwarzScene()
@@ -587,7 +588,7 @@ AseScene schwarzScene()
     s.objects.push_back(object(recipeName(8, 0, 0), {0, 0, 0}, head, 0));
     const V3 off = normalised(cross(podAxis, V3{0.3f, -1, 0.2f}));
     const float tilt = 46 * pi / 180;
-    s.cameras.push_back(camera((podAxis * std::cos(tilt) + off * std::sin(tilt)) * 2.0f, {0, 0.02f, 0}));
+    s.cameras.push_back(camera((podAxis * std::cos(tilt) + off * std::sin(tilt)) * 2.05f, {0, 0.1f, 0}));
     s.lights.push_back({"Omni01", {-0.6f, 0.8f, 0.6f}});
     return s;
 }

@@ -418,7 +418,10 @@ std::string scriptText()
     t.line("#      jumps as they pass");
     t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize,
            seedLightSize);
-    t.line("picmovex 20 : %g : %g / 0 - %g", at.start, at.length, -seedLightTravel);
+    // A little further than the comet's, for the seed head's scene is the stillest and the
+    // shafts carry most of its change: as far as the strip goes from its place while it still
+    // covers the frame from the first frame to the last.
+    t.line("picmovex 20 : %g : %g / 0 - %g", at.start, at.length, -1.06 * seedLightTravel);
     t.line("picalpha 20 : %g : %g / 0 - 0.45", at.start, barSeconds);
     t.line("picalpha 20 : %g : %g / 0.45 - 0.45", at.start + barSeconds, at.length / 2 - barSeconds);
     t.line("picalpha 20 : %g : %g / 0.45 - 1", at.start + at.length / 2, barSeconds);

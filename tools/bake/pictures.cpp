@@ -1127,9 +1127,9 @@ void timingPictures(Pictures& out)
     add(out, "seedlight.jpg", seedLight());
     add(out, "duskshafts.jpg", duskShafts());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
-    // Added over the comet's dusk sky: pale peach letters in a faint amber haze, dim enough that
-    // the sky's blue under them stays short of white.
-    add(out, "tails.jpg", glowText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), peach * 0.45f, 0.3f));
+    // Cut in over the comet's pale sky like the other titles: cream letters in a plum edge, which
+    // reads against the sky and the light shafts drifting over it.
+    maskedText(out, "tails.jpg", "tailsmask.jpg", 1024, fitted(1024, "tails of light", Font::serifItalic, 140));
     maskedText(out, "greet.jpg", "greetmask.jpg", 512, onRow(fitted(512, "greetings to", Font::serifItalic, 110), 100));
     add(out, "swirl.jpg", nightSwirl());
     // The titles of the seed head, the dome and the grove: cream letters in a plum edge, cut in

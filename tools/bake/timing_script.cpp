@@ -281,8 +281,8 @@ std::string scriptText()
     t.line("# 7, 8: the tunnel's shaking word, and a copy of it for the second break");
     t.line("+createobject 7 : faster.jpg - 1");
     t.line("+copyobject 8 : 7");
-    t.line("# 9: title of the comet, glowing letters added over the dusk sky above it");
-    t.line("+createobject 9 : tails.jpg - 2");
+    t.line("# 9: title of the comet, light letters cut in by their mask over the sky above it");
+    t.line("+createmaskedobject 9 : tailsmask.jpg / tails.jpg");
     t.line("# 10: the greetings' header, cut in by its mask; 11 to 15: the greetings, glowing letters");
     t.line("#     added over the night (so they can fade in and out)");
     t.line("+createmaskedobject 10 : greetmask.jpg / greet.jpg");
@@ -470,8 +470,8 @@ std::string scriptText()
     at = sceneSpan(11);
     t.line("# ---- comet (%g-%g): the title stands still in the sky above the gliding comet (its sharp", at.start,
            at.start + at.length);
-    t.line("#      letters would shimmer drifting a fraction of a pixel a frame), fading in and out");
-    fadeTitle(t, 9, 0.1, 1, at.start + 2, at.start + 13.5);
+    t.line("#      letters would shimmer drifting a fraction of a pixel a frame), zooming in and out");
+    zoomTitle(t, 9, 0.1, at.start + 2, at.start + 13.5);
     cometShafts(t, at);
     t.blank();
 

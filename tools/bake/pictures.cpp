@@ -1128,8 +1128,9 @@ void timingPictures(Pictures& out)
     add(out, "duskshafts.jpg", duskShafts());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
     // Cut in over the comet's pale sky like the other titles: cream letters in a plum edge, which
-    // reads against the sky and the light shafts drifting over it.
-    maskedText(out, "tails.jpg", "tailsmask.jpg", 1024, fitted(1024, "tails of light", Font::serifItalic, 140));
+    // reads against the sky and the light shafts drifting over it. Two tiles wide, shown at twice
+    // the size of a four-tile one, so that with its mask it takes no more slots than one picture.
+    maskedText(out, "tails.jpg", "tailsmask.jpg", 512, fitted(512, "tails of light", Font::serifItalic, 140));
     maskedText(out, "greet.jpg", "greetmask.jpg", 512, onRow(fitted(512, "greetings to", Font::serifItalic, 110), 100));
     add(out, "swirl.jpg", nightSwirl());
     // The titles of the seed head, the dome and the grove: cream letters in a plum edge, cut in

@@ -99,14 +99,6 @@ void fade(Script& t, int p, double alpha, double from, double length, double in,
     if (out > 0) t.line("picalpha %d : %g : %g / %g - 0", p, from + length - out, out, alpha);
 }
 
-// Picture `p` at `size` and opacity `alpha`, fading in at `from` and out at `until` (beats).
-void fadeTitle(Script& t, int p, double size, double alpha, double from, double until)
-{
-    t.line("picsize %d : %g : %g / %g - %g", p, from - 0.1, until - from + titleRamp + 0.2, size, size);
-    fade(t, p, alpha, from, until - from + titleRamp, titleRamp, titleRamp);
-    t.display(p, from, until - from + titleRamp);
-}
-
 // Where scene `scene` starts and how long it runs, in seconds. Every scene the script places
 // pictures in has a section (checkShowSections holds every recipe to one).
 struct Stretch {
@@ -325,7 +317,7 @@ std::string scriptText()
     t.line("+picpos 6 : -0.28 / 0.16");
     t.line("+picpos 7 : -0.12 / 0.22");
     t.line("+picpos 8 : -0.1 / -0.22");
-    t.line("+picpos 9 : -0.3 / 0.25");
+    t.line("+picpos 9 : -0.2 / 0.25");
     t.line("+picpos 10 : %g / %g", headerX, headerY);
     for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.3 / -0.262", g); // room below to drift larger
     t.line("+picpos 16 : 0 / 0");
@@ -471,7 +463,7 @@ std::string scriptText()
     t.line("# ---- comet (%g-%g): the title stands still in the sky above the gliding comet (its sharp", at.start,
            at.start + at.length);
     t.line("#      letters would shimmer drifting a fraction of a pixel a frame), zooming in and out");
-    zoomTitle(t, 9, 0.1, at.start + 2, at.start + 13.5);
+    zoomTitle(t, 9, 0.2, at.start + 2, at.start + 13.5);
     cometShafts(t, at);
     t.blank();
 

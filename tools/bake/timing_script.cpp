@@ -317,7 +317,7 @@ std::string scriptText()
     t.line("+picpos 6 : -0.28 / 0.16");
     t.line("+picpos 7 : -0.12 / 0.22");
     t.line("+picpos 8 : -0.1 / -0.22");
-    t.line("+picpos 9 : -0.2 / 0.25");
+    t.line("+picpos 9 : -0.2 / 0.17");
     t.line("+picpos 10 : %g / %g", headerX, headerY);
     for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.3 / -0.262", g); // room below to drift larger
     t.line("+picpos 16 : 0 / 0");

@@ -691,15 +691,16 @@ Cutout hillCutout(const char* caption)
 
 // The comet's sky: the scene clears to white, and its masked layer turns that white into a dusk
 // haze, deep blue above and warm over the hills (the frame times the mask, plus the picture),
-// so the comet shines against an evening sky rather than a white page.
+// so the comet shines against an evening sky rather than a white page, and the shafts of light
+// added over it later still leave it blue.
 void duskHaze(Canvas& fg, Canvas& mask, const Mask& cover)
 {
     for (int y = 0; y < layerSize; ++y)
         for (int x = 0; x < layerSize; ++x) {
             const size_t i = size_t(y) * layerSize + size_t(x);
             const float open = 1 - std::clamp(cover.v[i], 0.0f, 1.0f), v = smooth(0.0f, 0.86f, float(y) / layerSize);
-            mask.px[i] = mask.px[i] * (0.62f + 0.3f * v);
-            fg.px[i] = fg.px[i] + mix(hex(0x141C44), hex(0x2A1408), v) * open;
+            mask.px[i] = mask.px[i] * (0.42f + 0.5f * v);
+            fg.px[i] = fg.px[i] + mix(hex(0x1E3070), hex(0x2A1408), v) * open;
         }
 }
 

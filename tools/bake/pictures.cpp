@@ -691,15 +691,16 @@ Cutout hillCutout(const char* caption)
 
 // The comet's sky: the scene clears to white, and its masked layer turns that white into a dusk
 // haze, deep blue above and warm over the hills (the frame times the mask, plus the picture),
-// so the comet shines against an evening sky rather than a white page.
+// so the comet shines against an evening sky rather than a white page, and the shafts of light
+// added over it later still leave it blue.
 void duskHaze(Canvas& fg, Canvas& mask, const Mask& cover)
 {
     for (int y = 0; y < layerSize; ++y)
         for (int x = 0; x < layerSize; ++x) {
             const size_t i = size_t(y) * layerSize + size_t(x);
             const float open = 1 - std::clamp(cover.v[i], 0.0f, 1.0f), v = smooth(0.0f, 0.86f, float(y) / layerSize);
-            mask.px[i] = mask.px[i] * (0.62f + 0.3f * v);
-            fg.px[i] = fg.px[i] + mix(hex(0x141C44), hex(0x2A1408), v) * open;
+            mask.px[i] = mask.px[i] * (0.42f + 0.5f * v);
+            fg.px[i] = fg.px[i] + mix(hex(0x1E3070), hex(0x2A1408), v) * open;
         }
 }
 
@@ -1076,8 +1077,32 @@ Canvas duskShafts()
     return c;
 }
 
-// The press's hills behind the swaying sheets (a layer, so in the frame's own coordinates).
-Canvas pressLandscape() { return orchardLandscape(3, hex(0xA8BCCC), hex(0xE4CCB4), hex(0x6E9A5E)); }
+// The press's hills behind the swaying sheets (a layer, so in the frame's own coordinates). The
+// sheets fill the left third; in the other two a low morning sun stands behind the far row of
+// trees: a warm glow in the mist round it, faint rays fanning up from it into the sky, and a
+// golden light on the hills that fades towards the near rows, which stay in their own green.
+// All of it is soft and still, so it gives the eye depth and light without adding any shimmer.
+Canvas pressLandscape()
+{
+    Canvas c = orchardLandscape(3, hex(0xA8BCCC), hex(0xE4CCB4), hex(0x6E9A5E));
+    const Rgb sunlight = hex(0xFFE2AE), haze = hex(0xF4C89A);
+    constexpr float sunU = 0.74f, sunV = 0.5f;
+    paint(c, [&](float u, float v, Rgb old) {
+        const float dx = (u - sunU) / layerAspect, dy = v - sunV;
+        const float d2 = dx * dx + dy * dy;
+        // Nearer rows stand in front of the light and keep their colour.
+        const float far = smooth(0.82f, 0.6f, v);
+        const float core = std::exp(-d2 / 0.012f), glow = std::exp(-d2 / 0.09f);
+        // Rays only above the sun, spreading out and fading with distance from it.
+        const float angle = std::atan2(dy, dx);
+        const float ray = std::pow(0.5f + 0.5f * std::cos(angle * 11.0f + 0.6f), 3.0f);
+        const float rays = ray * smooth(0.02f, -0.12f, dy) * std::exp(-d2 / 0.2f);
+        Rgb out = mix(old, haze, 0.4f * glow * far);
+        out = mix(out, sunlight, std::min(0.85f * core + 0.3f * rays, 1.0f) * far);
+        return out;
+    });
+    return c;
+}
 
 // The green veil of the press, seen at a third of its colour and folding over itself: an even
 // tint down each line of the sheet, for waves that faint would change by less than a level a
@@ -1134,9 +1159,11 @@ void timingPictures(Pictures& out)
     add(out, "seedlight.jpg", seedLight());
     add(out, "duskshafts.jpg", duskShafts());
     add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
-    // Added over the comet's dusk sky: pale peach letters in a faint amber haze, dim enough that
-    // the sky's blue under them stays short of white.
-    add(out, "tails.jpg", glowText(1024, fitted(1024, "tails of light", Font::serifItalic, 140), peach * 0.45f, 0.3f));
+    // Cut in over the comet's pale sky like the other titles: cream letters in a plum edge, which
+    // reads against the sky and the light shafts drifting over it. Two tiles wide, shown at twice
+    // the size of a four-tile one, so that with its mask it takes no more slots than one picture;
+    // set high in its tiles, so that the tiles end inside the frame's margin above.
+    maskedText(out, "tails.jpg", "tailsmask.jpg", 512, onRow(fitted(512, "tails of light", Font::serifItalic, 140), 76));
     maskedText(out, "greet.jpg", "greetmask.jpg", 512, onRow(fitted(512, "greetings to", Font::serifItalic, 110), 100));
     add(out, "swirl.jpg", nightSwirl());
     // The titles of the seed head, the dome and the grove: cream letters in a plum edge, cut in

@@ -694,14 +694,15 @@ const float cometHeadPhase = float(0.75 - (cometRipplesPerSecond * cometMiddle -
 
 // The target's path in the comet scene: one vertex a segment, the show starting it at vertex 1
 // as the scene begins (a segment lasts the recipe's 0.3 s and the frame that ends it, a third of
-// a second at 30 fps). The comet sails round the middle of the sky a round every two bars: in the
-// first phrase on a tilted loop, coming a little towards the eye and going back, over the half
-// it swings into a figure of eight, diving twice a round. Every place on the way keeps the
-// comet's head and the glowing part of its tail inside the frame, clear of its edges, the title
-// above and the hills below.
+// a second at 30 fps). The eye stays put and the comet moves opposite to the target across the
+// frame: it flies one wide loop each 8 s phrase, from the left of the sky along an arc over the
+// middle, head first, to the right, and back lower down near the hills, coming a little towards
+// the eye on the way over. It surges on every bar line (a bar is 2 s, and the scene starts on
+// one) and eases between them. Every place on the way keeps the whole comet inside the frame,
+// clear of its edges, the title above and the hills below.
 AseShape cometSway()
 {
-    constexpr float step = 1 / 3.0f, sceneSeconds = 16.0f, round = 4.0f;
+    constexpr float step = 1 / 3.0f, sceneSeconds = 16.0f, round = 8.0f, bar = 2.0f, surge = 0.35f;
     const int n = int(std::ceil(sceneSeconds / step)) + 2;
     AseShape s;
     s.name = "Sway01";
@@ -709,11 +710,11 @@ AseShape cometSway()
     s.closed = true;
     for (int i = 0; i < n; ++i) {
         const float t = float(i - 1) * step; // seconds into the scene
-        const float eight = smoothstep01((t - 7.0f) / 2.0f);
-        const float a = t / round * 2 * pi;
-        const V3 loop{0.17f * std::cos(a), 0.05f * std::sin(a), 0.1f * std::sin(a)};
-        const V3 figure{0.21f * std::sin(a), 0.06f * std::sin(2 * a), 0};
-        s.points.push_back(V3{-0.44f, -0.03f, 0} + loop + (figure - loop) * eight);
+        // Time along the loop runs fastest on the bar lines, slowest between them.
+        const float along = t + surge * bar / (2 * pi) * std::sin(t / bar * 2 * pi);
+        const float a = along / round * 2 * pi;
+        const V3 loop{0.41f * std::cos(a), -0.06f * std::sin(a), 0.1f * std::sin(a)};
+        s.points.push_back(V3{-0.44f, -0.02f, 0} + loop);
     }
     return s;
 }

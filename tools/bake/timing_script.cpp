@@ -99,14 +99,6 @@ void fade(Script& t, int p, double alpha, double from, double length, double in,
     if (out > 0) t.line("picalpha %d : %g : %g / %g - 0", p, from + length - out, out, alpha);
 }
 
-// Picture `p` at `size` and opacity `alpha`, fading in at `from` and out at `until` (beats).
-void fadeTitle(Script& t, int p, double size, double alpha, double from, double until)
-{
-    t.line("picsize %d : %g : %g / %g - %g", p, from - 0.1, until - from + titleRamp + 0.2, size, size);
-    fade(t, p, alpha, from, until - from + titleRamp, titleRamp, titleRamp);
-    t.display(p, from, until - from + titleRamp);
-}
-
 // Where scene `scene` starts and how long it runs, in seconds. Every scene the script places
 // pictures in has a section (checkShowSections holds every recipe to one).
 struct Stretch {
@@ -282,8 +274,8 @@ std::string scriptText()
     t.line("# 7, 8: the tunnel's shaking word, and a copy of it for the second break");
     t.line("+createobject 7 : faster.jpg - 1");
     t.line("+copyobject 8 : 7");
-    t.line("# 9: title of the comet, glowing letters added over the dusk sky above it");
-    t.line("+createobject 9 : tails.jpg - 2");
+    t.line("# 9: title of the comet, light letters cut in by their mask over the sky above it");
+    t.line("+createmaskedobject 9 : tailsmask.jpg / tails.jpg");
     t.line("# 10: the greetings' header, cut in by its mask; 11 to 15: the greetings, glowing letters");
     t.line("#     added over the night (so they can fade in and out)");
     t.line("+createmaskedobject 10 : greetmask.jpg / greet.jpg");
@@ -326,7 +318,7 @@ std::string scriptText()
     t.line("+picpos 6 : -0.28 / 0.16");
     t.line("+picpos 7 : -0.12 / 0.22");
     t.line("+picpos 8 : -0.1 / -0.22");
-    t.line("+picpos 9 : -0.3 / 0.25");
+    t.line("+picpos 9 : -0.2 / 0.17");
     t.line("+picpos 10 : %g / %g", headerX, headerY);
     for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.3 / -0.262", g); // room below to drift larger
     t.line("+picpos 16 : 0 / 0");
@@ -475,8 +467,8 @@ std::string scriptText()
     at = sceneSpan(11);
     t.line("# ---- comet (%g-%g): the title stands still in the sky above the gliding comet (its sharp", at.start,
            at.start + at.length);
-    t.line("#      letters would shimmer drifting a fraction of a pixel a frame), fading in and out");
-    fadeTitle(t, 9, 0.1, 1, at.start + 2, at.start + 13.5);
+    t.line("#      letters would shimmer drifting a fraction of a pixel a frame), zooming in and out");
+    zoomTitle(t, 9, 0.2, at.start + 2, at.start + 13.5);
     cometShafts(t, at);
     t.blank();
 

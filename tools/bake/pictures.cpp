@@ -114,13 +114,13 @@ TubeColours operator*(const TubeColours& a, float s)
 // How far crest and hollow of a band stand apart, against the stretch's own colours. In the races
 // the eye passes a band every eight frames or so at 30 fps, and every pixel runs through its
 // crest and hollow: a wide swing there flashes the frame from one hue to the other and back. So
-// the swing is narrow over bands 8-16.6, which only the races cross, a quick ripple over each
+// the swing is narrow over bands 9-16.6, which only the races cross, a quick ripple over each
 // stretch's colour; wider before them, where the slow drift must still change a pixel by more
 // than a level or two a frame, and where the eye stands and hops at the end.
 float bandSwing(float band)
 {
-    constexpr float drift = 0.9f, race = 0.55f;
-    return drift + (race - drift) * smooth(6.5f, 8.0f, band) * smooth(17.4f, 16.6f, band);
+    constexpr float drift = 1.0f, race = 0.55f;
+    return drift + (race - drift) * smooth(7.5f, 9.0f, band) * smooth(17.4f, 16.6f, band);
 }
 
 TubeColours tubeStretchAt(float band)

@@ -135,7 +135,7 @@ struct PulseLook {
     float alpha, size;
 };
 constexpr PulseLook pulseLooks[] = {{1, 0.16f, 0.37f}, {6, 0.12f, 0.37f}, {9, 0.34f, 0.37f},
-                                    {10, 0.22f, 0.37f}, {5, 0.15f, 0.36f}, {15, 0.32f, 0.37f},
+                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {15, 0.32f, 0.37f},
                                     {17, 0.28f, 0.37f}};
 
 // The light over the scene on every kick, a glow inside the frame's margins like a title: it
@@ -442,7 +442,7 @@ std::string scriptText()
     // elsewhere. It hops once a beat, by a few pixels: the show moves it again at the first frame
     // more than the interval after its last hop, so an interval a little under the beat makes it
     // 15 frames at 30 fps and 30 at 60, on the beat at either. Sharp letters jumping further, or
-    // more often, shake the frame at race speed. (Object 8, its copy, stays unshown.)
+    // more often, shake the frame at race speed.
     at = sceneSpan(5);
     constexpr double wordHop = beatSeconds - 0.01, wordHopDivisor = 320, wordSize = 0.12;
     const std::vector<Span> races = tunnelRaces();
@@ -460,6 +460,11 @@ std::string scriptText()
         t.line("picsize 7 : %g : %g / %g - 0", until, out, wordSize);
         t.line("picwackel 7 : %g : %g / %g : %g", first, until - first + out, wordHop, wordHopDivisor);
         t.display(7, first, until - first + out);
+        // Object 8 stays unshown but keeps the shake it had as the word's copy for the third race:
+        // every shake draws from the show's one random sequence from the first frame on, and the
+        // stars born in the misty hole draw from it too, so this keeps them where they were set.
+        const double third = beatBefore(races[2].from), thirdUntil = beatBefore(tenthBefore(races[2].to));
+        t.line("picwackel 8 : %g : %g / %g : %g", third, thirdUntil - third + titleRamp, wordHop, 180.0);
     }
     if (races.size() >= 4) tunnelLights(t, races, at.start + at.length);
     t.line("cameraschwingx %g : 8 / 0 - 1", at.start + 24);

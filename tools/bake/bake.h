@@ -46,6 +46,9 @@ inline constexpr double barSeconds = 2.0;   // 120 BPM, four beats a bar
 // The picsize two full-frame pictures are laid out for, so the pictures and the timing script
 // that shows them agree: the opening's logo light and the greetings' night.
 inline constexpr float logoGlowSize = 0.8f, nightSize = 0.8f;
+// The shells of the dome's planet halo: the scene nests them, and the halo's picture holds one
+// band of rows for each, shell k drawn with band k.
+inline constexpr int haloShells = 24;
 // The section that shows scene `scene` (its first, should it come twice); null when none does.
 const ShowSection* sectionOfScene(int scene);
 // Where a section ends: the next section's start, or the end of the soundtrack.

@@ -78,7 +78,11 @@ Canvas bark()
             const float grain = fbm2(0.0f, v, 1, 24, 4, 21);
             const Rgb r = ridges.at(x, y);
             Rgb base = mix(hex(0x3A2418), hex(0xC89060), r.r * 0.65f + grain * 0.35f);
-            c.at(x, y) = mix(base, amber, r.g * 0.45f);
+            // Round the tube (v) the bark is lit from above the ring: its top, facing the
+            // viewer, full; its inner and outer flanks falling into shade; so the tube reads round.
+            const float facing = -std::sin(v * 2 * pi - 0.35f); // the texture's rows run round the tube backwards
+            const float lit = 0.5f + 0.5f * smooth(-0.9f, 0.85f, facing);
+            c.at(x, y) = mix(base, amber, r.g * 0.45f) * lit;
         }
     return c;
 }
@@ -268,7 +272,9 @@ Canvas orchard()
             float stripe = 0.5f + 0.5f * std::cos(u * 2 * pi * 2 + n * 1.5f);
             float shade = 0.75f + 0.25f * std::cos(w * 2 * pi);
             Rgb leaf = mix(hex(0x3E6E48), hex(0x9CC27E), n);
-            return mix(leaf, amber, stripe * 0.85f) * shade;
+            // A fifth of the way to the dusk behind the tori, so their outlines stand against
+            // the sky by fewer levels and show no stair-steps.
+            return mix(mix(leaf, amber, stripe * 0.85f) * shade, hex(0xB08A80), 0.2f);
         }
         float h = (v - 0.75f) / 0.25f; // 0 zenith, 1 ground
         // Round the dome, which addresses u from 0.1 to 0.9: everything repeats a whole number
@@ -279,7 +285,7 @@ Canvas orchard()
         float rows = 0.5f + 0.5f * std::sin((x * 16 + n * 1.6f + h * 2) * 2 * pi);
         Rgb sky = mix(hex(0x523462), hex(0xA07088), smooth(0.0f, 0.4f, h));
         sky = mix(sky, peach * 0.9f, smooth(0.22f, 0.45f, h) * smooth(0.62f, 0.5f, h));
-        sky = mix(sky, hex(0x4A2E58), (1 - ray) * 0.56f * smooth(0.05f, 0.35f, h));
+        sky = mix(sky, hex(0x4A2E58), (1 - ray) * 0.46f * smooth(0.05f, 0.35f, h));
         // Ground: rows of dark trees against the mist lying between them.
         Rgb ground = mix(hex(0x2E4034), hex(0x84907E), (1 - rows) * 0.85f * smooth(0.98f, 0.62f, h));
         return mix(sky, ground, smooth(0.52f, 0.6f, h));
@@ -349,7 +355,9 @@ Canvas planet()
         float band = 0.5f + 0.5f * std::sin((v * 7 + n * 0.8f) * 2 * pi);
         // The dark bands no darker than sage-green: the planet's rim sweeps across its bright halo
         // as the eye glides round it.
-        return mix(mix(bottle, sage, 0.45f), mix(sage, amber, n), band);
+        // A little of the mist's pale lilac in every band, so the outline stands against the
+        // halo by a few levels fewer and its stair-steps do not show.
+        return mix(mix(mix(bottle, sage, 0.45f), mix(sage, amber, n), band), hex(0xE4DCEA), 0.2f);
     });
     return c;
 }
@@ -367,12 +375,18 @@ Canvas moon()
     return c;
 }
 
+// The planet's halo: one band of rows for each of its haloShells shells (the scene maps shell k
+// into band k), fading from the innermost to nothing at the outermost. Where the eye sees one
+// shell's outline the light steps by that shell's share, so the outer shells' steps shrink to a
+// fraction of a level and the halo runs out in a smooth ramp, with no rings standing in the mist.
 Canvas halo()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
+        const int k = std::min(int(v * float(haloShells)), haloShells - 1);
+        const float share = 1 - (float(k) + 0.5f) / float(haloShells);
         float n = fbm(u, v, 4, 2, 131);
-        return mix(hex(0x201008), peach, n) * 0.045f; // one of twelve shells
+        return mix(hex(0x201008), peach, n) * (0.024f * share);
     });
     return c;
 }
@@ -626,7 +640,9 @@ Canvas marble(Rgb a, Rgb b, int seed)
     return lowPassTiled(c, 1);
 }
 
-Mask logoWord() { return layerText("rovoza", Font::sansBold, 120, 256, 200); }
+// The logo stands high in the frame (the layer spans it, 512 pixels either way), so the tori
+// turn in the room below it, above the subtitle.
+Mask logoWord() { return layerText("rovoza", Font::sansBold, 104, 256, 74); }
 
 Cutout logoCutout()
 {
@@ -656,28 +672,6 @@ Canvas poOne()
     for (int i = 0; i < 22; ++i) softDisc(bokeh, rnd.range(0, 512), rnd.range(0, 512), rnd.range(6, 24), 5, layerAspect);
     blendMask(c, bokeh, peach, 0.3f);
     return c;
-}
-
-Cutout orbitCutout()
-{
-    Cutout cut;
-    Mask rings(layerSize, layerSize);
-    for (int y = 0; y < layerSize; ++y)
-        for (int x = 0; x < layerSize; ++x) {
-            float dx = (float(x) - 40) / layerAspect, dy = float(y) - 470;
-            float r = std::sqrt(dx * dx + dy * dy);
-            for (float ring : {90.0f, 140.0f, 190.0f})
-                rings.at(x, y) = std::max(rings.at(x, y), std::clamp(1.5f - std::fabs(r - ring), 0.0f, 1.0f));
-        }
-    cut.put(dilate(rings, 1), plum);
-    cut.put(rings, cream);
-    Mask dots(layerSize, layerSize);
-    softDisc(dots, 40 + 90 * layerAspect * 0.7f, 470 - 90 * 0.71f, 9, 2, layerAspect);
-    softDisc(dots, 40 + 140 * layerAspect * 0.94f, 470 - 140 * 0.34f, 7, 2, layerAspect);
-    softDisc(dots, 40 + 190 * layerAspect * 0.5f, 470 - 190 * 0.87f, 11, 2, layerAspect);
-    cut.put(dilate(dots, 2), plum);
-    cut.put(dots, amber);
-    return cut;
 }
 
 Cutout hillCutout(const char* caption)
@@ -894,7 +888,9 @@ Canvas emblem()
     }
     // Soft lines: the rosette turns all through the build, and thin crisp lines sweeping round
     // would flip the pixels they cross.
-    blendMask(c, blurMask(m, 4), plum, 0.85f);
+    // Faint: it turns over the dome's mist beside the planet and stays a watermark, not a
+    // second subject.
+    blendMask(c, blurMask(m, 4), plum, 0.5f);
     return c;
 }
 
@@ -981,6 +977,11 @@ void nightFrame(Pictures& out)
         const float down = std::clamp(sy / 768, 0.0f, 1.0f);
         Rgb sky = mix(hex(0x26347A), hex(0x5A4496), smooth(0.05f, 0.85f, down));
         sky = sky + hex(0x8A4A4A) * (0.7f * smooth(0.78f, 1.08f, down)); // the dusk along the ground, below the greetings
+        // A soft shade of deep indigo where the greetings stand, so their pale letters read.
+        // A rounded oblong, its edge spread over a hundred pixels or more, so it shows no rim.
+        const float shadeX = std::abs(sx - 512) / 470, shadeY = std::abs(sy - 630) / 150;
+        const float shade = smooth(1.05f, 0.5f, std::sqrt(std::sqrt(std::pow(shadeX, 4.0f) + std::pow(shadeY, 4.0f))));
+        sky = mix(sky, hex(0x0E0A28), 0.92f * shade);
         for (const Star& s : stars) {
             const float d = std::hypot(sx - s.x, sy - s.y) / s.radius;
             sky = sky + hex(0xE8E4FF) * (s.light * std::exp(-d * d));
@@ -1170,7 +1171,7 @@ void timingPictures(Pictures& out)
     for (int i = 0; i < 5; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "greet%d.jpg", i + 1);
-        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.5f, 0.3f));
+        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.62f, 0.3f));
     }
 }
 
@@ -1235,7 +1236,9 @@ bool bakePictures(std::vector<Member>& out)
     Cutout logo = logoCutout();
     add(out, "logo.jpg", logo.fg);
     add(out, "logomask.jpg", logo.mask());
-    Cutout six = orbitCutout(); // its title is a picture of the timing script
+    // The dome's overlay is left empty: the planet, its moon and its lights are the scene, and
+    // its title is a picture of the timing script.
+    Cutout six;
     add(out, "po-6.jpg", six.fg);
     add(out, "po-6mask.jpg", six.mask());
     add(out, "po-1.jpg", poOne());

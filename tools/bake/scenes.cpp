@@ -50,9 +50,6 @@ Mesh transformed(Mesh m, const std::function<V3(V3)>& f)
     return m;
 }
 
-// Turns a mesh lying in the x-z plane (axis y) so that its axis points along z.
-V3 axisToZ(V3 v) { return {v.x, -v.z, v.y}; }
-
 AseMaterial texturedMaterial(const char* name, const char* bitmap, float tileU = 1, float tileV = 1,
                              float transparency = 0)
 {
@@ -105,9 +102,17 @@ AseScene kripScene()
     s.fileName = recipeFile(1, 0);
     s.materials = {texturedMaterial("canopy", "leaves.jpg", 4, 2), texturedMaterial("bark", "bark.jpg", 6, 1)};
     s.objects.push_back(object(recipeName(1, 0, 0), {0, 0, 0}, sphereMesh(1.0f, 32, 16), 0));
-    s.objects.push_back(object(recipeName(1, 0, 1), {0.0f, -0.02f, 0.05f},
-                               transformed(torusMesh(0.34f, 0.11f, 48, 16), axisToZ), 1));
-    s.cameras.push_back(camera({0.32f, 0.22f, 0.84f}, {-0.1f, -0.06f, 0}));
+    // The wreath lies nearly flat, its axis leaning 20 degrees towards the viewer, who looks down
+    // on it from above and to the right: the ring fits the frame whole under the title, seen at a
+    // slant, so the tube's thickness shows and its bark, gliding round the ring, reads as the
+    // wreath turning.
+    const float tilt = 20.0f * pi / 180;
+    const V3 centre{0.0f, -0.04f, 0.0f};
+    auto lean = [tilt](V3 v) {
+        return V3{v.x, v.y * std::cos(tilt) - v.z * std::sin(tilt), v.y * std::sin(tilt) + v.z * std::cos(tilt)};
+    };
+    s.objects.push_back(object(recipeName(1, 0, 1), centre, transformed(torusMesh(0.28f, 0.09f, 64, 24), lean), 1));
+    s.cameras.push_back(camera({0.24f, 0.24f, 0.85f}, {centre.x + 0.01f, centre.y + 0.005f, centre.z}));
     s.lights.push_back({"Omni01", {0.3f, 0.6f, 0.4f}});
     return s;
 }
@@ -458,7 +463,8 @@ AseScene eightScene()
     s.materials = {texturedMaterial("orchard", "orchard.jpg", 1, 1),
                    texturedMaterial("ribbon", "ribbon.jpg", 2, 1, 0.3f)};
     // The rings finely enough that their outlines are curves, not polygons, at 1024 x 768.
-    Mesh dome = sphereMesh(1.6f, 48, 24);
+    // The dome well clear of the eye's orbit (at most 1.66 from the centre), past the near plane.
+    Mesh dome = sphereMesh(2.0f, 48, 24);
     for (V3& t : dome.texVertices) t = {0.1f + 0.8f * t.x, 0.02f + (orchardSkyBand - 0.04f) * t.y, 0};
     Mesh lying = transformed(torusMesh(0.3f, 0.085f, 128, 32), [](V3 v) { return v + V3{-0.15f, 0, 0}; });
     for (V3& t : lying.texVertices) t = {t.x * 4.0f, orchardSkyBand + 0.02f + (0.96f - orchardSkyBand) * t.y, 0};
@@ -487,7 +493,7 @@ AseScene eightScene()
     // so the first two frames are one frame's travel apart, not a whole segment's.
     const int loop = 100, eyeLoop = 55, eyeVertices = 90;
     AseShape target = loopShape("TargetPath", {0, 0, 0}, 0.0f, loop, 0.0f, 1);
-    AseShape eye = loopShape("EyePath", {0, 0.1f, 0}, 1.35f, eyeLoop, 0.35f, 1);
+    AseShape eye = loopShape("EyePath", {0, 0.1f, 0}, 1.62f, eyeLoop, 0.35f, 1);
     for (int i = eyeLoop; i < eyeVertices; ++i) eye.points.push_back(eye.points[size_t(i % eyeLoop)]);
     for (AseShape* path : {&target, &eye}) {
         std::vector<V3>& p = path->points;
@@ -631,14 +637,17 @@ AseScene starsScene()
     // The planet's halo, drawn added: nested shells from just outside the planet outwards, the
     // inner first, so the light builds up shell by shell towards the planet and the glow has no
     // rim to sweep across the mist as the eye glides round it.
-    // Fine grids: a coarse sphere's outline turns its corners as the eye goes round.
+    // Fine grids: a coarse sphere's outline turns its corners as the eye goes round. Shell k
+    // reads band k of the halo's picture (a row or two in from its edges, so filtering does not
+    // reach the next band), where the light fades outwards shell by shell.
     Mesh halo;
-    const int shells = 12;
-    for (int k = 0; k < shells; ++k) {
-        const Mesh shell = sphereMesh(0.18f + 0.011f * float(k), 64, 32);
+    for (int k = 0; k < haloShells; ++k) {
+        const Mesh shell = sphereMesh(0.18f + 0.12f * float(k) / float(haloShells), 64, 32);
         const int base = int(halo.vertices.size());
+        const float band = 1.0f / float(haloShells), margin = 2.0f / 256;
         for (V3 v : shell.vertices) halo.vertices.push_back(v);
-        for (V3 t : shell.texVertices) halo.texVertices.push_back(t);
+        for (V3 t : shell.texVertices)
+            halo.texVertices.push_back({t.x, band * float(k) + margin + (band - 2 * margin) * t.y, 0});
         for (auto f : shell.faces) halo.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
     }
     halo.texFaces = halo.faces;

@@ -215,8 +215,9 @@ constexpr CornerTitle cornerTitles[] = {{24, 8, 0.15}, {25, 10, 0.15}, {26, 15, 
 double cornerX(double size) { return 0.49 - 3 * size; }
 double cornerY(double size) { return -0.37 + size; }
 
-// The greetings' header (two tiles at headerSize), its tiles' left and upper edges on the margin.
-constexpr double headerSize = 0.12, headerX = -0.49 + headerSize, headerY = 0.37 - headerSize;
+// The greetings' header (two tiles at headerSize), its tiles' left and upper edges on the margin;
+// small enough that its letters end clear of the knot's glow and the wreath under it.
+constexpr double headerSize = 0.095, headerX = -0.49 + headerSize, headerY = 0.37 - headerSize;
 
 // The greetings (four tiles) at greetingSize, coming on at greetingComes and going at
 // greetingGoes. A picture grows from its first tile's centre, so one that keeps its middle moves
@@ -318,8 +319,8 @@ std::string scriptText()
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
     t.line("#      -0.414..0.414, and every title keeps 5 %% of it clear: |x| <= 0.497, |y| <= 0.373");
-    t.line("+picpos 1 : -0.336 / -0.2");
-    t.line("+picpos 2 : -0.3 / 0.25");
+    t.line("+picpos 1 : -0.336 / -0.255"); // low, under the tori, with the logo high above them
+    t.line("+picpos 2 : -0.3 / 0.27"); // high, its tiles on the margin, over the wreath
     t.line("+picpos 3 : -0.33 / 0.21");
     t.line("+picpos 4 : -0.16 / -0.2");
     t.line("+picpos 5 : -0.21 / -0.3");
@@ -381,9 +382,10 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(1);
-    t.line("# ---- under the canopy (%g-%g): the title grows in over the leaves and rests", at.start,
+    t.line("# ---- under the canopy (%g-%g): the title grows in over the leaves, rests, and goes on", at.start,
            at.start + at.length);
-    zoomTitle(t, 2, 0.1, at.start + 2, at.start + 13.5);
+    t.line("#      the break, when the kicks stop, leaving the wreath alone for the last bar");
+    zoomTitle(t, 2, 0.1, at.start + 2, at.start + 14);
     t.blank();
 
     at = sceneSpan(2);

@@ -115,12 +115,24 @@ TubeColours operator*(const TubeColours& a, float s)
 // crest and hollow stand closer, so the jump changes little. Every colour is low in one channel
 // (blue, or green in the dusk): near the misty hole the fog and the stars born there lift the
 // wall towards white, and a wall light in all three channels would turn it pure white.
+// How far crest and hollow of a band stand apart, against the stretch's own colours. In the races
+// the eye passes a band every eight frames or so at 30 fps, and every pixel runs through its
+// crest and hollow: a wide swing there flashes the frame from one hue to the other and back. So
+// the swing is narrow over bands 9-16.6, which only the races cross, a quick ripple over each
+// stretch's colour; wider before them, where the slow drift must still change a pixel by more
+// than a level or two a frame, and where the eye stands and hops at the end.
+float bandSwing(float band)
+{
+    constexpr float drift = 1.0f, race = 0.55f;
+    return drift + (race - drift) * smooth(7.5f, 9.0f, band) * smooth(17.4f, 16.6f, band);
+}
+
 TubeColours tubeStretchAt(float band)
 {
     const TubeColours orchard{hex(0xC88A40), hex(0xD69C4C), hex(0x3E8A48), hex(0x4C9450), hex(0x123020), 1};
     const TubeColours blossom{hex(0xE0904C), hex(0xE89C54), hex(0x5E7E48), hex(0x6A8850), hex(0x2E1C18), 1};
     const TubeColours dusk{hex(0xA06C98), hex(0xA8729C), hex(0x6C5A8C), hex(0x745E94), hex(0x1A1230), 1};
-    const TubeColours ember{hex(0xF0B048), hex(0xF6C058), hex(0xC05C30), hex(0xC86434), hex(0x341006), 1};
+    const TubeColours ember{hex(0xF0B048), hex(0xF6C058), hex(0xCC7034), hex(0xD47838), hex(0x341006), 1};
     struct Stop {
         float band;
         TubeColours colours;
@@ -132,8 +144,8 @@ TubeColours tubeStretchAt(float band)
                           {11.5f, dusk},
                           {12.4f, dusk},
                           {14.4f, ember * 0.6f + dusk * 0.4f},
-                          {15.2f, ember},
-                          {16.0f, ember},
+                          {15.0f, ember},
+                          {15.5f, ember},
                           {17.2f, orchard},
                           {float(tunnelBandsPerTile), orchard}};
     // How far crest and hollow stand apart along the tube: closer where the jumps land.
@@ -145,7 +157,7 @@ TubeColours tubeStretchAt(float band)
             const float t = smooth(stops[i].band, stops[i + 1].band, band);
             c = stops[i].colours * (1 - t) + stops[i + 1].colours * t;
         }
-    c.contrast *= landing;
+    c.contrast *= landing * bandSwing(band);
     return c;
 }
 
@@ -1158,7 +1170,9 @@ void timingPictures(Pictures& out)
     add(out, "pulse.jpg", pulseLight());
     add(out, "seedlight.jpg", seedLight());
     add(out, "duskshafts.jpg", duskShafts());
-    add(out, "faster.jpg", inkText(512, fitted(512, "faster", Font::sansBold, 140), plum));
+    // Cut in by its mask over the racing tunnel: cream letters in a plum edge read on the light
+    // wall and on its dark valleys alike.
+    maskedText(out, "faster.jpg", "fastermask.jpg", 512, fitted(512, "faster", Font::sansBold, 140));
     // Cut in over the comet's pale sky like the other titles: cream letters in a plum edge, which
     // reads against the sky and the light shafts drifting over it. Two tiles wide, shown at twice
     // the size of a four-tile one, so that with its mask it takes no more slots than one picture;

@@ -141,7 +141,7 @@ V3 tunnelCentre(float x)
 {
     const float w = smoothstep01((x - swayFrom) / (swayTurn - swayFrom)) *
                     smoothstep01((swayBack - x) / (swayBack - swayTurn));
-    return {x, w * 0.0003f, w * 0.0004f};
+    return {x, w * 0.00018f, w * 0.00024f};
 }
 
 // The tube runs on straight behind the eye path's first vertex: when the show sends the eye back

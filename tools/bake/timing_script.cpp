@@ -271,8 +271,9 @@ std::string scriptText()
     t.line("# 6: a turning rosette (one tile: only one-tile pictures turn, a wider one would split");
     t.line("#    at its tile seams, each tile turning about its own centre)");
     t.line("+createobject 6 : emblem.jpg - 1");
-    t.line("# 7, 8: the tunnel's shaking word, and a copy of it for the second break");
-    t.line("+createobject 7 : faster.jpg - 1");
+    t.line("# 7, 8: the tunnel's shaking word, light letters in a dark edge cut in by their mask (read");
+    t.line("#       over the bright wall and the dark valleys alike), and a copy of it");
+    t.line("+createmaskedobject 7 : fastermask.jpg / faster.jpg");
     t.line("+copyobject 8 : 7");
     t.line("# 9: title of the comet, light letters cut in by their mask over the sky above it");
     t.line("+createmaskedobject 9 : tailsmask.jpg / tails.jpg");
@@ -433,32 +434,34 @@ std::string scriptText()
     zoomTitle(t, 25, cornerTitles[1].size, at.start + 2, at.start + 13.5);
     t.blank();
 
-    // The word shakes from the beat before the first race through the second (the short
-    // slow-down between them keeps it), and a copy from the beat before the third to its end.
-    // It hops once a beat, by a few pixels: the show moves it again at the first frame more than
-    // the interval after its last hop, so an interval a little under the beat makes it 15 frames
-    // at 30 fps and 30 at 60, on the beat at either. Sharp letters jumping further, or more often,
-    // shake the frame at race speed.
+    // The word shakes in one place from the beat before the first race to the beat after the third:
+    // through the short slow-downs between them too, so it never drops out and comes back
+    // elsewhere. It hops once a beat, by a few pixels: the show moves it again at the first frame
+    // more than the interval after its last hop, so an interval a little under the beat makes it
+    // 15 frames at 30 fps and 30 at 60, on the beat at either. Sharp letters jumping further, or
+    // more often, shake the frame at race speed.
     at = sceneSpan(5);
-    constexpr double wordHop = beatSeconds - 0.01, wordHopDivisor = 180;
+    constexpr double wordHop = beatSeconds - 0.01, wordHopDivisor = 320, wordSize = 0.12;
     const std::vector<Span> races = tunnelRaces();
     if (races.size() >= 3) {
-        const double first = beatBefore(races[0].from), firstLength = tenthBefore(races[1].to) - first;
-        const double second = beatBefore(races[2].from), secondLength = tenthBefore(races[2].to) - second;
-        t.line("# ---- climax (%g-%g): the word shakes where the tunnel races, twice, from the beat", at.start,
+        const double first = beatBefore(races[0].from), until = beatBefore(tenthBefore(races[2].to)) + beatSeconds;
+        t.line("# ---- climax (%g-%g): the word shakes while the tunnel races, from the beat before the", at.start,
                at.start + at.length);
-        t.line("#      before the camera's speed-ups at %g and %g", races[0].from, races[2].from);
-        const double firstUntil = beatBefore(first + firstLength), secondUntil = beatBefore(second + secondLength);
-        t.line("picsize 7 : %g : %g / 0.12 - 0.12", first - 0.1, firstUntil - first + titleRamp + 0.2);
-        t.line("picsize 7 : %g : %g / 0 - 0.12", first, titleRamp);
-        t.line("picsize 7 : %g : %g / 0.12 - 0", firstUntil, titleRamp);
-        t.line("picwackel 7 : %g : %g / %g : %g", first, firstUntil - first + titleRamp, wordHop, wordHopDivisor);
-        t.display(7, first, firstUntil - first + titleRamp);
-        t.line("picsize 8 : %g : %g / 0.1 - 0.1", second - 0.1, secondUntil - second + titleRamp + 0.2);
-        t.line("picsize 8 : %g : %g / 0 - 0.1", second, titleRamp);
-        t.line("picsize 8 : %g : %g / 0.1 - 0", secondUntil, titleRamp);
-        t.line("picwackel 8 : %g : %g / %g : %g", second, secondUntil - second + titleRamp, wordHop, wordHopDivisor);
-        t.display(8, second, secondUntil - second + titleRamp);
+        t.line("#      camera's first speed-up at %g to the beat after the end of its third at %g", races[0].from,
+               races[2].to);
+        // It shrinks away slowly once the eye stands after the last race: light letters in a
+        // dark edge vanishing in three frames over the racing wall would flash.
+        const double out = 0.4;
+        t.line("picsize 7 : %g : %g / %g - %g", first - 0.1, until - first + out + 0.2, wordSize, wordSize);
+        t.line("picsize 7 : %g : %g / 0 - %g", first, titleRamp, wordSize);
+        t.line("picsize 7 : %g : %g / %g - 0", until, out, wordSize);
+        t.line("picwackel 7 : %g : %g / %g : %g", first, until - first + out, wordHop, wordHopDivisor);
+        t.display(7, first, until - first + out);
+        // Object 8 stays unshown but keeps the shake it had as the word's copy for the third race:
+        // every shake draws from the show's one random sequence from the first frame on, and the
+        // stars born in the misty hole draw from it too, so this keeps them where they were set.
+        const double third = beatBefore(races[2].from), thirdUntil = beatBefore(tenthBefore(races[2].to));
+        t.line("picwackel 8 : %g : %g / %g : %g", third, thirdUntil - third + titleRamp, wordHop, 180.0);
     }
     if (races.size() >= 4) tunnelLights(t, races, at.start + at.length);
     t.line("cameraschwingx %g : 8 / 0 - 1", at.start + 24);

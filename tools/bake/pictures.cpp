@@ -1054,15 +1054,17 @@ Canvas seedLight()
     return c;
 }
 
-// Shafts of dusk light drifting over the opening, added over the whole frame: four tiles side
-// by side, the show sliding them right across the frame for the whole opening. The eye's walk
+// Shafts of dusk light drifting over the opening, added over the whole frame: two tiles side by
+// side, the show sliding them right across the frame for the whole opening. The shafts are soft
+// enough for two tiles drawn large, which leaves the texture table room for a picture of the
+// demo maker's own. The eye's walk
 // halts on one frame in ten; the shafts keep moving on it, so that frame is not still. Each shaft
 // is narrow and bright enough for a slope of about a level a pixel, so at a few pixels a frame
 // it changes by whole levels, and soft enough that it never reads as an edge. Amber with little
 // blue, so added over the cream logo it warms it short of white.
 Canvas duskShafts()
 {
-    Canvas c(1024, 256, black);
+    Canvas c(512, 256, black);
     struct Shaft {
         float at, width, strength;
     };

@@ -191,10 +191,10 @@ void tunnelLights(Script& t, const std::vector<Span>& races, double sceneEnd)
 // leaves the frame covered from the first frame to the last.
 constexpr double seedLightSize = 0.5, seedLightTravel = 2.5, seedLightLeft = -2.75;
 
-// The opening's shafts of dusk light: four tiles, duskShaftsSize either way of each centre; over
-// the opening they travel duskShaftsTravel to the right, which leaves the frame covered from
-// its first frame to its last.
-constexpr double duskShaftsSize = 0.7, duskShaftsTravel = 4.3, duskShaftsLeft = 0.6 - 7 * duskShaftsSize;
+// The opening's shafts of dusk light: two tiles, duskShaftsSize either way of each centre, the
+// strip's right end at 0.6; over the opening they travel duskShaftsTravel to the right, which
+// leaves the frame covered from its first frame to its last.
+constexpr double duskShaftsSize = 1.4, duskShaftsTravel = 4.3, duskShaftsLeft = 0.6 - 3 * duskShaftsSize;
 
 // The titles of the seed head, the dome and the grove (two tiles each) stand at the lower right,
 // clear of the subject each scene keeps in the middle: the right edge of their tiles and the

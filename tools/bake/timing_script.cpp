@@ -519,9 +519,10 @@ std::string scriptText()
         turned = to;
     }
     t.display(23, at.start, at.length);
-    // The header grows in on the first beat and shrinks away as the last greeting fades.
+    // The header grows in at the cut, before the first greeting has faded in under it, so it reads
+    // first, and shrinks away as the last greeting fades.
     const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
-    zoomTitle(t, 10, headerSize, at.start + beatSeconds, at.start + lastGreetingEnd - beatSeconds);
+    zoomTitle(t, 10, headerSize, at.start, at.start + lastGreetingEnd - beatSeconds);
     // Each greeting fades in over the beat it comes on, settling from a little smaller into its
     // size, and out over its last beat, drifting a little larger, as if passing the viewer; it
     // grows and shrinks about its middle, and only while it is faint, so its sharp letters rest

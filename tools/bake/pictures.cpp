@@ -262,7 +262,9 @@ Canvas blossom()
 // that what sweeps past changes by several levels a frame instead of creeping by single levels,
 // and nothing is finer than a few texels. The horizon, which lies behind the tori, is light and
 // warm and the shafts' shade a mid plum, so the tori's outlines stand against tones near their
-// own, with no dark stair-stepped rim. The atlas is not blurred: it is seen magnified many
+// own, with no dark stair-stepped rim. The sky's shafts and the tree rows are faint: the eye's
+// walk halts on one frame in ten, and the less the orbit sweeps past, the less that frame
+// stands out from the continuous drift of the light over it. The atlas is not blurred: it is seen magnified many
 // times, and blurring it only flattens those slopes.
 Canvas orchard()
 {
@@ -1086,7 +1088,7 @@ Canvas duskShafts()
         }
         const float ends = smooth(0.0f, 0.02f, u) * smooth(1.0f, 0.98f, u);
         const float fall = 0.6f + 0.4f * smooth(1.0f, 0.15f, v); // brighter towards the top
-        return hex(0xE89048) * (0.42f * std::min(light, 1.4f) * ends * fall);
+        return hex(0xE89048) * (0.5f * std::min(light, 1.4f) * ends * fall);
     });
     return c;
 }

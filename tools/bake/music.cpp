@@ -435,13 +435,14 @@ void arrange(Mix& m, SoundtrackCues& cues)
     // Into a lighter scene, the last beat before it, where the kick and the bass hold their
     // breath, leads into its downbeat: a snare roll in thirty-seconds growing louder, over a
     // cymbal played backwards that swells from the beat before and stops exactly on the cut,
-    // where the crash makes the new scene's first hit the change.
+    // where a single kick under the crash makes the new scene's first hit the change.
     for (const ShowSection& sec : showSections())
         if (sec.start > 0 && sec.part != outro && !turnBar(barAt(sec.start) - 1)) {
             const uint64_t seed = uint64_t(sec.start * 10);
             for (int k = 0; k < 8; ++k)
                 snare(m, sec.start - beat + k * sixteenth / 2, 0.07f + 0.03f * float(k), seed + 50 + uint64_t(k));
             reverseCymbal(m, sec.start - 2 * beat, 2 * beat, 0.4f, seed + 60);
+            kick(m, sec.start, 0.3f);
         }
     // The break before a heavier scene: toms falling through its second half; and the boom the
     // heavier scene starts on.

@@ -1196,17 +1196,21 @@ void timingPictures(Pictures& out)
         const int edge = std::max(3, cornerSize / 14);
         maskedLetters(out, c[1], c[2], alignRight(setText(512, t), 511 - 6 - edge), edge);
     }
-    // The greetings all at one size: two lines each, the size the longest line allows, light
-    // letters in a warm glow added over the night and its swirl, dim enough not to burn white.
+    // The greetings all at one size: two lines each, the size the longest line allows, cream
+    // letters in a plum edge cut in by their masks like the titles, so they read crisply over
+    // the night, its swirl and the knot's glow alike. Two tiles wide, shown at twice the size of
+    // a four-tile picture, so that with its mask each takes the slots of one; set low in their
+    // tiles, whose lower edge stands on the frame's margin.
     const char* const greetings[] = {"all demo|makers", "everyone who still|writes their own tools",
                                      "every party,|big and small", "the keepers of|old machines",
                                      "and you,|in the audience"};
-    int size = 84;
-    for (const char* g : greetings) size = std::min(size, fitLines(1024, splitLines(g), Font::sans, 84));
+    int size = 42;
+    for (const char* g : greetings) size = std::min(size, fitLines(512, splitLines(g), Font::sans, 42));
     for (int i = 0; i < 5; ++i) {
-        char name[32];
+        char name[32], maskName[32];
         std::snprintf(name, sizeof name, "greet%d.jpg", i + 1);
-        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.62f, 0.3f));
+        std::snprintf(maskName, sizeof maskName, "greet%dmask.jpg", i + 1);
+        maskedText(out, name, maskName, 512, {splitLines(greetings[i]), Font::sans, size, 184});
     }
 }
 

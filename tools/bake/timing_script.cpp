@@ -191,6 +191,25 @@ void tunnelLights(Script& t, const std::vector<Span>& races, double sceneEnd)
 // leaves the frame covered from the first frame to the last.
 constexpr double seedLightSize = 0.5, seedLightTravel = 2.5, seedLightLeft = -2.75;
 
+// The breakdown's shafts (picture 20, free outside its scenes) as sun through the leaves, drawn
+// at canopyShaftsSize, broader than the breakdown's and so softer for their speed: the strip
+// slides from canopyShaftsFrom to canopyShaftsTo (offsets to the left of its place) over
+// [from, from + length), in from the left and out at the right (its ends are dark, so they show
+// no edge), fast enough that the light changes by several levels a frame; it fades up over the
+// first bar and away over the last, so neither cut carries it. Written before the titles' displays, so they
+// light the scene under the letters.
+constexpr double canopyShaftsSize = 0.7, canopyShaftsFrom = 2.6, canopyShaftsTo = -3.8;
+constexpr double canopyShaftsAlpha = 0.7, greetingShaftsAlpha = 0.5;
+void canopyShafts(Script& t, double from, double length, double alpha, double travel)
+{
+    const double to = canopyShaftsFrom + travel * (canopyShaftsTo - canopyShaftsFrom);
+    t.line("picsize 20 : %g : %g / %g - %g", from - 0.1, length + 0.2, canopyShaftsSize, canopyShaftsSize);
+    t.line("picmovex 20 : %g : %g / %g - %g", from - 0.1, 0.1, canopyShaftsFrom, canopyShaftsFrom);
+    t.line("picmovex 20 : %g : %g / %g - %g", from, length, canopyShaftsFrom, to);
+    fade(t, 20, alpha, from, length, barSeconds, barSeconds);
+    t.display(20, from, length);
+}
+
 // The opening's shafts of dusk light: two tiles, duskShaftsSize either way of each centre, the
 // strip's right end at 0.6; over the opening they travel duskShaftsTravel to the right, which
 // leaves the frame covered from its first frame to its last.
@@ -373,7 +392,10 @@ std::string scriptText()
     at = sceneSpan(1);
     t.line("# ---- under the canopy (%g-%g): the title grows in over the leaves, rests, and goes on", at.start,
            at.start + at.length);
-    t.line("#      the break, when the kicks stop, leaving the wreath alone for the last bar");
+    t.line("#      the break, when the kicks stop, leaving the wreath alone for the last bar;");
+    t.line("#      the breakdown's shafts of light sweep across the leaves and the wreath, as sun");
+    t.line("#      through the canopy, under the title");
+    canopyShafts(t, at.start, at.length, canopyShaftsAlpha, 1);
     zoomTitle(t, 2, 0.1, at.start + 2, at.start + 14);
     t.blank();
 

@@ -538,6 +538,10 @@ std::string scriptText()
         turned = to;
     }
     t.display(23, at.start, at.length);
+    // Over the last two phrases the sun's shafts of the canopy come in across the night, warm
+    // light under the letters as the music winds up to the last greeting.
+    const double lightFrom = at.start + 2 * phraseSeconds, lightLength = at.length - 2 * phraseSeconds;
+    canopyShafts(t, lightFrom, lightLength, greetingShaftsAlpha, lightLength / 16);
     // The header grows in at the cut, before the first greeting has faded in under it, so it reads
     // first, and shrinks away as the last greeting fades.
     const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;

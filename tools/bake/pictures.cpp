@@ -60,7 +60,7 @@ Canvas leaves()
 
 // The wreath's bark. It scrolls along the ring (u, nearly two texels a frame), so the fine grain
 // runs that way and varies only round the tube (v): it holds still on the screen, while broad
-// ridges across the ring, dark furrow to sunlit crest, glide round it.
+// ridges across the ring, dark furrow to sunlit crest, glide round it; its flanks fade into moss.
 Canvas bark()
 {
     Canvas ridges(256, 256);
@@ -82,7 +82,11 @@ Canvas bark()
             // viewer, full; its inner and outer flanks falling into shade; so the tube reads round.
             const float facing = -std::sin(v * 2 * pi - 0.35f); // the texture's rows run round the tube backwards
             const float lit = 0.5f + 0.5f * smooth(-0.9f, 0.85f, facing);
-            c.at(x, y) = mix(base, amber, r.g * 0.45f) * lit;
+            // Where the tube turns away, towards the ring's outline and the hole's, the bark
+            // takes on a pale sheen of moss near the leaves' own colour behind it, so the
+            // outline stands in little contrast and its steps do not show.
+            const float rim = smooth(0.8f, 0.2f, facing);
+            c.at(x, y) = mix(mix(base, amber, r.g * 0.45f) * lit, hex(0x9CC084), 0.75f * rim);
         }
     return c;
 }

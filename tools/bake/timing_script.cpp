@@ -192,21 +192,29 @@ void tunnelLights(Script& t, const std::vector<Span>& races, double sceneEnd)
 constexpr double seedLightSize = 0.5, seedLightTravel = 2.5, seedLightLeft = -2.75;
 
 // The breakdown's shafts (picture 20, free outside its scenes) as sun through the leaves, drawn
-// at canopyShaftsSize, broader than the breakdown's and so softer for their speed: the strip
-// slides from canopyShaftsFrom to canopyShaftsTo (offsets to the left of its place) over
-// [from, from + length), in from the left and out at the right (its ends are dark, so they show
-// no edge), fast enough that the light changes by several levels a frame; it fades up over the
-// first bar and away over the last, so neither cut carries it. Written before the titles' displays, so they
-// light the scene under the letters.
-constexpr double canopyShaftsSize = 0.7, canopyShaftsFrom = 2.6, canopyShaftsTo = -3.8;
+// at canopyShaftsSize, broader than the breakdown's and so softer for their speed, in `sweeps`
+// sweeps over [from, from + length): in each the strip slides canopyShaftsTravel to the left of
+// its place, as far as it goes while it still covers the frame, fast enough that the light
+// changes by several levels a frame. A move ramp starts from the picture's place, so between
+// sweeps the light fades out over a beat and back in over the next, jumping back while it is
+// gone; it fades up over the first bar and away over the last, so neither cut carries it.
+// Written before the titles' displays, so they light the scene under the letters.
+constexpr double canopyShaftsSize = 1.0, canopyShaftsTravel = 3.6;
 constexpr double canopyShaftsAlpha = 0.7, greetingShaftsAlpha = 0.5;
-void canopyShafts(Script& t, double from, double length, double alpha, double travel)
+void canopyShafts(Script& t, double from, double length, double alpha, int sweeps)
 {
-    const double to = canopyShaftsFrom + travel * (canopyShaftsTo - canopyShaftsFrom);
+    const double sweep = length / sweeps;
     t.line("picsize 20 : %g : %g / %g - %g", from - 0.1, length + 0.2, canopyShaftsSize, canopyShaftsSize);
-    t.line("picmovex 20 : %g : %g / %g - %g", from - 0.1, 0.1, canopyShaftsFrom, canopyShaftsFrom);
-    t.line("picmovex 20 : %g : %g / %g - %g", from, length, canopyShaftsFrom, to);
-    fade(t, 20, alpha, from, length, barSeconds, barSeconds);
+    t.line("picalpha 20 : %g : %g / %g - %g", from - 0.1, length + 0.2, alpha, alpha);
+    for (int i = 0; i < sweeps; ++i) {
+        const double at = from + sweep * i;
+        const double in = i == 0 ? barSeconds : beatSeconds, out = i + 1 == sweeps ? barSeconds : beatSeconds;
+        t.line("picmovex 20 : %g : %g / 0 - %g", at, sweep, canopyShaftsTravel);
+        t.line("picalpha 20 : %g : %g / 0 - %g", at, in, alpha);
+        // Past the sweep's end a little, so the frame on the sweep's last moment (and on the
+        // cut) sees it all but gone, never the hold under it.
+        t.line("picalpha 20 : %g : %g / %g - 0", at + sweep - out, out + 0.02, alpha);
+    }
     t.display(20, from, length);
 }
 
@@ -395,7 +403,7 @@ std::string scriptText()
     t.line("#      the break, when the kicks stop, leaving the wreath alone for the last bar;");
     t.line("#      the breakdown's shafts of light sweep across the leaves and the wreath, as sun");
     t.line("#      through the canopy, under the title");
-    canopyShafts(t, at.start, at.length, canopyShaftsAlpha, 1);
+    canopyShafts(t, at.start, at.length, canopyShaftsAlpha, 2);
     zoomTitle(t, 2, 0.1, at.start + 2, at.start + 14);
     t.blank();
 
@@ -541,16 +549,16 @@ std::string scriptText()
     // Over the last two phrases the sun's shafts of the canopy come in across the night, warm
     // light under the letters as the music winds up to the last greeting.
     const double lightFrom = at.start + 2 * phraseSeconds, lightLength = at.length - 2 * phraseSeconds;
-    canopyShafts(t, lightFrom, lightLength, greetingShaftsAlpha, lightLength / 16);
+    canopyShafts(t, lightFrom, lightLength, greetingShaftsAlpha, 2);
     // The header grows in at the cut, before the first greeting has faded in under it, so it reads
     // first, and shrinks away as the last greeting fades.
     const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
     zoomTitle(t, 10, headerSize, at.start, at.start + lastGreetingEnd - beatSeconds);
-    // Each greeting grows in on the beat it comes on, rests while it reads, and shrinks away on
-    // its last beat, as the other titles do.
+    // Each greeting grows in a beat into its three bars, so the first comes after the header,
+    // rests while it reads, and shrinks away on its last beat, as the other titles do.
     for (int g = 0; g < 5; ++g) {
         const double start = at.start + 3 * barSeconds * g, leave = start + greetingLength - beatSeconds;
-        zoomTitle(t, 11 + g, greetingSize, start, leave);
+        zoomTitle(t, 11 + g, greetingSize, start + beatSeconds, leave);
     }
     t.line("dotsize %g : %g / %g - %g", at.start, at.length, dotBase, dotBase); // before the first swell
     for (double kick : kickTimes())

@@ -60,7 +60,7 @@ Canvas leaves()
 
 // The wreath's bark. It scrolls along the ring (u, nearly two texels a frame), so the fine grain
 // runs that way and varies only round the tube (v): it holds still on the screen, while broad
-// ridges across the ring, dark furrow to sunlit crest, glide round it.
+// ridges across the ring, dark furrow to sunlit crest, glide round it; its flanks fade into moss.
 Canvas bark()
 {
     Canvas ridges(256, 256);
@@ -82,7 +82,11 @@ Canvas bark()
             // viewer, full; its inner and outer flanks falling into shade; so the tube reads round.
             const float facing = -std::sin(v * 2 * pi - 0.35f); // the texture's rows run round the tube backwards
             const float lit = 0.5f + 0.5f * smooth(-0.9f, 0.85f, facing);
-            c.at(x, y) = mix(base, amber, r.g * 0.45f) * lit;
+            // Where the tube turns away, towards the ring's outline and the hole's, the bark
+            // takes on a pale sheen of moss near the leaves' own colour behind it, so the
+            // outline stands in little contrast and its steps do not show.
+            const float rim = smooth(0.8f, 0.2f, facing);
+            c.at(x, y) = mix(mix(base, amber, r.g * 0.45f) * lit, hex(0x9CC084), 0.75f * rim);
         }
     return c;
 }
@@ -1198,17 +1202,21 @@ void timingPictures(Pictures& out)
         const int edge = std::max(3, cornerSize / 14);
         maskedLetters(out, c[1], c[2], alignRight(setText(512, t), 511 - 6 - edge), edge);
     }
-    // The greetings all at one size: two lines each, the size the longest line allows, light
-    // letters in a warm glow added over the night and its swirl, dim enough not to burn white.
+    // The greetings all at one size: two lines each, the size the longest line allows, cream
+    // letters in a plum edge cut in by their masks like the titles, so they read crisply over
+    // the night, its swirl and the knot's glow alike. Two tiles wide, shown at twice the size of
+    // a four-tile picture, so that with its mask each takes the slots of one; set low in their
+    // tiles, whose lower edge stands on the frame's margin.
     const char* const greetings[] = {"all demo|makers", "everyone who still|writes their own tools",
                                      "every party,|big and small", "the keepers of|old machines",
                                      "and you,|in the audience"};
-    int size = 84;
-    for (const char* g : greetings) size = std::min(size, fitLines(1024, splitLines(g), Font::sans, 84));
+    int size = 42;
+    for (const char* g : greetings) size = std::min(size, fitLines(512, splitLines(g), Font::sans, 42));
     for (int i = 0; i < 5; ++i) {
-        char name[32];
+        char name[32], maskName[32];
         std::snprintf(name, sizeof name, "greet%d.jpg", i + 1);
-        add(out, name, glowText(1024, {splitLines(greetings[i]), Font::sans, size}, cream * 0.62f, 0.3f));
+        std::snprintf(maskName, sizeof maskName, "greet%dmask.jpg", i + 1);
+        maskedText(out, name, maskName, 512, {splitLines(greetings[i]), Font::sans, size, 184});
     }
 }
 

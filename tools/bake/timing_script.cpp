@@ -191,6 +191,33 @@ void tunnelLights(Script& t, const std::vector<Span>& races, double sceneEnd)
 // leaves the frame covered from the first frame to the last.
 constexpr double seedLightSize = 0.5, seedLightTravel = 2.5, seedLightLeft = -2.75;
 
+// The breakdown's shafts (picture 20, free outside its scenes) as sun through the leaves, drawn
+// at canopyShaftsSize, broader than the breakdown's and so softer for their speed, in `sweeps`
+// sweeps over [from, from + length): in each the strip slides canopyShaftsTravel to the left of
+// its place, as far as it goes while it still covers the frame, fast enough that the light
+// changes by several levels a frame. A move ramp starts from the picture's place, so between
+// sweeps the light fades out over a beat and back in over the next, jumping back while it is
+// gone; it fades up over the first bar and away over the last, so neither cut carries it.
+// Written before the titles' displays, so they light the scene under the letters.
+constexpr double canopyShaftsSize = 1.0, canopyShaftsTravel = 3.6;
+constexpr double canopyShaftsAlpha = 0.7, greetingShaftsAlpha = 0.5;
+void canopyShafts(Script& t, double from, double length, double alpha, int sweeps)
+{
+    const double sweep = length / sweeps;
+    t.line("picsize 20 : %g : %g / %g - %g", from - 0.1, length + 0.2, canopyShaftsSize, canopyShaftsSize);
+    t.line("picalpha 20 : %g : %g / %g - %g", from - 0.1, length + 0.2, alpha, alpha);
+    for (int i = 0; i < sweeps; ++i) {
+        const double at = from + sweep * i;
+        const double in = i == 0 ? barSeconds : beatSeconds, out = i + 1 == sweeps ? barSeconds : beatSeconds;
+        t.line("picmovex 20 : %g : %g / 0 - %g", at, sweep, canopyShaftsTravel);
+        t.line("picalpha 20 : %g : %g / 0 - %g", at, in, alpha);
+        // Past the sweep's end a little, so the frame on the sweep's last moment (and on the
+        // cut) sees it all but gone, never the hold under it.
+        t.line("picalpha 20 : %g : %g / %g - 0", at + sweep - out, out + 0.02, alpha);
+    }
+    t.display(20, from, length);
+}
+
 // The opening's shafts of dusk light: two tiles, duskShaftsSize either way of each centre, the
 // strip's right end at 0.6; over the opening they travel duskShaftsTravel to the right, which
 // leaves the frame covered from its first frame to its last.
@@ -211,11 +238,9 @@ double cornerY(double size) { return -0.37 + size; }
 // small enough that its letters end clear of the knot's glow and the wreath under it.
 constexpr double headerSize = 0.095, headerX = -0.49 + headerSize, headerY = 0.37 - headerSize;
 
-// The greetings (four tiles) at greetingSize, coming on at greetingComes and going at
-// greetingGoes. A picture grows from its first tile's centre, so one that keeps its middle moves
-// by three times its growth; picmovex moves it left by its offset.
-constexpr double greetingSize = 0.1, greetingComes = 0.088, greetingGoes = 0.108;
-double greetingShift(double size) { return 3 * (size - greetingSize); }
+// The greetings (two tiles, as wide as four at half the size) at greetingSize, the lower edge
+// of their tiles on the frame's margin and their letters centred across the frame.
+constexpr double greetingSize = 0.2, greetingX = -greetingSize, greetingY = -0.37 + greetingSize;
 
 // Where the knot turns on the screen (616, 340 of a 1024 x 768 frame), the centre the swirl turns
 // about, and the swirl's size: its tile covers the frame from there (a veil, no title).
@@ -277,10 +302,9 @@ std::string scriptText()
     t.line("+copyobject 8 : 7");
     t.line("# 9: title of the comet, light letters cut in by their mask over the sky above it");
     t.line("+createmaskedobject 9 : tailsmask.jpg / tails.jpg");
-    t.line("# 10: the greetings' header, cut in by its mask; 11 to 15: the greetings, glowing letters");
-    t.line("#     added over the night (so they can fade in and out)");
+    t.line("# 10: the greetings' header; 11 to 15: the greetings; light letters cut in by their masks");
     t.line("+createmaskedobject 10 : greetmask.jpg / greet.jpg");
-    for (int g = 1; g <= 5; ++g) t.line("+createobject %d : greet%d.jpg - 2", 10 + g, g);
+    for (int g = 1; g <= 5; ++g) t.line("+createmaskedobject %d : greet%dmask.jpg / greet%d.jpg", 10 + g, g, g);
     t.line("# 16: fireflies turning over the closing picture, added; 17: the night that ends the show");
     t.line("+createobject 16 : fireflies.jpg - 2");
     t.line("+createobject 17 : nightfall.jpg - 0");
@@ -321,7 +345,7 @@ std::string scriptText()
     t.line("+picpos 8 : -0.1 / -0.22");
     t.line("+picpos 9 : -0.2 / 0.17");
     t.line("+picpos 10 : %g / %g", headerX, headerY);
-    for (int g = 11; g <= 15; ++g) t.line("+picpos %d : -0.3 / -0.262", g); // room below to drift larger
+    for (int g = 11; g <= 15; ++g) t.line("+picpos %d : %g / %g", g, greetingX, greetingY);
     t.line("+picpos 16 : 0 / 0");
     t.line("+picpos 17 : 0 / 0");
     t.line("+picpos 18 : 0 / 0");
@@ -376,7 +400,10 @@ std::string scriptText()
     at = sceneSpan(1);
     t.line("# ---- under the canopy (%g-%g): the title grows in over the leaves, rests, and goes on", at.start,
            at.start + at.length);
-    t.line("#      the break, when the kicks stop, leaving the wreath alone for the last bar");
+    t.line("#      the break, when the kicks stop, leaving the wreath alone for the last bar;");
+    t.line("#      the breakdown's shafts of light sweep across the leaves and the wreath, as sun");
+    t.line("#      through the canopy, under the title");
+    canopyShafts(t, at.start, at.length, canopyShaftsAlpha, 2);
     zoomTitle(t, 2, 0.1, at.start + 2, at.start + 14);
     t.blank();
 
@@ -519,25 +546,19 @@ std::string scriptText()
         turned = to;
     }
     t.display(23, at.start, at.length);
+    // Over the last two phrases the sun's shafts of the canopy come in across the night, warm
+    // light under the letters as the music winds up to the last greeting.
+    const double lightFrom = at.start + 2 * phraseSeconds, lightLength = at.length - 2 * phraseSeconds;
+    canopyShafts(t, lightFrom, lightLength, greetingShaftsAlpha, 2);
     // The header grows in at the cut, before the first greeting has faded in under it, so it reads
     // first, and shrinks away as the last greeting fades.
     const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
     zoomTitle(t, 10, headerSize, at.start, at.start + lastGreetingEnd - beatSeconds);
-    // Each greeting fades in over the beat it comes on, settling from a little smaller into its
-    // size, and out over its last beat, drifting a little larger, as if passing the viewer; it
-    // grows and shrinks about its middle, and only while it is faint, so its sharp letters rest
-    // while they read. Holds of the size and the place cover the whole display under the ramps.
+    // Each greeting grows in a beat into its three bars, so the first comes after the header,
+    // rests while it reads, and shrinks away on its last beat, as the other titles do.
     for (int g = 0; g < 5; ++g) {
-        const int p = 11 + g;
         const double start = at.start + 3 * barSeconds * g, leave = start + greetingLength - beatSeconds;
-        t.line("picsize %d : %g : %g / %g - %g", p, start - 0.1, greetingLength + 0.2, greetingSize, greetingSize);
-        t.line("picmovex %d : %g : %g / 0 - 0", p, start - 0.1, greetingLength + 0.2);
-        t.line("picsize %d : %g : %g / %g - %g", p, start, beatSeconds, greetingComes, greetingSize);
-        t.line("picmovex %d : %g : %g / %g - 0", p, start, beatSeconds, greetingShift(greetingComes));
-        t.line("picsize %d : %g : %g / %g - %g", p, leave, beatSeconds, greetingSize, greetingGoes);
-        t.line("picmovex %d : %g : %g / 0 - %g", p, leave, beatSeconds, greetingShift(greetingGoes));
-        fade(t, p, 1, start, greetingLength, beatSeconds, beatSeconds);
-        t.display(p, start, greetingLength);
+        zoomTitle(t, 11 + g, greetingSize, start + beatSeconds, leave);
     }
     t.line("dotsize %g : %g / %g - %g", at.start, at.length, dotBase, dotBase); // before the first swell
     for (double kick : kickTimes())

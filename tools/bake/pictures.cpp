@@ -140,8 +140,11 @@ TubeColours tubeStretchAt(float band)
     const Stop stops[] = {{0, orchard},
                           {3.2f, orchard},
                           {4.6f, blossom},
-                          {9.5f, blossom},
-                          {11.5f, dusk},
+                          {10.2f, blossom},
+                          {10.8f, dusk},
+                          {11.0f, dusk},
+                          {11.5f, dusk * 0.3f + orchard * 0.7f},
+                          {11.7f, dusk * 0.3f + orchard * 0.7f},
                           {12.4f, dusk},
                           {14.4f, ember * 0.6f + dusk * 0.4f},
                           {15.0f, ember},
@@ -149,7 +152,7 @@ TubeColours tubeStretchAt(float band)
                           {17.2f, orchard},
                           {float(tunnelBandsPerTile), orchard}};
     // How far crest and hollow stand apart along the tube: closer where the jumps land.
-    const float landing = 1 - 0.35f * smooth(9.9f, 10.6f, band) * smooth(12.0f, 11.3f, band) -
+    const float landing = 1 - 0.35f * smooth(10.6f, 11.1f, band) * smooth(12.0f, 11.6f, band) -
                           0.6f * smooth(13.0f, 13.8f, band) * smooth(15.8f, 15.0f, band);
     TubeColours c = orchard;
     for (size_t i = 0; i + 1 < std::size(stops); ++i)

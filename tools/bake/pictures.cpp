@@ -107,12 +107,13 @@ TubeColours operator*(const TubeColours& a, float s)
 // The stretches of the tube by band (tunnel_bands.h says which the eye passes when), each
 // colour held from its band to the next and blended smoothly into it over the bands between:
 // amber over green where the flight starts and hops at the end; warming to peach and sage as
-// the eye drifts in; mauve over violet, a dusk, where it creeps (128-132 s), about as bright as
-// the amber where the eye is sent back to the start; gold over ember red where it races hardest
-// (138-139.5 s), and back to amber and green by band 17, where it stands before the hop. The
-// colours hold over bands 4.6-9.5, where the jumps at 134.289 and 134.8 s land the eye one and
-// two bands on. Where the others land it (bands 10.5-11.5 at 128.06 s, 13.5-15 at 137.55 s)
-// crest and hollow stand closer, so the jump changes little. Every colour is low in one channel
+// the eye drifts in; mauve over violet, a dusk, where it creeps (128-132 s), turning back most of
+// the way to the amber of the start by the creep's end, where the eye is sent back to the start,
+// so the race back begins in the colours the creep ended in; gold over ember red where it races
+// hardest (138-139.5 s), and back to amber and green by band 17, where it stands before the hop.
+// The colours hold over bands 4.6-10.2, where the jumps at 128.06, 134.289 and 134.8 s land the
+// eye one or two bands on. Where the others land it (bands 11-11.6 at 132.06 s, 13.5-15 at
+// 137.55 s) crest and hollow stand closer, so the jump changes little. Every colour is low in one channel
 // (blue, or green in the dusk): near the misty hole the fog and the stars born there lift the
 // wall towards white, and a wall light in all three channels would turn it pure white.
 // How far crest and hollow of a band stand apart, against the stretch's own colours. In the races

@@ -266,7 +266,9 @@ Canvas blossom()
 // that what sweeps past changes by several levels a frame instead of creeping by single levels,
 // and nothing is finer than a few texels. The horizon, which lies behind the tori, is light and
 // warm and the shafts' shade a mid plum, so the tori's outlines stand against tones near their
-// own, with no dark stair-stepped rim. The atlas is not blurred: it is seen magnified many
+// own, with no dark stair-stepped rim. The sky's shafts and the tree rows are faint: the eye's
+// walk halts on one frame in ten, and the less the orbit sweeps past, the less that frame
+// stands out from the continuous drift of the light over it. The atlas is not blurred: it is seen magnified many
 // times, and blurring it only flattens those slopes.
 Canvas orchard()
 {
@@ -280,7 +282,7 @@ Canvas orchard()
             Rgb leaf = mix(hex(0x3E6E48), hex(0x9CC27E), n);
             // A fifth of the way to the dusk behind the tori, so their outlines stand against
             // the sky by fewer levels and show no stair-steps.
-            return mix(mix(leaf, amber, stripe * 0.85f) * shade, hex(0xB08A80), 0.2f);
+            return mix(mix(leaf, amber, stripe * 0.85f) * shade, hex(0xB08A80), 0.3f);
         }
         float h = (v - 0.75f) / 0.25f; // 0 zenith, 1 ground
         // Round the dome, which addresses u from 0.1 to 0.9: everything repeats a whole number
@@ -291,9 +293,9 @@ Canvas orchard()
         float rows = 0.5f + 0.5f * std::sin((x * 16 + n * 1.6f + h * 2) * 2 * pi);
         Rgb sky = mix(hex(0x523462), hex(0xA07088), smooth(0.0f, 0.4f, h));
         sky = mix(sky, peach * 0.9f, smooth(0.22f, 0.45f, h) * smooth(0.62f, 0.5f, h));
-        sky = mix(sky, hex(0x4A2E58), (1 - ray) * 0.46f * smooth(0.05f, 0.35f, h));
+        sky = mix(sky, hex(0x4A2E58), (1 - ray) * 0.36f * smooth(0.05f, 0.35f, h));
         // Ground: rows of dark trees against the mist lying between them.
-        Rgb ground = mix(hex(0x2E4034), hex(0x84907E), (1 - rows) * 0.85f * smooth(0.98f, 0.62f, h));
+        Rgb ground = mix(hex(0x2E4034), hex(0x84907E), (1 - rows) * 0.6f * smooth(0.98f, 0.62f, h));
         return mix(sky, ground, smooth(0.52f, 0.6f, h));
     });
     return c;
@@ -308,7 +310,7 @@ Canvas ribbon()
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float s = 0.5f + 0.5f * std::sin((u * 4 + v) * 2 * pi);
-        return mix(hex(0x7A4A5A), hex(0xF0D4C4), s) * 0.66f;
+        return mix(hex(0x986878), hex(0xF0D4C4), s) * 0.66f;
     });
     return c;
 }

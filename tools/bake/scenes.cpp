@@ -490,16 +490,16 @@ AseScene eightScene()
     // wanders as well swings every outline to and fro on top of the orbit); shape 1 the eye's
     // orbit, rising and falling so both tori are seen from above and from the side, far enough
     // out that the standing ring never sweeps its sharp rim across half the frame.
-    // At 0.3 s a vertex the eye circles in 16.5 s: the walk holds each vertex for two frames,
-    // one frame in ten at 30 fps, and a slower eye leaves more of every frame's change to what
-    // keeps moving on that frame (the ring's scrolled bands, the stars, the drifting shafts of
-    // light over the frame), while the sky's narrow shafts still sweep by several levels a frame.
+    // At 0.3 s a vertex the eye circles in 29 s: the walk holds each vertex for two frames,
+    // one frame in ten at 30 fps, and an eye this slow leaves most of every frame's change to
+    // what keeps moving on that frame (the ring's scrolled bands, the stars, the drifting shafts
+    // of light over the frame), so the held frame barely shows, and the opening stays calm.
     // Both paths run on past the scene's end (90 and 100 vertices, 27 and 30 s), so neither
     // closes back to its first vertex while it is seen. The walk starts with the segment from
     // vertex 1 and, at the show's first frame (second 0), starts its next segment one frame
     // later: vertex 1 lies one frame's travel (a ninth of a segment at 30 fps) before vertex 2,
     // so the first two frames are one frame's travel apart, not a whole segment's.
-    const int loop = 100, eyeLoop = 55, eyeVertices = 90;
+    const int loop = 100, eyeLoop = 88, eyeVertices = 90;
     AseShape target = loopShape("TargetPath", {0, 0, 0}, 0.0f, loop, 0.0f, 1);
     AseShape eye = loopShape("EyePath", {0, 0.1f, 0}, 1.62f, eyeLoop, 0.35f, 1);
     for (int i = eyeLoop; i < eyeVertices; ++i) eye.points.push_back(eye.points[size_t(i % eyeLoop)]);

@@ -111,12 +111,13 @@ TubeColours operator*(const TubeColours& a, float s)
 // The stretches of the tube by band (tunnel_bands.h says which the eye passes when), each
 // colour held from its band to the next and blended smoothly into it over the bands between:
 // amber over green where the flight starts and hops at the end; warming to peach and sage as
-// the eye drifts in; mauve over violet, a dusk, where it creeps (128-132 s), about as bright as
-// the amber where the eye is sent back to the start; gold over ember red where it races hardest
-// (138-139.5 s), and back to amber and green by band 17, where it stands before the hop. The
-// colours hold over bands 4.6-9.5, where the jumps at 134.289 and 134.8 s land the eye one and
-// two bands on. Where the others land it (bands 10.5-11.5 at 128.06 s, 13.5-15 at 137.55 s)
-// crest and hollow stand closer, so the jump changes little. Every colour is low in one channel
+// the eye drifts in; mauve over violet, a dusk, where it creeps (128-132 s), turning back most of
+// the way to the amber of the start by the creep's end, where the eye is sent back to the start,
+// so the race back begins in the colours the creep ended in; gold over ember red where it races
+// hardest (138-139.5 s), and back to amber and green by band 17, where it stands before the hop.
+// The colours hold over bands 4.6-10.2, where the jumps at 128.06, 134.289 and 134.8 s land the
+// eye one or two bands on. Where the others land it (bands 11-11.6 at 132.06 s, 13.5-15 at
+// 137.55 s) crest and hollow stand closer, so the jump changes little. Every colour is low in one channel
 // (blue, or green in the dusk): near the misty hole the fog and the stars born there lift the
 // wall towards white, and a wall light in all three channels would turn it pure white.
 // How far crest and hollow of a band stand apart, against the stretch's own colours. In the races
@@ -144,8 +145,11 @@ TubeColours tubeStretchAt(float band)
     const Stop stops[] = {{0, orchard},
                           {3.2f, orchard},
                           {4.6f, blossom},
-                          {9.5f, blossom},
-                          {11.5f, dusk},
+                          {10.2f, blossom},
+                          {10.8f, dusk},
+                          {11.0f, dusk},
+                          {11.5f, dusk * 0.3f + orchard * 0.7f},
+                          {11.7f, dusk * 0.3f + orchard * 0.7f},
                           {12.4f, dusk},
                           {14.4f, ember * 0.6f + dusk * 0.4f},
                           {15.0f, ember},
@@ -153,7 +157,7 @@ TubeColours tubeStretchAt(float band)
                           {17.2f, orchard},
                           {float(tunnelBandsPerTile), orchard}};
     // How far crest and hollow stand apart along the tube: closer where the jumps land.
-    const float landing = 1 - 0.35f * smooth(9.9f, 10.6f, band) * smooth(12.0f, 11.3f, band) -
+    const float landing = 1 - 0.35f * smooth(10.6f, 11.1f, band) * smooth(12.0f, 11.6f, band) -
                           0.6f * smooth(13.0f, 13.8f, band) * smooth(15.8f, 15.0f, band);
     TubeColours c = orchard;
     for (size_t i = 0; i + 1 < std::size(stops); ++i)

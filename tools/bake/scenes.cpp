@@ -160,16 +160,21 @@ constexpr int tunnelSegmentsBehind = 36;
 // within a few radii of the eye, so the hop stays hidden but for a few pixels round the misty
 // centre.
 // The bands are set so that the show's jumps land in phase: where a new speed window starts,
-// the show puts the eye at the start of the next segment at once (from 3.56 to vertex 4 at
-// 134.289 s, from 4.07 to vertex 5 at 134.8 s), sends it back from vertex 7 to the first segment
-// at 132.06 s, and from 142.7 s from vertex 12.445 (where it stands from 139.7 s) to the hop.
-// 2.13 bands a segment from vertex 3.2 to 5.9, back to one by 7.1, and 1.15 from vertex 9 to
-// 11.6 make each of these jumps skip a whole number of bands to within a sixteenth, so the wall
-// in view lands on the light it showed. (The jump at 128.06 s, 0.6 of a segment, lands a fifth
-// of a band off.)
-constexpr float denseBands = 2.13f;
-constexpr float denseFrom = atVertex(2.6f), denseFull = atVertex(3.2f);
-constexpr float denseEnd = atVertex(5.9f), singleAgain = atVertex(7.1f);
+// the show puts the eye at the start of the next segment at once (from 5.43 to vertex 6 at
+// 128.06 s, from 3.5 to vertex 4 at 134.289 s, from 4.07 to vertex 5 at 134.8 s), sends it back
+// from vertex 7 to the first segment at 132.06 s, and from 142.7 s from vertex 12.445 (where it
+// stands from 139.7 s) to the hop. The wall in view lies up to a few tenths of a segment ahead of
+// the eye, so each jump needs an even number of bands a segment over its stretch and a little
+// beyond, and a whole number of bands skipped: 2.13 bands a segment from vertex 2.74 to 5.2;
+// landingBands from 5.42 to 6.4, where the jump at 128.06 s skips 0.574 of a segment (set on
+// captured frames, where the wall in view changed least over that jump: about 0.9 of a band, the
+// wall that fills the frame lying a little ahead, where the bands thin out); back to one by 7.05;
+// and 1.15 from vertex 9 to 11.6. The dense stretch starts early enough that vertex 7 stands a
+// whole number of bands (to within a sixteenth) from the first segment.
+constexpr float denseBands = 2.13f, landingBands = 1.58f;
+constexpr float denseFrom = atVertex(2.137f), denseFull = atVertex(2.737f);
+constexpr float landingFrom = atVertex(5.2f), landingFull = atVertex(5.42f);
+constexpr float denseEnd = atVertex(6.4f), singleAgain = atVertex(7.05f);
 constexpr float lateBands = 1.15f;
 constexpr float lateFrom = atVertex(8.4f), lateFull = atVertex(9.0f);
 constexpr float lateEnd = atVertex(11.6f), lateAgain = atVertex(12.2f);
@@ -185,13 +190,16 @@ float smoothStepIntegral(float x, float from, float to)
     return width * (t * t * t - 0.5f * t * t * t * t) + std::max(0.0f, x - to);
 }
 
-// Bands from x = tunnelStart to x: one a segment, denseBands from denseFull to denseEnd and
-// lateBands from lateFull to lateEnd, blended smoothly on either side.
+// Bands from x = tunnelStart to x: one a segment, denseBands from denseFull to landingFrom,
+// landingBands from landingFull to denseEnd and lateBands from lateFull to lateEnd, blended
+// smoothly on either side.
 float bandsAt(float x)
 {
-    const float dense = smoothStepIntegral(x, denseFrom, denseFull) - smoothStepIntegral(x, denseEnd, singleAgain);
+    const float extra = (denseBands - 1) * smoothStepIntegral(x, denseFrom, denseFull) +
+                        (landingBands - denseBands) * smoothStepIntegral(x, landingFrom, landingFull) +
+                        (1 - landingBands) * smoothStepIntegral(x, denseEnd, singleAgain);
     const float late = smoothStepIntegral(x, lateFrom, lateFull) - smoothStepIntegral(x, lateEnd, lateAgain);
-    return (x - tunnelStart + (denseBands - 1) * dense + (lateBands - 1) * late) / tunnelStep + hopPhase;
+    return (x - tunnelStart + extra + (lateBands - 1) * late) / tunnelStep + hopPhase;
 }
 
 // Rings of the tube's mesh per eye-path segment, so that it bends smoothly where it winds.

@@ -3,10 +3,10 @@
 // The tube's texture runs once along tunnelBandsPerTile bands: u counts bands over that many,
 // so the colours can change along the tube, stretch by stretch, while each band keeps its own
 // rise and fall of light. Where the eye is at each moment (and so which bands fill the frame):
-//   120-128 s  drifts over bands 1.5 to 10 (from the hop's colours into warm ones)
-//   128-132 s  creeps over bands 11 to 12.3 (dusk)
-//   132-134.8  races back over bands 0.5 to 6.5, then stands near 6
-//   134.8-137.2 races over bands 8.5 to 13.7 (through dusk into the fire)
+//   120-128 s  drifts over bands 1.5 to 10.5 (from the hop's colours into warm ones)
+//   128-132 s  creeps over bands 11 to 12.3 (dusk, turning back towards the amber at its end)
+//   132-134.8  races back over bands 0.5 to 7, then stands near 6.5
+//   134.8-137.2 races over bands 9 to 13.7 (through dusk into the fire)
 //   137.55-139.7 races over bands 14 to 17.3 (the fire, and back to the hop's colours)
 //   139.7-142.7 stands at bands 17.3 to 18.5
 //   from 142.7 hops over bands 0.5 to 2.5 again and again

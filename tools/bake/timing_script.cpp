@@ -549,9 +549,19 @@ std::string scriptText()
     t.line("#      over it; the picture fades to black by %g, the music by %g", fadeOut - 3.5, fadeOut);
     fade(t, 16, 1, at.start, fadeOut - at.start, 2, 0);
     t.line("picblur 16 : %g : 2 / 0 - 1", at.start); // out of a blur as they come (1: sharp)
-    t.line("picsize 16 : %g : %g / 0.75 - 0.9", at.start - 0.1, fadeOut - at.start + 0.2);
-    t.line("picrota 16 : %g : %g / 0 - 150", at.start - 0.1, fadeOut - at.start + 0.2);
+    // They spread out as they turn, as if the eye drifted in among them towards the card.
+    t.line("picsize 16 : %g : %g / 0.66 - 0.9", at.start - 0.1, fadeOut - at.start + 0.2);
+    t.line("picrota 16 : %g : %g / 0 - 220", at.start - 0.1, fadeOut - at.start + 0.2);
     t.display(16, at.start, fadeOut - at.start);
+    // The seed head's shafts of light (picture 20) once more, faint and slow, drifting right over
+    // the card; drawn after the night, so they are gone by the time it has closed.
+    const double shaftsGo = fadeOut - 3.5;
+    t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, shaftsGo - at.start + 0.2, seedLightSize, seedLightSize);
+    t.line("picmovex 20 : %g : %g / 0 - %g", at.start, shaftsGo - at.start, -0.8 * seedLightTravel);
+    t.line("picalpha 20 : %g : %g / 0.4 - 0.4", at.start - 0.1, shaftsGo - at.start + 0.2);
+    t.line("picalpha 20 : %g : %g / 0 - 0.4", at.start, barSeconds);
+    t.line("picalpha 20 : %g : %g / 0.4 - 0", fadeOut - 6, 2.5);
+    t.display(20, at.start, shaftsGo - at.start);
     // The last frames the show draws come before 237 s (the stream closes at 238 s): black by 236.5.
     t.line("picsize 17 : %g : %g / 0.8 - 0.8", fadeOut - 6.1, barSeconds + 6.1);
     t.line("picalpha 17 : %g : 2.5 / 0 - 1", fadeOut - 6);

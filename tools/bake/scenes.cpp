@@ -896,11 +896,12 @@ AseScene sterneScene()
     s.fileName = recipeFile(15, 0);
     s.materials = {texturedMaterial("glass", "glass.jpg", 1, 1), texturedMaterial("column", "column.jpg", 1, 1)};
     // In the middle of the frame, below it and above it (the timing script keeps them at those
-    // heights, a little above and below the eye's).
-    s.objects.push_back(object(recipeName(15, 0, 0), {0.0f, 0.2f, 0.03f}, starMesh(0.05f, 5), 0));
-    s.objects.push_back(object(recipeName(15, 0, 1), {0.0f, 0.07f, -0.04f}, starMesh(0.055f, 5), 0));
+    // heights, a little above and below the eye's), small enough to keep inside the frame as it
+    // rolls.
+    s.objects.push_back(object(recipeName(15, 0, 0), {0.0f, 0.2f, 0.03f}, starMesh(0.032f, 5), 0));
+    s.objects.push_back(object(recipeName(15, 0, 1), {0.0f, 0.12f, -0.04f}, starMesh(0.035f, 5), 0));
     s.objects.push_back(object("Vieleck03", {0.0f, -0.3f, 0.0f}, starMesh(0.04f, 6), 0));
-    s.objects.push_back(object(recipeName(15, 0, 2), {0.0f, 0.3f, 0.07f}, starMesh(0.04f, 6), 0));
+    s.objects.push_back(object(recipeName(15, 0, 2), {0.0f, 0.28f, 0.07f}, starMesh(0.028f, 6), 0));
     // The trunks: lines off the middle by 0.3 to 0.55 of the frame's height, so they
     // sweep by 2 to 4 pixels a frame as the view rolls, side by side without overlapping (the
     // white outline of one over the bark of another would be a sharp edge), from 0.4 to 0.47
@@ -912,7 +913,9 @@ AseScene sterneScene()
     struct Trunk {
         float angle, distance;
     };
-    const Trunk trunks[6] = {{-0.34f, 0.4f}, {0.34f, 0.4f}, {-0.43f, 0.43f}, {0.43f, 0.43f}, {-0.245f, 0.47f}, {0.245f, 0.47f}};
+    // Four on the left and two on the right, so that half a roll does not bring the same picture
+    // round again: the pattern of trunks repeats only with the whole roll, 12 s.
+    const Trunk trunks[6] = {{-0.335f, 0.4f}, {0.3f, 0.44f}, {-0.425f, 0.43f}, {0.42f, 0.41f}, {-0.245f, 0.47f}, {-0.515f, 0.45f}};
     const int round = 32, up = 8;
     for (int k = 0; k < 6; ++k) {
         const Trunk t = trunks[k];

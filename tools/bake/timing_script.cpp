@@ -481,15 +481,17 @@ std::string scriptText()
     t.line("#      way, one after the other in a column through the middle, so they never overlap:");
     t.line("#      they part, then sink together as the eye glides in, then gather and rise as it");
     t.line("#      draws back");
-    t.line("starmove 0 : %g : 8 / 0.19 - 0.21", at.start);
-    t.line("starmove 1 : %g : 8 / 0.09 - 0.05", at.start);
-    t.line("starmove 2 : %g : 8 / 0.29 - 0.33", at.start);
-    t.line("starmove 0 : %g : 8 / 0.21 - 0.16", at.start + 8);
-    t.line("starmove 1 : %g : 8 / 0.05 - 0.0", at.start + 8);
-    t.line("starmove 2 : %g : 8 / 0.33 - 0.27", at.start + 8);
-    t.line("starmove 0 : %g : 8 / 0.16 - 0.22", at.start + 16);
-    t.line("starmove 1 : %g : 8 / 0.0 - 0.1", at.start + 16);
-    t.line("starmove 2 : %g : 8 / 0.27 - 0.32", at.start + 16);
+    // Close about the middle of the view (0.19 high where they stand), so that however the view
+    // rolls they stay inside the frame, even where the eye has glided in.
+    t.line("starmove 0 : %g : 8 / 0.185 - 0.195", at.start);
+    t.line("starmove 1 : %g : 8 / 0.125 - 0.12", at.start);
+    t.line("starmove 2 : %g : 8 / 0.255 - 0.265", at.start);
+    t.line("starmove 0 : %g : 8 / 0.195 - 0.185", at.start + 8);
+    t.line("starmove 1 : %g : 8 / 0.12 - 0.13", at.start + 8);
+    t.line("starmove 2 : %g : 8 / 0.265 - 0.24", at.start + 8);
+    t.line("starmove 0 : %g : 8 / 0.185 - 0.2", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.13 - 0.135", at.start + 16);
+    t.line("starmove 2 : %g : 8 / 0.24 - 0.265", at.start + 16);
     t.line("#      and the title grows in at the lower right and rests");
     zoomTitle(t, 26, cornerTitles[2].size, at.start + 2, at.start + 13.5);
     t.blank();

@@ -320,6 +320,14 @@ void arrange(Mix& m, SoundtrackCues& cues)
         if (turn) cutoff *= 0.3;
         float padGain = s == outro ? 0.06f : s == breakdown ? 0.034f : s == intro ? 0.05f : s == climax ? 0.08f : s == partA || s == partB ? 0.04f : 0.05f;
         if (!drumBreakBar(b)) pad(m, t, bar, c, cutoff, padGain);
+        // Under the intro and the outro, where no bass plays, a warm low note on the chord's root;
+        // it leaves the intro's last two bars, so the low end comes back with part A's drop.
+        if ((s == intro && b < introBars.end - 2) || s == outro) {
+            int low = c.notes[0] - 12;
+            while (low > 47) low -= 12;
+            float g = s == intro ? 0.03f + 0.02f * std::min(1.0f, float(b - introBars.start) / 4.0f) : 0.07f;
+            subPad(m, t, bar, low, g);
+        }
 
         // Plucked arpeggio in sixteenths, up and down over two octaves of the chord; in the
         // intro it grows bar by bar, and from the second phrase on it climbs an octave higher
@@ -402,6 +410,8 @@ void arrange(Mix& m, SoundtrackCues& cues)
                 if (!busy && !offbeat && s != partA) continue;
                 float g = (offbeat ? 0.15f : 0.09f) * (s == greetings ? 1.2f : s == climax ? 1.8f : s == partC ? 1.3f : 1.0f) * (s == partB && later ? 1.3f : 1.0f);
                 bool open = offbeat && (s == partB || s == climax) && k % 8 >= 4;
+                // Every second bar the hat opens on its last off-beat, so the bars breathe in pairs.
+                if (offbeat && in % 2 == 1 && k == (busy ? 14 : 7)) open = true, g *= 0.8f;
                 // One sample for each kind of hat, as a drum machine plays it.
                 hat(m, tk, open, g, open ? 21 : 22);
             }
@@ -422,11 +432,18 @@ void arrange(Mix& m, SoundtrackCues& cues)
     // kick exactly on the tunnel's camera windows, so each change of speed lands on an accent.
     for (const ShowSection& sec : showSections())
         if (sec.start > 0 && sec.part != outro) crash(m, sec.start, 0.28f, uint64_t(sec.start * 10));
-    // A snare fill on the last beat before the drums stop (a break bar has its toms).
+    // Into a lighter scene, the last beat before it, where the kick and the bass hold their
+    // breath, leads into its downbeat: a snare roll in thirty-seconds growing louder, over a
+    // cymbal played backwards that swells from the beat before and stops exactly on the cut,
+    // where a single kick under the crash makes the new scene's first hit the change.
     for (const ShowSection& sec : showSections())
-        if (sec.start > 0 && sec.part != outro && !turnBar(barAt(sec.start) - 1))
-            for (int k = 0; k < 4; ++k)
-                snare(m, sec.start - beat + k * sixteenth, 0.1f + 0.04f * float(k), uint64_t(sec.start * 10) + 50 + uint64_t(k));
+        if (sec.start > 0 && sec.part != outro && !turnBar(barAt(sec.start) - 1)) {
+            const uint64_t seed = uint64_t(sec.start * 10);
+            for (int k = 0; k < 8; ++k)
+                snare(m, sec.start - beat + k * sixteenth / 2, 0.07f + 0.03f * float(k), seed + 50 + uint64_t(k));
+            reverseCymbal(m, sec.start - 2 * beat, 2 * beat, 0.4f, seed + 60);
+            kick(m, sec.start, 0.3f);
+        }
     // The break before a heavier scene: toms falling through its second half; and the boom the
     // heavier scene starts on.
     for (int b = 0; b < showBars; ++b)

@@ -5,6 +5,9 @@ namespace music {
 
 namespace {
 
+// The share of the pad's unfiltered top mixed back in.
+constexpr double padAir = 0.4;
+
 // Noise and six square waves at inharmonic pitches (a cymbal's metallic ring), high-passed
 // together and shaped by a fast attack and an exponential decay: the hats and the ride.
 void metal(Mix& m, double t0, double decay, double length, double highPass, double ringShare, float gain,
@@ -38,6 +41,9 @@ void pad(Mix& m, double t0, double length, const Chord& c, double cutoff, float 
     for (int n = 0; n < 4; ++n)
         for (int d = 0; d < 3; ++d) saws[n][d].phase = (n * 3 + d) * 0.137;
     LowPass lpL, lpR;
+    // The saws' own top above 3.5 kHz, a little of it over the filtered body: air that stays
+    // when the filter closes.
+    HighPass2 airL(3500), airR(3500);
     size_t start = frameAt(t0), len = size_t((length + 1.2) * sampleRate);
     for (size_t i = 0; i < len; ++i) {
         double t = double(i) / sampleRate;
@@ -57,7 +63,8 @@ void pad(Mix& m, double t0, double length, const Chord& c, double cutoff, float 
             }
         }
         double e = envelope(t, length, 0.45, 1.0, 1.0, 0.35);
-        float l = float(lpL.run(sl) * e * gain), r = float(lpR.run(sr) * e * gain);
+        float l = float((lpL.run(sl) + airL.run(sl) * padAir) * e * gain),
+              r = float((lpR.run(sr) + airR.run(sr) * padAir) * e * gain);
         size_t k = start + i;
         if (k >= m.frames) break;
         m.l[k] += l;
@@ -166,7 +173,7 @@ void snare(Mix& m, double t0, float gain, uint64_t seed)
 }
 void hat(Mix& m, double t0, bool open, float gain, uint64_t seed)
 {
-    metal(m, t0, open ? 9 : 50, open ? 0.45 : 0.09, 6500, 0.35, gain * 1.5f, 0.35f, open ? 0.2f : 0.1f, seed);
+    metal(m, t0, open ? 9 : 50, open ? 0.45 : 0.09, 7000, 0.35, gain * 1.8f, 0.35f, open ? 0.2f : 0.1f, seed);
 }
 
 // The ride: a long, quiet, bright ring on the beat, for the climax's drive.
@@ -179,12 +186,12 @@ void ride(Mix& m, double t0, float gain, uint64_t seed)
 void shaker(Mix& m, double t0, float gain, float pan, uint64_t seed)
 {
     BakeRandom rnd(seed);
-    HighPass2 hp(6000);
+    HighPass2 hp(6500);
     const size_t start = frameAt(t0), len = size_t(0.1 * sampleRate);
     for (size_t i = 0; i < len; ++i) {
         const double t = double(i) / sampleRate;
         const double e = std::min(1.0, t / 0.012) * std::exp(-t * 32);
-        m.put(start + i, float(hp.run(rnd.range(-1, 1)) * e * gain), pan, 0.15f, 0);
+        m.put(start + i, float(hp.run(rnd.range(-1, 1)) * e * gain * 1.35f), pan, 0.15f, 0);
     }
 }
 
@@ -221,6 +228,37 @@ void riser(Mix& m, double t0, double length, float gain, uint64_t seed)
         if ((i & 31) == 0) lp.set(300 + 7000 * f * f, 0.6);
         double s = lp.run(rnd.range(-1, 1)) * f * f;
         m.put(start + i, float(s * gain), float(std::sin(f * 12)) * 0.4f, 0.5f, 0);
+    }
+}
+
+// Noise swelling towards t0 + length and stopping dead there: a cymbal played backwards, whose
+// peak is the downbeat it leads into. Its band opens from 3 to 12 kHz as it grows.
+void reverseCymbal(Mix& m, double t0, double length, float gain, uint64_t seed)
+{
+    BakeRandom rnd(seed);
+    LowPass lp;
+    HighPass2 hp(2500);
+    const size_t start = frameAt(t0), len = size_t(length * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        const double f = double(i) / double(len);
+        if ((i & 31) == 0) lp.set(3000 + 9000 * f, 0.4);
+        const double e = std::exp(-4.5 * (1 - f)) * std::min(1.0, double(len - i) / 40.0);
+        m.put(start + i, float(hp.run(lp.run(rnd.range(-1, 1))) * e * gain), float(0.5 - f), 0.35f, 0);
+    }
+}
+
+// A warm low note under the quiet sections: a sine with a little of its octave and a soft
+// saturation, swelling in and out so that bar follows bar without a seam.
+void subPad(Mix& m, double t0, double length, int note, float gain)
+{
+    const double hz = midiHz(note);
+    double phase = 0;
+    const size_t start = frameAt(t0), len = size_t((length + 0.6) * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        const double t = double(i) / sampleRate;
+        phase += twoPi * hz / sampleRate;
+        const double s = std::tanh(1.3 * (std::sin(phase) + 0.3 * std::sin(2 * phase))) / 1.1;
+        m.put(start + i, float(s * envelope(t, length, 0.35, 1.0, 1.0, 0.25) * gain), 0, 0.1f, 0);
     }
 }
 

@@ -32,6 +32,8 @@ void sweep(Mix& m, double t0, double length, float gain, uint64_t seed);
 // A crash, recorded in the mix's crash times for the show's cues.
 void crash(Mix& m, double t0, float gain, uint64_t seed);
 void riser(Mix& m, double t0, double length, float gain, uint64_t seed);
+void reverseCymbal(Mix& m, double t0, double length, float gain, uint64_t seed);
+void subPad(Mix& m, double t0, double length, int note, float gain);
 void lead(Mix& m, double t0, double length, int note, float gain, double brightness);
 
 } // namespace music

@@ -23,6 +23,9 @@ climax, ..., outro), the mix's length and the mastered samples around the first 
   3 times the level 180-240 ms after it, where the bass sustains.
 - The master is as loud as a party entry should be and safe to play: integrated loudness between
   -15.5 and -12.5 LUFS, true peaks at most -1 dBTP.
+- Every scene change is the music's hit: the loudest 5 ms from 500 ms before it to 300 ms after
+  lies within 30 ms after it, so that nothing before the cut (a fill, the last kick) outweighs
+  the new scene's first beat.
 - No 4-bar phrase (8 s from a multiple of 8 s) repeats unchanged more than twice in a row:
   a phrase counts as unchanged when its levels per sixteenth note in the three bands differ from
   the phrase before by less than 0.5 dB on average.
@@ -208,6 +211,27 @@ def check_punch(path, report):
         fail("the kick peaks only %.1fx over the bass's sustain" % median)
 
 
+def check_downbeats(path, changes):
+    """The loudest 5 ms around each scene change falls on it, not on what leads into it."""
+    rate = 8000
+    out = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-af", "aresample=%d" % rate, "-ac", "1",
+                          "-f", "s16le", "-"], check=True, stdout=subprocess.PIPE).stdout
+    x = array.array("h")
+    x.frombytes(out[:len(out) // 2 * 2])
+    n = rate // 200
+    offsets = []
+    for c in changes:
+        if (c + 0.3) * rate > len(x):
+            continue
+        loudest = max((sum(v * v for v in x[i:i + n]), i) for i in range(int((c - 0.5) * rate), int((c + 0.3) * rate), n))
+        offsets.append((loudest[1] / rate - c, c))
+    print("music: the loudest 5 ms around each scene change lies %+.0f to %+.0f ms from it (within 0 to +30 ms)"
+          % (1000 * min(offsets)[0], 1000 * max(offsets)[0]))
+    for off, c in offsets:
+        if not -0.001 <= off <= 0.03:
+            fail("around the scene change at %g s the music peaks %+.0f ms from it" % (c, 1000 * off))
+
+
 def check_master(path):
     """Integrated loudness and true peak of the decoded soundtrack (ffmpeg's ebur128)."""
     err = subprocess.run(["ffmpeg", "-nostdin", "-nostats", "-i", path, "-af", "ebur128=peak=true", "-f", "null", "-"],
@@ -252,6 +276,7 @@ def main():
     check_punch(path, report)
     check_presence(path, report)
     check_master(path)
+    check_downbeats(path, changes)
 
     # From part A, where the groove starts, to the outro, where the pad plays alone.
     body = (parts["partA"][0], parts["outro"][0])

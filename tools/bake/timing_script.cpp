@@ -552,7 +552,7 @@ std::string scriptText()
     fade(t, 16, 1, at.start, fadeOut - at.start, 2, 0);
     t.line("picblur 16 : %g : 2 / 0 - 1", at.start); // out of a blur as they come (1: sharp)
     // They spread out as they turn, as if the eye drifted in among them towards the card.
-    t.line("picsize 16 : %g : %g / 0.66 - 0.9", at.start - 0.1, fadeOut - at.start + 0.2);
+    t.line("picsize 16 : %g : %g / 0.7 - 0.9", at.start - 0.1, fadeOut - at.start + 0.2);
     t.line("picrota 16 : %g : %g / 0 - 220", at.start - 0.1, fadeOut - at.start + 0.2);
     t.display(16, at.start, fadeOut - at.start);
     // The seed head's shafts of light (picture 20) once more, faint and slow, drifting right over

@@ -919,12 +919,14 @@ Canvas fireflies()
     Mask glow(256, 256), core(256, 256);
     BakeRandom rnd(222);
     for (int i = 0; i < 70; ++i) {
-        // None within 48 pixels of the middle, which turns about itself over the closing card's
-        // name, so the letters stand clear of the glows however far they have turned.
-        float a = rnd.range(0, 2 * pi), r = 120.0f * std::sqrt(rnd.range(0.16f, 0.9f));
+        // None within 66 pixels of the middle, which turns about itself over the closing card's
+        // name and thanks, so the letters stand clear of the glows however far they have turned
+        // and spread.
+        float a = rnd.range(0, 2 * pi), r = 120.0f * std::sqrt(rnd.range(0.3f, 0.9f));
         float x = 128 + r * std::cos(a), y = 128 + r * std::sin(a), size = rnd.range(3, 7);
         softDisc(glow, x, y, size * 1.6f, size, 1.0f);
-        softDisc(core, x, y, size * 0.5f, 1.5f, 1.0f);
+        // A heart as soft as its glow is wide: the glows sweep round by several pixels a frame.
+        softDisc(core, x, y, size * 0.5f, size * 0.7f, 1.0f);
     }
     addMask(c, glow, amber * 0.45f);
     addMask(c, core, cream * 0.5f);

@@ -703,26 +703,42 @@ const float cometHeadPhase = float(0.75 - (cometRipplesPerSecond * cometMiddle -
 // The target's path in the comet scene: one vertex a segment, the show starting it at vertex 1
 // as the scene begins (a segment lasts the recipe's 0.3 s and the frame that ends it, a third of
 // a second at 30 fps). The eye stays put and the comet moves opposite to the target across the
-// frame: it flies one wide loop each 8 s phrase, from the left of the sky along an arc over the
+// frame: it flies one loop every two bars (4 s), from the left of the sky along an arc over the
 // middle, head first, to the right, and back lower down near the hills, coming a little towards
-// the eye on the way over. It surges on every bar line (a bar is 2 s, and the scene starts on
-// one) and eases between them. Every place on the way keeps the whole comet inside the frame,
-// clear of its edges, the title above and the hills below.
+// the eye on the way over. It keeps an even speed all the way round (it does not rest at the
+// loop's ends) and surges a little on every bar line (a bar is 2 s, and the scene starts on one).
+// Every place on the way keeps the whole comet inside the frame, clear of its edges, the title
+// above and the hills below.
 AseShape cometSway()
 {
-    constexpr float step = 1 / 3.0f, sceneSeconds = 16.0f, round = 8.0f, bar = 2.0f, surge = 0.35f;
+    constexpr float step = 1 / 3.0f, sceneSeconds = 16.0f, round = 4.0f, bar = 2.0f, surge = 0.12f;
     const int n = int(std::ceil(sceneSeconds / step)) + 2;
+    // The loop, by the angle round it; the comet's speed would follow its width, resting at either
+    // end, so time runs along it by the length travelled instead (a table of the length covered
+    // up to each of `samples` angles, inverted as the comet goes).
+    auto loop = [](float a) { return V3{0.41f * std::cos(a), -0.08f * std::sin(a), 0.1f * std::sin(a)}; };
+    constexpr int samples = 720;
+    std::vector<float> covered(samples + 1, 0.0f);
+    for (int k = 1; k <= samples; ++k) {
+        const V3 d = loop(float(k) / samples * 2 * pi) - loop(float(k - 1) / samples * 2 * pi);
+        covered[size_t(k)] = covered[size_t(k - 1)] + std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    }
+    auto angleAt = [&](float fraction) { // of the loop's length, 0 to 1
+        const float want = (fraction - std::floor(fraction)) * covered.back();
+        const auto it = std::lower_bound(covered.begin(), covered.end(), want);
+        const int k = std::clamp(int(it - covered.begin()), 1, samples);
+        const float f = (want - covered[size_t(k - 1)]) / std::max(covered[size_t(k)] - covered[size_t(k - 1)], 1e-9f);
+        return (float(k - 1) + f) / samples * 2 * pi;
+    };
     AseShape s;
     s.name = "Sway01";
     s.pivot = {0, 0, 0};
     s.closed = true;
     for (int i = 0; i < n; ++i) {
         const float t = float(i - 1) * step; // seconds into the scene
-        // Time along the loop runs fastest on the bar lines, slowest between them.
+        // Time along the loop runs a little faster on the bar lines than between them.
         const float along = t + surge * bar / (2 * pi) * std::sin(t / bar * 2 * pi);
-        const float a = along / round * 2 * pi;
-        const V3 loop{0.41f * std::cos(a), -0.06f * std::sin(a), 0.1f * std::sin(a)};
-        s.points.push_back(V3{-0.44f, -0.02f, 0} + loop);
+        s.points.push_back(V3{-0.44f, -0.02f, 0} + loop(angleAt(along / round)));
     }
     return s;
 }
@@ -888,11 +904,12 @@ AseScene sterneScene()
     s.fileName = recipeFile(15, 0);
     s.materials = {texturedMaterial("glass", "glass.jpg", 1, 1), texturedMaterial("column", "column.jpg", 1, 1)};
     // In the middle of the frame, below it and above it (the timing script keeps them at those
-    // heights, a little above and below the eye's).
-    s.objects.push_back(object(recipeName(15, 0, 0), {0.0f, 0.2f, 0.03f}, starMesh(0.05f, 5), 0));
-    s.objects.push_back(object(recipeName(15, 0, 1), {0.0f, 0.07f, -0.04f}, starMesh(0.055f, 5), 0));
+    // heights, a little above and below the eye's), small enough to keep inside the frame as it
+    // rolls.
+    s.objects.push_back(object(recipeName(15, 0, 0), {0.0f, 0.2f, 0.03f}, starMesh(0.032f, 5), 0));
+    s.objects.push_back(object(recipeName(15, 0, 1), {0.0f, 0.12f, -0.04f}, starMesh(0.035f, 5), 0));
     s.objects.push_back(object("Vieleck03", {0.0f, -0.3f, 0.0f}, starMesh(0.04f, 6), 0));
-    s.objects.push_back(object(recipeName(15, 0, 2), {0.0f, 0.3f, 0.07f}, starMesh(0.04f, 6), 0));
+    s.objects.push_back(object(recipeName(15, 0, 2), {0.0f, 0.28f, 0.07f}, starMesh(0.028f, 6), 0));
     // The trunks: lines off the middle by 0.3 to 0.55 of the frame's height, so they
     // sweep by 2 to 4 pixels a frame as the view rolls, side by side without overlapping (the
     // white outline of one over the bark of another would be a sharp edge), from 0.4 to 0.47
@@ -904,7 +921,9 @@ AseScene sterneScene()
     struct Trunk {
         float angle, distance;
     };
-    const Trunk trunks[6] = {{-0.34f, 0.4f}, {0.34f, 0.4f}, {-0.43f, 0.43f}, {0.43f, 0.43f}, {-0.245f, 0.47f}, {0.245f, 0.47f}};
+    // Four on the left and two on the right, so that half a roll does not bring the same picture
+    // round again: the pattern of trunks repeats only with the whole roll, 12 s.
+    const Trunk trunks[6] = {{-0.335f, 0.4f}, {0.3f, 0.44f}, {-0.425f, 0.43f}, {0.42f, 0.41f}, {-0.245f, 0.47f}, {-0.515f, 0.45f}};
     const int round = 32, up = 8;
     for (int k = 0; k < 6; ++k) {
         const Trunk t = trunks[k];

@@ -508,15 +508,17 @@ std::string scriptText()
     t.line("#      way, one after the other in a column through the middle, so they never overlap:");
     t.line("#      they part, then sink together as the eye glides in, then gather and rise as it");
     t.line("#      draws back");
-    t.line("starmove 0 : %g : 8 / 0.19 - 0.21", at.start);
-    t.line("starmove 1 : %g : 8 / 0.09 - 0.05", at.start);
-    t.line("starmove 2 : %g : 8 / 0.29 - 0.33", at.start);
-    t.line("starmove 0 : %g : 8 / 0.21 - 0.16", at.start + 8);
-    t.line("starmove 1 : %g : 8 / 0.05 - 0.0", at.start + 8);
-    t.line("starmove 2 : %g : 8 / 0.33 - 0.27", at.start + 8);
-    t.line("starmove 0 : %g : 8 / 0.16 - 0.22", at.start + 16);
-    t.line("starmove 1 : %g : 8 / 0.0 - 0.1", at.start + 16);
-    t.line("starmove 2 : %g : 8 / 0.27 - 0.32", at.start + 16);
+    // Close about the middle of the view (0.19 high where they stand), so that however the view
+    // rolls they stay inside the frame, even where the eye has glided in.
+    t.line("starmove 0 : %g : 8 / 0.185 - 0.195", at.start);
+    t.line("starmove 1 : %g : 8 / 0.125 - 0.12", at.start);
+    t.line("starmove 2 : %g : 8 / 0.255 - 0.265", at.start);
+    t.line("starmove 0 : %g : 8 / 0.195 - 0.185", at.start + 8);
+    t.line("starmove 1 : %g : 8 / 0.12 - 0.13", at.start + 8);
+    t.line("starmove 2 : %g : 8 / 0.265 - 0.24", at.start + 8);
+    t.line("starmove 0 : %g : 8 / 0.185 - 0.2", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.13 - 0.135", at.start + 16);
+    t.line("starmove 2 : %g : 8 / 0.24 - 0.265", at.start + 16);
     t.line("#      and the title grows in at the lower right and rests");
     zoomTitle(t, 26, cornerTitles[2].size, at.start + 2, at.start + 13.5);
     t.blank();
@@ -570,9 +572,19 @@ std::string scriptText()
     t.line("#      over it; the picture fades to black by %g, the music by %g", fadeOut - 3.5, fadeOut);
     fade(t, 16, 1, at.start, fadeOut - at.start, 2, 0);
     t.line("picblur 16 : %g : 2 / 0 - 1", at.start); // out of a blur as they come (1: sharp)
-    t.line("picsize 16 : %g : %g / 0.75 - 0.9", at.start - 0.1, fadeOut - at.start + 0.2);
-    t.line("picrota 16 : %g : %g / 0 - 150", at.start - 0.1, fadeOut - at.start + 0.2);
+    // They spread out as they turn, as if the eye drifted in among them towards the card.
+    t.line("picsize 16 : %g : %g / 0.7 - 0.9", at.start - 0.1, fadeOut - at.start + 0.2);
+    t.line("picrota 16 : %g : %g / 0 - 220", at.start - 0.1, fadeOut - at.start + 0.2);
     t.display(16, at.start, fadeOut - at.start);
+    // The seed head's shafts of light (picture 20) once more, faint and slow, drifting right over
+    // the card; drawn after the night, so they are gone by the time it has closed.
+    const double shaftsGo = fadeOut - 3.5;
+    t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, shaftsGo - at.start + 0.2, seedLightSize, seedLightSize);
+    t.line("picmovex 20 : %g : %g / 0 - %g", at.start, shaftsGo - at.start, -0.8 * seedLightTravel);
+    t.line("picalpha 20 : %g : %g / 0.4 - 0.4", at.start - 0.1, shaftsGo - at.start + 0.2);
+    t.line("picalpha 20 : %g : %g / 0 - 0.4", at.start, barSeconds);
+    t.line("picalpha 20 : %g : %g / 0.4 - 0", fadeOut - 6, 2.5);
+    t.display(20, at.start, shaftsGo - at.start);
     // The last frames the show draws come before 237 s (the stream closes at 238 s): black by 236.5.
     t.line("picsize 17 : %g : %g / 0.8 - 0.8", fadeOut - 6.1, barSeconds + 6.1);
     t.line("picalpha 17 : %g : 2.5 / 0 - 1", fadeOut - 6);

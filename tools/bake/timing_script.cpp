@@ -578,10 +578,12 @@ std::string scriptText()
     t.display(16, at.start, fadeOut - at.start);
     // The seed head's shafts of light (picture 20) once more, faint and slow, drifting right over
     // the card; drawn after the night, so they are gone by the time it has closed.
+    // The greetings show the same picture up to the cut, and the frame on the cut still draws
+    // them, so the holds here start at the cut (a hold acts only inside its window), not before.
     const double shaftsGo = fadeOut - 3.5;
-    t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, shaftsGo - at.start + 0.2, seedLightSize, seedLightSize);
+    t.line("picsize 20 : %g : %g / %g - %g", at.start, shaftsGo - at.start + 0.1, seedLightSize, seedLightSize);
     t.line("picmovex 20 : %g : %g / 0 - %g", at.start, shaftsGo - at.start, -0.8 * seedLightTravel);
-    t.line("picalpha 20 : %g : %g / 0.4 - 0.4", at.start - 0.1, shaftsGo - at.start + 0.2);
+    t.line("picalpha 20 : %g : %g / 0.4 - 0.4", at.start, shaftsGo - at.start + 0.1);
     t.line("picalpha 20 : %g : %g / 0 - 0.4", at.start, barSeconds);
     t.line("picalpha 20 : %g : %g / 0.4 - 0", fadeOut - 6, 2.5);
     t.display(20, at.start, shaftsGo - at.start);

@@ -968,7 +968,6 @@ Canvas logoGlow()
 // and the window's edge never move. It is shown at nightSize (one tile, centred), so only the
 // middle of the canvas is on screen; the shapes are laid out in screen pixels of a 1024 × 768
 // frame and mapped back to the canvas.
-constexpr float nightWindowX = 616, nightWindowY = 340;       // where the knot turns on screen
 constexpr float nightWindowInner = 220, nightWindowOuter = 400; // open inside, closed outside
 void nightFrame(Pictures& out)
 {
@@ -982,7 +981,7 @@ void nightFrame(Pictures& out)
                           {40, 420, 9, 0.3f},   {455, 28, 7, 0.25f}};
     // The window closes sooner below its centre, so the greetings under it stand on the night.
     auto open = [](float sx, float sy) {
-        const float dy = sy - nightWindowY, r = std::hypot(sx - nightWindowX, dy > 0 ? dy * 1.45f : dy);
+        const float dy = sy - knotScreenY, r = std::hypot(sx - knotScreenX, dy > 0 ? dy * 1.45f : dy);
         return smooth(nightWindowOuter, nightWindowInner, r);
     };
     Canvas fg(256, 256), mask(256, 256);

@@ -242,9 +242,10 @@ constexpr double headerSize = 0.095, headerX = -0.49 + headerSize, headerY = 0.3
 // of their tiles on the frame's margin and their letters centred across the frame.
 constexpr double greetingSize = 0.2, greetingX = -greetingSize, greetingY = -0.37 + greetingSize;
 
-// Where the knot turns on the screen (616, 340 of a 1024 x 768 frame), the centre the swirl turns
-// about, and the swirl's size: its tile covers the frame from there (a veil, no title).
-constexpr double knotX = (616.0 / 1024 - 0.5) * 2 * 0.5523, knotY = (0.5 - 340.0 / 768) * 2 * 0.4142, swirlSize = 0.85;
+// Where the knot turns on the screen, the centre the swirl turns about, and the swirl's size: its
+// tile covers the frame from there (a veil, no title).
+constexpr double knotX = (knotScreenX / 1024.0 - 0.5) * 2 * 0.5523, knotY = (0.5 - knotScreenY / 768.0) * 2 * 0.4142,
+                 swirlSize = 0.85;
 
 // The swirl's turn in each 8 s phrase of the greetings, in degrees a second: faster each phrase,
 // the night winding up with the music to the last greeting.

@@ -246,18 +246,20 @@ Canvas sky()
 // to its heart (one tile). The blossom is nested cones, and next to each rim the eye sees the
 // cone behind it at a point a little further along it: a pattern that changed along v would
 // step at every rim. So the petals are soft stripes running straight out from the heart (they
-// vary with u alone), and along v only a faint, broad swell of light, too gentle to step.
+// vary with u alone), and along v a broad swell of apricot light flowing out over the rims.
 Canvas blossom()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
         float petal = 0.5f + 0.5f * std::cos(u * 2 * pi);
         float n = fbm2(u, 0.0f, 1, 1, 2, 61);
-        float swell = 0.5f + 0.5f * std::cos(v * 2 * pi);
-        Rgb gap = mix(hex(0xC8607A), hex(0xD07070), n);
-        Rgb body = mix(hex(0xF4B8C6), hex(0xFAD2D8), n);
+        float swell = 0.5f + 0.5f * std::cos(v * 4 * pi);
+        // Deep rose between the petals, pale pink on them, a warm apricot swell flowing out
+        // from the heart: the close-up blossom has depth across its rims and colour that moves.
+        Rgb gap = mix(hex(0xB85470), hex(0xC46470), n);
+        Rgb body = mix(hex(0xF2B0C0), hex(0xF8CCD0), n);
         Rgb base = mix(gap, body, petal);
-        return mix(base, hex(0xFFE2DA), 0.12f * swell);
+        return mix(base, hex(0xFFD0A8), 0.45f * swell);
     });
     return c;
 }

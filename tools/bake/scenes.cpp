@@ -453,7 +453,12 @@ AseScene nineScene()
     s.objects.push_back(object(recipeName(9, 1, 0), {0, 0, 0}, bud, 0));
     s.objects.push_back(object(recipeName(9, 1, 1), {0, 0, 0}, open, 0));
     s.objects.push_back(object(recipeName(9, 1, 2), {0, 0, 0}, bud, 0));
-    s.cameras.push_back(camera({0, 0.85f, 4.0f}, {0, 0, 0}));
+    // The eye stands 62 degrees off the axis, 4.2 from the body's centre, and looks 20 degrees
+    // to the left of it: the blossom fills the right of the frame, its nested rims arcing across
+    // it, the dusk open on the left and above, and the heart, where every glow sprite stacks, lies just
+    // past the right edge (31.5 degrees out, the frame's edge at 29): its light never shows as a
+    // hot dot, and the apexes of the cones with it. (The show moves the body by 0, 0.1, -0.1.)
+    s.cameras.push_back(camera({-2.22f, 0.74f, 3.407f}, {-2.013f, 0.597f, 2.44f}));
     return s;
 }
 

@@ -207,18 +207,19 @@ Canvas tunnelTexture()
 // a ring, two rings a tile, each petal offset by half from the ring before. Only the lowest
 // frequencies the tiling allows, so as the petals turn and flow outwards every pixel brightens
 // and darkens smoothly by several levels a frame; broad amber and gold petals with cream hearts,
-// deep blue between them: the see-through shells glow warm over a cool ground, in depth. The
-// petals are broad enough that the bloom stays about as bright as the scenes on either side.
+// deep indigo between them: the see-through shells glow warm over a dark, cool ground, and the
+// shells behind show through the gaps in depth. Six petals a ring, not more: the fewer the
+// petals, the less each pixel changes a frame for the same contrast.
 Canvas shell()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float a = 0.5f + 0.5f * std::cos((8 * u + 2 * v) * 2 * pi);
-        float b = 0.5f + 0.5f * std::cos((8 * u - 2 * v) * 2 * pi);
+        float a = 0.5f + 0.5f * std::cos((6 * u + 2 * v) * 2 * pi);
+        float b = 0.5f + 0.5f * std::cos((6 * u - 2 * v) * 2 * pi);
         float petal = smooth(0.0f, 0.45f, a * b);
         float n = fbm(u, v, 2, 2, 41);
-        Rgb gap = mix(hex(0x4050A8), hex(0x5448A0), n);
-        Rgb body = mix(mix(hex(0xFF8A3C), hex(0xFFBC50), n), cream, smooth(0.4f, 1.0f, petal) * 0.55f);
+        Rgb gap = mix(hex(0x1A2060), hex(0x281C5C), n);
+        Rgb body = mix(mix(hex(0xFF8434), hex(0xFFBC48), n), cream, smooth(0.4f, 1.0f, petal) * 0.4f);
         return mix(gap, body, petal);
     });
     return c;

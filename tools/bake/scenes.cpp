@@ -259,7 +259,8 @@ AseScene morphScene()
 {
     AseScene s;
     s.fileName = recipeFile(6, 0);
-    s.materials = {texturedMaterial("bloom", "shell.jpg", 1, 1, 0.45f)};
+    // Two thirds opaque: each shell's own petals read clearly over the ones it lets through.
+    s.materials = {texturedMaterial("bloom", "shell.jpg", 1, 1, 0.35f)};
     // u runs round the axis in the spin's sense, v from the rim (0) to the heart (1): the scroll
     // moves the texture towards lower v, outwards. Fine enough round that the rim is a circle
     // to a tenth of a pixel as it spins.

@@ -207,9 +207,10 @@ Canvas tunnelTexture()
 // a ring, two rings a tile, each petal offset by half from the ring before. Only the lowest
 // frequencies the tiling allows, so as the petals turn and flow outwards every pixel brightens
 // and darkens smoothly by several levels a frame; broad amber and gold petals with cream hearts,
-// deep indigo between them: the see-through shells glow warm over a dark, cool ground, and the
+// indigo between them: the see-through shells glow warm over a dark, cool ground, and the
 // shells behind show through the gaps in depth. Six petals a ring, not more: the fewer the
-// petals, the less each pixel changes a frame for the same contrast.
+// petals, the less each pixel changes a frame for the same contrast. The indigo is no darker
+// than keeps the bloom within 60 levels of the brighter scene before it.
 Canvas shell()
 {
     Canvas c(256, 256);
@@ -218,8 +219,8 @@ Canvas shell()
         float b = 0.5f + 0.5f * std::cos((6 * u - 2 * v) * 2 * pi);
         float petal = smooth(0.0f, 0.45f, a * b);
         float n = fbm(u, v, 2, 2, 41);
-        Rgb gap = mix(hex(0x1A2060), hex(0x281C5C), n);
-        Rgb body = mix(mix(hex(0xFF8434), hex(0xFFBC48), n), cream, smooth(0.4f, 1.0f, petal) * 0.4f);
+        Rgb gap = mix(hex(0x323C84), hex(0x3E307E), n);
+        Rgb body = mix(mix(hex(0xFF8434), hex(0xFFBC48), n), cream, smooth(0.4f, 1.0f, petal) * 0.5f);
         return mix(gap, body, petal);
     });
     return c;

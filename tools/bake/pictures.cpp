@@ -638,15 +638,16 @@ Cutout seedFrame()
     return cut;
 }
 
-// The grove's frame, a moonlit one: two short garlands across the upper corners, clear of the
-// column of stars through the middle, and one across the lower left; slate leaves and pale
+// The grove's frame, a moonlit one: two short garlands across the upper corners, tight in them,
+// clear of the column of stars however far the roll and the glide carry it, and one across the
+// lower left; slate leaves and pale
 // lilac lanterns, so it is none of the seed head's green and amber under the stars' gold.
 Cutout groveFrame()
 {
     Cutout cut;
     Mask wood(layerSize, layerSize), fruit(layerSize, layerSize);
-    garland(wood, fruit, {-14, 176, 156, -14, 30}, 211, 15, 58, 7.5f);
-    garland(wood, fruit, {526, 150, 372, -14, 26}, 212, 15, 58, 7.5f);
+    garland(wood, fruit, {-14, 126, 116, -14, 18}, 211, 15, 58, 7.5f);
+    garland(wood, fruit, {526, 112, 404, -14, 16}, 212, 15, 58, 7.5f);
     garland(wood, fruit, {-14, 396, 196, 530, 22}, 213, 15, 58, 7.5f);
     cut.put(wood, hex(0x2C4658));
     cut.put(fruit, hex(0xE4D6EC));

@@ -879,13 +879,21 @@ TextSpec onRow(TextSpec t, float middle)
     return t;
 }
 
-// Light text on black with a soft glow, for `add` pictures.
+// How far the glow of glowText is held off its letters, in pixels of the picture.
+constexpr int rimWidth = 5;
+
+// Light text on black with a soft glow, for `add` pictures. An added picture can only brighten,
+// so the glow is held off the letters by a narrow rim where nothing is added: there the scene
+// shows unlit, a darker edge between each thin stroke and the light round it, and the letters
+// read over a light scene as well as a dark one.
 Canvas glowText(int w, const TextSpec& t, Rgb colour, float glowLevel = 0.45f)
 {
     Canvas c(w, 256);
     Mask m = setText(w, t);
-    Mask soft = blurMask(dilate(m, 3), 8);
-    addMask(c, soft, amber * glowLevel);
+    const Mask wide = blurMask(dilate(m, 10), 9), rim = blurMask(dilate(m, rimWidth), 2);
+    Mask halo(m.w, m.h);
+    for (size_t i = 0; i < halo.v.size(); ++i) halo.v[i] = wide.v[i] * (1 - std::clamp(rim.v[i], 0.0f, 1.0f));
+    addMask(c, halo, amber * glowLevel);
     blendMask(c, m, colour);
     return c;
 }
@@ -1227,9 +1235,9 @@ Canvas pulseLight()
 
 void timingPictures(Pictures& out)
 {
-    // Added over the opening's dusk: peach letters in an amber haze, dim enough that over the
-    // lit tori they warm the colour rather than burn it white.
-    add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.86f, 0.42f));
+    // Added over the opening's dusk: peach letters in an amber haze held off their strokes, dim
+    // enough that over the lit tori they warm the colour rather than burn it white.
+    add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.86f, 0.3f));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
     add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
     // Cut in by its mask over the shells: cream letters with a plum edge read on gold and blue.

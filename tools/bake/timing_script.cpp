@@ -131,9 +131,9 @@ struct PulseLook {
     double lead = 0.03, rise = 0.1, fall = 0.3;
 };
 constexpr double broadPulse = 0.75;
-constexpr PulseLook pulseLooks[] = {{1, 0.12f, broadPulse}, {6, 0.12f, broadPulse}, {9, 0.12f, broadPulse},
-                                    {10, 0.1f, broadPulse}, {5, 0.2f, 0.36f, 0.025, 0.05, 0.3},
-                                    {15, 0.12f, broadPulse}, {17, 0.16f, broadPulse}};
+constexpr PulseLook pulseLooks[] = {{1, 0.12f, broadPulse}, {6, 0.15f, broadPulse}, {9, 0.15f, broadPulse},
+                                    {10, 0.14f, broadPulse}, {5, 0.2f, 0.36f, 0.025, 0.05, 0.3},
+                                    {15, 0.14f, broadPulse}, {17, 0.3f, broadPulse}};
 
 // The light over the scene on every kick. Each kick's fall is one straight ramp from 25 ms after
 // the kick (every ramp starts on the beat), aimed through the peak: the rise, written after it,

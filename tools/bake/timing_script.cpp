@@ -119,16 +119,17 @@ double tenthBefore(double t) { return std::floor(t * 10 + 1e-6) / 10; }
 // How the kick's light flashes in each scene the kick plays under. Mostly a broad soft glow
 // reaching past the frame's corners (a veil over the whole frame), so a kick lifts the middle
 // half of the frame by a few levels a frame, smoothly, rather than lighting one bright spot; it
-// rises over three frames at 30 fps from 30 ms before the kick (no one frame jumps by the whole
-// flash) and falls evenly to nothing 0.3 s after its peak. Softer where the scene is light or
-// moves a lot of its own, brighter in the calm dark ones. The tunnel keeps a small quick flash
-// inside the frame's margins like a title, half up on the beat. The press has none: its swaying
-// silk carries the beat, and any flash shimmers over its pale sky. Nor has the comet: the shafts
-// of light drifting over its sky carry the drive, and its head brightens on the beats of its own.
+// rises over three frames at 30 fps from just inside 30 ms before the kick (no one frame jumps
+// by the whole flash) and falls evenly to nothing 0.3 s after its peak. Softer where the scene
+// is light or moves a lot of its own, brighter in the calm dark ones. The tunnel keeps a small
+// quick flash inside the frame's margins like a title, half up on the beat. The press has none:
+// its swaying silk carries the beat, and any flash shimmers over its pale sky. Nor has the comet:
+// the shafts of light drifting over its sky carry the drive, and its head brightens on the beats
+// of its own.
 struct PulseLook {
     int scene;
     float alpha, size;
-    double lead = 0.03, rise = 0.1, fall = 0.3;
+    double lead = 0.028, rise = 0.1, fall = 0.3;
 };
 constexpr double broadPulse = 0.75;
 constexpr PulseLook pulseLooks[] = {{1, 0.12f, broadPulse}, {6, 0.15f, broadPulse}, {9, 0.15f, broadPulse},

@@ -116,25 +116,31 @@ Stretch sceneSpan(int scene)
 double beatBefore(double t) { return std::floor(t / beatSeconds) * beatSeconds; }
 double tenthBefore(double t) { return std::floor(t * 10 + 1e-6) / 10; }
 
-// How bright the kick's light flashes in each scene the kick plays under: softer where the scene
-// is light or moves a lot of its own, so the flash stays a pulse and never a flicker, brighter in
-// the calm dark ones (the credits' dusk, the grove, the greetings' night), where a faint one is
-// lost. The press has none: its swaying silk carries the beat, and the flash's quick rise would
-// shimmer over its pale sky. Nor has the comet: the shafts of light drifting over its sky carry
-// the drive, and its head brightens on the beats of its own.
+// How the kick's light flashes in each scene the kick plays under. Mostly a broad soft glow
+// reaching past the frame's corners (a veil over the whole frame), so a kick lifts the middle
+// half of the frame by a few levels a frame, smoothly, rather than lighting one bright spot; it
+// rises over three frames at 30 fps from just inside 30 ms before the kick (no one frame jumps
+// by the whole flash) and falls evenly to nothing 0.3 s after its peak. Softer where the scene
+// is light or moves a lot of its own, brighter in the calm dark ones. The tunnel keeps a small
+// quick flash inside the frame's margins like a title, half up on the beat. The press has none:
+// its swaying silk carries the beat, and any flash shimmers over its pale sky. Nor has the comet:
+// the shafts of light drifting over its sky carry the drive, and its head brightens on the beats
+// of its own.
 struct PulseLook {
     int scene;
     float alpha, size;
+    double lead = 0.028, rise = 0.1, fall = 0.3;
 };
-constexpr PulseLook pulseLooks[] = {{1, 0.16f, 0.37f}, {6, 0.12f, 0.37f}, {9, 0.34f, 0.37f},
-                                    {10, 0.22f, 0.37f}, {5, 0.2f, 0.36f}, {15, 0.32f, 0.37f},
-                                    {17, 0.28f, 0.37f}};
+constexpr double broadPulse = 0.75;
+constexpr PulseLook pulseLooks[] = {{1, 0.12f, broadPulse}, {6, 0.15f, broadPulse}, {9, 0.15f, broadPulse},
+                                    {10, 0.14f, broadPulse}, {5, 0.2f, 0.36f, 0.025, 0.05, 0.3},
+                                    {15, 0.14f, broadPulse}, {17, 0.3f, broadPulse}};
 
-// The light over the scene on every kick, a glow inside the frame's margins like a title: it
-// rises over the 50 ms about the kick (half up on the beat, so at 30 fps no one frame jumps by
-// the whole flash, and every ramp starts within 30 ms of the beat) and dies out within the beat;
-// its decay runs below 0 (nothing added) so it is dark before the next kick at any frame rate. One
-// display for each scene the kick plays under, from its first kick to its last.
+// The light over the scene on every kick. Each kick's fall is one straight ramp from 25 ms after
+// the kick (every ramp starts on the beat), aimed through the peak: the rise, written after it,
+// wins while it runs, and from its peak on the fall carries on below 0 (nothing added), so the
+// frame is dark before the next kick at any frame rate. One display for each scene the kick plays
+// under, from its first kick to its last.
 void kickPulses(Script& t)
 {
     const std::vector<double> kicks = kickTimes();
@@ -146,12 +152,15 @@ void kickPulses(Script& t)
             if (k >= at.start && k < at.start + at.length) mine.push_back(k);
         if (mine.empty()) continue;
         // A first kick on the scene change lights the new scene, not the last frame of the old.
-        const double from = std::max(mine.front() - 0.025, withScene(at.start));
+        const double from = std::max(mine.front() - look.lead, withScene(at.start));
         const double length = mine.back() + beatSeconds - from;
         t.line("picsize 18 : %g : %g / %g - %g", from - 0.1, length + 0.2, look.size, look.size);
+        const double a = look.alpha, peak = look.rise - look.lead, fallFrom = 0.025, fallLength = 0.4;
+        const auto fallAt = [&](double dt) { return a * (1 - (dt - peak) / look.fall); };
         for (double k : mine) {
-            t.line("picalpha 18 : %g : 0.05 / 0 - %g", k - 0.025, look.alpha);
-            t.line("picalpha 18 : %g : 0.4 / %g - %g", k + 0.025, look.alpha, -look.alpha / 3);
+            t.line("picalpha 18 : %g : %g / %g - %g", k + fallFrom, fallLength, fallAt(fallFrom),
+                   fallAt(fallFrom + fallLength));
+            t.line("picalpha 18 : %g : %g / 0 - %g", k - look.lead, look.rise, a);
         }
         t.display(18, from, length);
     }

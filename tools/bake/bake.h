@@ -43,6 +43,9 @@ struct ShowSection {
 const std::vector<ShowSection>& showSections();
 inline constexpr float showLength = 242.0f; // soundtrack length in seconds
 inline constexpr double barSeconds = 2.0;   // 120 BPM, four beats a bar
+// The show closes its stream at 238 s; the closing picture is black, and the music's fade silent,
+// from here, so the last second the audience sees and hears is one of black silence.
+inline constexpr double closingBlack = double(showLength) - barSeconds - 3.5;
 // The picsize two full-frame pictures are laid out for, so the pictures and the timing script
 // that shows them agree: the opening's logo light and the greetings' night.
 inline constexpr float logoGlowSize = 0.8f, nightSize = 0.8f;

@@ -5,8 +5,9 @@
 // A where kick and bass enter and then hats, part B with the full groove and a counter-melody, a
 // breakdown without drums, a build with a rising filter and a snare roll, the climax with the
 // lead and rests between the tunnel's races, part C on a new chord turn, the greetings with
-// lighter drums and a melody, and an outro where the pad fades out a bar before the end. Every
-// bar and time below is found in that table or in the tunnel's windows of the running order.
+// lighter drums and a melody, and an outro where the pad fades out by the time the picture is
+// black. Every bar and time below is found in that table or in the tunnel's windows of the running
+// order.
 // Over it a bright layer (colour) changes every four or eight bars inside the sections: shakers,
 // a ride, stabs, sparkles, and a fill and a noise sweep at the end of each phrase. The master
 // drives the mix into a limiter for a party's loudness, about -14 LUFS.
@@ -625,7 +626,7 @@ bool bakeSoundtrack(Member& out, SoundtrackCues& cues)
     cues.rests = sampledRests();
     applyDelay(m);
     applyReverb(m);
-    master(m, partBars(outro).start * bar, double(showLength) - bar);
+    master(m, partBars(outro).start * bar, closingBlack);
     // The mastered mix around the first kick, in mono, for checking the decoded soundtrack's timing.
     cues.frames = m.frames;
     cues.firstKick = m.firstKick;

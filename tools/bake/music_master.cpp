@@ -128,9 +128,9 @@ void applyReverb(Mix& m)
 }
 
 // Master: presence lifted around 2.5 kHz, where hats, clicks and the lead's edge sit, air above
-// 6 kHz, a gentle saturation, the final fade (from the outro's start to a bar before the end),
-// then driven into the limiter for a party's loudness, its ceiling 3.1 dB under full scale so that
-// the encoded MP3's true peaks stay below -1 dBTP.
+// 6 kHz, a gentle saturation, the final fade (from the outro's start until the closing picture is
+// black), then driven into the limiter for a party's loudness, its ceiling 3.1 dB under full scale
+// so that the encoded MP3's true peaks stay below -1 dBTP.
 void master(Mix& m, double fadeFrom, double fadeTo)
 {
     float rawPeak = 0;

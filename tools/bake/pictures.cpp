@@ -578,6 +578,38 @@ void branch(Mask& wood, Mask& fruit, float x0, float y0, float x1, float y1, int
     }
 }
 
+// A garland hung between two points tied outside the frame, sagging by `sag` at its middle:
+// its vine is stamped at every pixel along it, so it stays one unbroken line from end to end,
+// thicker towards the ties and thinner in the sag, with leaves hanging in pairs below it and
+// fruit at even steps along it; drawn into the coverage masks of the leaves/vine and of the fruit.
+struct Swag {
+    float x0, y0, x1, y1, sag;
+};
+void garland(Mask& wood, Mask& fruit, Swag g, int seed, float leafEvery, float fruitEvery, float fruitSize)
+{
+    BakeRandom rnd(static_cast<uint64_t>(seed));
+    const float length = std::hypot((g.x1 - g.x0) / layerAspect, g.y1 - g.y0) + 2 * g.sag;
+    const int steps = int(length) + 1;
+    float nextLeaf = leafEvery * 0.5f, nextFruit = fruitEvery * 0.5f;
+    for (int i = 0; i <= steps; ++i) {
+        const float t = float(i) / float(steps), along = t * length;
+        const float x = g.x0 + (g.x1 - g.x0) * t, y = g.y0 + (g.y1 - g.y0) * t + g.sag * std::sin(t * pi);
+        softDisc(wood, x, y, 2.6f + 1.6f * std::fabs(2 * t - 1), 1.5f, layerAspect);
+        if (along >= nextLeaf) {
+            nextLeaf += leafEvery;
+            for (int side = -1; side <= 1; side += 2) {
+                const float lx = x + float(side) * rnd.range(6, 14), ly = y + rnd.range(5, 13);
+                softDisc(wood, lx, ly, rnd.range(5, 8), 2.0f, layerAspect * 0.6f);
+            }
+        }
+        if (along >= nextFruit) {
+            nextFruit += fruitEvery;
+            softDisc(fruit, x + rnd.range(-4, 4), y + rnd.range(13, 18), fruitSize * rnd.range(0.85f, 1.1f), 2.0f,
+                     layerAspect);
+        }
+    }
+}
+
 // A foreground picture and its mask: the foreground is black where the scene shows, the mask
 // black where the foreground goes (it multiplies), white elsewhere.
 struct Cutout {
@@ -615,12 +647,41 @@ Cutout branchFrame(int seed, const char* caption)
     return cut;
 }
 
+// The seed head's frame: one garland across the top, tied outside the frame at both ends and
+// sagging over the head, and a short one across the lower left corner.
+Cutout seedFrame()
+{
+    Cutout cut;
+    Mask wood(layerSize, layerSize), fruit(layerSize, layerSize);
+    garland(wood, fruit, {-14, 14, 526, 20, 64}, 241, 17, 66, 9);
+    garland(wood, fruit, {-14, 428, 240, 530, 16}, 243, 17, 66, 9);
+    cut.put(wood, bottle);
+    cut.put(fruit, amber);
+    return cut;
+}
+
+// The grove's frame, a moonlit one: two short garlands across the upper corners, tight in them,
+// clear of the column of stars however far the roll and the glide carry it, and one across the
+// lower left; slate leaves and pale
+// lilac lanterns, so it is none of the seed head's green and amber under the stars' gold.
+Cutout groveFrame()
+{
+    Cutout cut;
+    Mask wood(layerSize, layerSize), fruit(layerSize, layerSize);
+    garland(wood, fruit, {-14, 126, 116, -14, 18}, 211, 15, 58, 7.5f);
+    garland(wood, fruit, {526, 112, 404, -14, 16}, 212, 15, 58, 7.5f);
+    garland(wood, fruit, {-14, 396, 196, 530, 22}, 213, 15, 58, 7.5f);
+    cut.put(wood, hex(0x2C4658));
+    cut.put(fruit, hex(0xE4D6EC));
+    return cut;
+}
+
 // The starlit grove's layer pair. The grove's fog and clear colour are white; the mask tints
 // that white into a blue-lilac dusk, lighter towards the ground, and the foreground adds small
-// twinkling stars to it, with the branch frame over all.
+// twinkling stars to it, with its garlands over all.
 void groveLayers(Pictures& out)
 {
-    Cutout frame = branchFrame(211, nullptr); // its title is a picture of the timing script
+    Cutout frame = groveFrame(); // its title is a picture of the timing script
     Canvas mask = frame.mask();
     paint(mask, [](float u, float v, Rgb old) {
         float n = fbm(u, v, 4, 3, 213);
@@ -840,13 +901,21 @@ TextSpec onRow(TextSpec t, float middle)
     return t;
 }
 
-// Light text on black with a soft glow, for `add` pictures.
+// How far the glow of glowText is held off its letters, in pixels of the picture.
+constexpr int rimWidth = 5;
+
+// Light text on black with a soft glow, for `add` pictures. An added picture can only brighten,
+// so the glow is held off the letters by a narrow rim where nothing is added: there the scene
+// shows unlit, a darker edge between each thin stroke and the light round it, and the letters
+// read over a light scene as well as a dark one.
 Canvas glowText(int w, const TextSpec& t, Rgb colour, float glowLevel = 0.45f)
 {
     Canvas c(w, 256);
     Mask m = setText(w, t);
-    Mask soft = blurMask(dilate(m, 3), 8);
-    addMask(c, soft, amber * glowLevel);
+    const Mask wide = blurMask(dilate(m, 10), 9), rim = blurMask(dilate(m, rimWidth), 2);
+    Mask halo(m.w, m.h);
+    for (size_t i = 0; i < halo.v.size(); ++i) halo.v[i] = wide.v[i] * (1 - std::clamp(rim.v[i], 0.0f, 1.0f));
+    addMask(c, halo, amber * glowLevel);
     blendMask(c, m, colour);
     return c;
 }
@@ -1188,9 +1257,9 @@ Canvas pulseLight()
 
 void timingPictures(Pictures& out)
 {
-    // Added over the opening's dusk: peach letters in an amber haze, dim enough that over the
-    // lit tori they warm the colour rather than burn it white.
-    add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.86f, 0.42f));
+    // Added over the opening's dusk: peach letters in an amber haze held off their strokes, dim
+    // enough that over the lit tori they warm the colour rather than burn it white.
+    add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.86f, 0.3f));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
     add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
     // Cut in by its mask over the shells: cream letters with a plum edge read on gold and blue.
@@ -1314,7 +1383,7 @@ bool bakePictures(std::vector<Member>& out)
     add(out, "po-6.jpg", six.fg);
     add(out, "po-6mask.jpg", six.mask());
     add(out, "po-1.jpg", poOne());
-    Cutout one = branchFrame(241, nullptr); // its title is a picture of the timing script
+    Cutout one = seedFrame(); // its title is a picture of the timing script
     add(out, "po-1fg.jpg", one.fg);
     add(out, "po-1mask.jpg", one.mask());
     add(out, "qvlogo.jpg", closingPicture());

@@ -872,11 +872,13 @@ Mesh starMesh(float radius, int points)
 // drifts on a small loop round `middle` the whole time, a round in 33 s, and the three phrases
 // each go their own way: in the first it holds its distance, in the second it glides in towards
 // the stars, which grow by a quarter, and in the third it draws back past where it began and
-// rises a little, so the column of stars sinks through the frame. The loop stays small enough
-// that the column of stars and the rows of trunks never cross.
+// rises a little, so the column of stars sinks through the frame. Over all of it the eye sways
+// aside and back, nearer and further, a round in 20 s: the view rolls round in 12 s, and the sway
+// keeps a roll from bringing back the frame of the one before. The loop and the sway stay small
+// enough that the column of stars and the rows of trunks never cross.
 AseShape groveDrift(V3 middle)
 {
-    constexpr float step = 1 / 3.0f, phrase = 8.0f, sceneSeconds = 24.0f;
+    constexpr float step = 1 / 3.0f, phrase = 8.0f, sceneSeconds = 24.0f, sideSway = 0.03f, swaySeconds = 20.0f;
     const int n = int(std::ceil(sceneSeconds / step)) + 3;
     AseShape s;
     s.name = "Round01";
@@ -885,7 +887,8 @@ AseShape groveDrift(V3 middle)
         const float t = float(i - 1) * step, a = t / 33.0f * 2 * pi;
         const float in = smoothstep01((t - phrase) / phrase), back = smoothstep01((t - 2 * phrase) / phrase);
         const float z = -0.07f * in + 0.09f * back, y = 0.025f * back;
-        s.points.push_back({0.03f * std::cos(a), y + 0.015f * std::sin(2 * a), z + 0.03f * std::sin(a)});
+        const float sway = sideSway * std::sin(t / swaySeconds * 2 * pi);
+        s.points.push_back({0.03f * std::cos(a) + sway, y + 0.015f * std::sin(2 * a), z + 0.03f * std::sin(a) + sway});
     }
     return s;
 }

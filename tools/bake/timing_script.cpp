@@ -570,7 +570,7 @@ std::string scriptText()
     at = sceneSpan(18);
     const double fadeOut = double(showLength) - barSeconds;
     t.line("# ---- outro (%g-): the closing picture; fireflies drift in out of a blur and turn", at.start);
-    t.line("#      over it; the picture fades to black by %g, the music by %g", fadeOut - 3.5, fadeOut);
+    t.line("#      over it; the picture fades to black by %g, with the music", closingBlack);
     fade(t, 16, 1, at.start, fadeOut - at.start, 2, 0);
     t.line("picblur 16 : %g : 2 / 0 - 1", at.start); // out of a blur as they come (1: sharp)
     // They spread out as they turn, as if the eye drifted in among them towards the card.
@@ -581,7 +581,7 @@ std::string scriptText()
     // the card; drawn after the night, so they are gone by the time it has closed.
     // The greetings show the same picture up to the cut, and the frame on the cut still draws
     // them, so the holds here start at the cut (a hold acts only inside its window), not before.
-    const double shaftsGo = fadeOut - 3.5;
+    const double shaftsGo = closingBlack;
     t.line("picsize 20 : %g : %g / %g - %g", at.start, shaftsGo - at.start + 0.1, seedLightSize, seedLightSize);
     t.line("picmovex 20 : %g : %g / 0 - %g", at.start, shaftsGo - at.start, -0.8 * seedLightTravel);
     t.line("picalpha 20 : %g : %g / 0.4 - 0.4", at.start, shaftsGo - at.start + 0.1);
@@ -591,7 +591,8 @@ std::string scriptText()
     // The last frames the show draws come before 237 s (the stream closes at 238 s): black by 236.5.
     t.line("picsize 17 : %g : %g / 0.8 - 0.8", fadeOut - 6.1, barSeconds + 6.1);
     t.line("picalpha 17 : %g : 2.5 / 0 - 1", fadeOut - 6);
-    t.line("picalpha 17 : %g : %g / 1 - 1", fadeOut - 3.5, barSeconds + 3.5); // and holds it, at any frame rate
+    // and holds it, at any frame rate
+    t.line("picalpha 17 : %g : %g / 1 - 1", closingBlack, fadeOut - closingBlack + barSeconds);
     t.display(17, fadeOut - 6, barSeconds + 6);
     return t.s;
 }

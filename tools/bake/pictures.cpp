@@ -219,7 +219,11 @@ Canvas tunnelTexture()
         const TubeColours at = tubeStretchAt(band);
         const Rgb crest = mix(at.crest, at.crestWarm, tint), hollow = mix(at.hollow, at.hollowWarm, tint);
         const Rgb out = mix(mix(crest, hollow, 0.5f), mix(hollow, crest, ramp), at.contrast) * bevel;
-        return mix(out, at.seam, seam * seam * seam * 0.92f * relief);
+        // Most of the valleys' darkening kept on average where they are shallow (seam cubed
+        // averages 5/16 over a plate): the wall next to the misty hole must not turn pure white,
+        // nor the cut into the tunnel darken too far.
+        const float valley = relief * seam * seam * seam + (1 - relief) * 0.22f;
+        return mix(out, at.seam, valley * 0.92f);
     });
     return lowPassTiled(c, 2); // rounds the triangle's turns over a thirtieth of the band
 }

@@ -176,28 +176,54 @@ TubeColours tubeStretchAt(float band)
 // crest and the hollow, the least second difference any profile of that period can have (a
 // cosine slows and speeds up all the time). Crest and hollow differ in hue more than in
 // lightness, so the bands flow by rather than flash. Round the tube the wall is plated: domed
-// plates between soft valleys, which hold still on the screen while the eye flies on and carry
-// the tunnel's detail. Nothing finer than a plate runs round the tube: at the far end its whole
-// circumference shrinks into a few pixels, and without mipmaps fine streaks there would break
-// into a moire of spokes.
+// plates between soft valleys, winding along the tube into a vortex that turns as the eye flies
+// on, and carrying the tunnel's detail. A pixel sees the plates pass at one plate a band however
+// many there are, so narrower plates give more detail for the same change a frame; nothing finer
+// than a plate runs round the tube: at the far end its whole circumference shrinks into a few
+// pixels, and without mipmaps fine streaks there would break into a moire of spokes.
+
+// How deep the plates' relief stands, by band. The plates wind round the tube by one plate a
+// band, so as the eye flies on the whole wall turns. In the bands the eye drifts over slowly the
+// relief stands deepest, so the turn reads; in the bands only the races cross (two or three times
+// as fast) it stands shallow, so the turning spokes do not strobe; where the eye stands and hops
+// at the end a little deeper again, so the hop still has spokes to fly between.
+float plateRelief(float band)
+{
+    constexpr float hop = 0.38f, drift = 0.36f, race = 0.28f;
+    const float hopToDrift = hop + (drift - hop) * smooth(2.2f, 3.4f, band);
+    const float driftToRace = hopToDrift + (race - hopToDrift) * smooth(8.4f, 9.6f, band);
+    return driftToRace + (hop - driftToRace) * smooth(16.6f, 17.4f, band);
+}
+
 Canvas tunnelTexture()
 {
     constexpr int texelsPerBand = 64;
     Canvas c(tunnelBandsPerTile * texelsPerBand, 256);
     paint(c, [](float u, float v, Rgb) {
-        const float plates = 4;
-        const float across = v * plates - std::floor(v * plates); // 0..1 over one plate
+        const float plates = 8;
+        const float band = u * float(tunnelBandsPerTile);
+        // The plates wind by a whole plate a band: the jumps of the eye, a whole number of bands
+        // each, land on the same pattern, while in between the wall turns as the eye flies on.
+        const float turned = v + band / plates;
+        const float across = turned * plates - std::floor(turned * plates); // 0..1 over one plate
+        const float relief = plateRelief(band);
         // A soft valley between the plates rather than a drawn line: the view sways as the tube
         // bends, and a seam a few pixels wide swinging past would flip pixels from frame to frame.
         const float seam = 0.5f + 0.5f * std::cos(across * 2 * pi);
-        const float bevel = 0.74f + 0.42f * std::sin(across * pi); // each plate domed, lit at its middle
-        const float tint = 0.5f + 0.5f * std::cos(v * 2 * pi);     // one plate in two a little warmer
-        const float band = u * float(tunnelBandsPerTile);
+        // Each plate domed, lit at its middle; a shallower dome keeps the same mean light.
+        const float bevel = 0.74f + 0.42f * (relief * std::sin(across * pi) + (1 - relief) * (2 / pi));
+        // One plate in two a little warmer; the warmth turns with the plates, so it is faint
+        // where the relief is shallow.
+        const float tint = 0.5f + 0.5f * std::cos(turned * 2 * pi) * std::min(1.0f, relief * 4);
         const float ramp = std::fabs(2 * (band - std::floor(band)) - 1); // 1 at the crest, 0 in the hollow
         const TubeColours at = tubeStretchAt(band);
         const Rgb crest = mix(at.crest, at.crestWarm, tint), hollow = mix(at.hollow, at.hollowWarm, tint);
         const Rgb out = mix(mix(crest, hollow, 0.5f), mix(hollow, crest, ramp), at.contrast) * bevel;
-        return mix(out, at.seam, seam * seam * seam * 0.92f);
+        // Most of the valleys' darkening kept on average where they are shallow (seam cubed
+        // averages 5/16 over a plate): the wall next to the misty hole must not turn pure white,
+        // nor the cut into the tunnel darken too far.
+        const float valley = relief * seam * seam * seam + (1 - relief) * 0.22f;
+        return mix(out, at.seam, valley * 0.92f);
     });
     return lowPassTiled(c, 2); // rounds the triangle's turns over a thirtieth of the band
 }

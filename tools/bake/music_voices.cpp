@@ -32,6 +32,30 @@ void metal(Mix& m, double t0, double decay, double length, double highPass, doub
     }
 }
 
+// Noise through a low pass whose cutoff moves, and a high pass when highPass is above 0, over
+// [t0, t0 + length): the sweeps, risers and reversed cymbals. `shape(f, left)`, at f = 0..1
+// through it with `left` samples to go, gives the cutoff, the level and the pan; the cutoff is
+// set every 32 samples.
+struct SwellPoint {
+    double cutoff, level;
+    float pan;
+};
+template <class Shape>
+void noiseSwell(Mix& m, double t0, double length, float gain, uint64_t seed, double highPass, double resonance,
+                float reverb, Shape shape)
+{
+    BakeRandom rnd(seed);
+    LowPass lp;
+    HighPass2 hp(highPass > 0 ? highPass : 1);
+    const size_t start = frameAt(t0), len = size_t(length * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        const SwellPoint p = shape(double(i) / double(len), len - i);
+        if ((i & 31) == 0) lp.set(p.cutoff, resonance);
+        const double low = lp.run(rnd.range(-1, 1));
+        m.put(start + i, float((highPass > 0 ? hp.run(low) : low) * p.level * gain), p.pan, reverb, 0);
+    }
+}
+
 } // namespace
 
 void pad(Mix& m, double t0, double length, const Chord& c, double cutoff, float gain)
@@ -199,16 +223,9 @@ void shaker(Mix& m, double t0, float gain, float pan, uint64_t seed)
 // and crosses the stereo field, into the next phrase.
 void sweep(Mix& m, double t0, double length, float gain, uint64_t seed)
 {
-    BakeRandom rnd(seed);
-    LowPass lp;
-    HighPass2 hp(1500);
-    const size_t start = frameAt(t0), len = size_t(length * sampleRate);
-    for (size_t i = 0; i < len; ++i) {
-        const double f = double(i) / double(len);
-        if ((i & 31) == 0) lp.set(2000 + 12000 * f * f, 0.5);
-        const double s = hp.run(lp.run(rnd.range(-1, 1))) * f * f * f;
-        m.put(start + i, float(s * gain), float(f * 1.2 - 0.6), 0.6f, 0);
-    }
+    noiseSwell(m, t0, length, gain, seed, 1500, 0.5, 0.6f, [](double f, size_t) {
+        return SwellPoint{2000 + 12000 * f * f, f * f * f, float(f * 1.2 - 0.6)};
+    });
 }
 
 void crash(Mix& m, double t0, float gain, uint64_t seed)
@@ -220,31 +237,19 @@ void crash(Mix& m, double t0, float gain, uint64_t seed)
 // Noise rising in pitch and level over [t0, t0 + length): the swell into a section.
 void riser(Mix& m, double t0, double length, float gain, uint64_t seed)
 {
-    BakeRandom rnd(seed);
-    LowPass lp;
-    size_t start = frameAt(t0), len = size_t(length * sampleRate);
-    for (size_t i = 0; i < len; ++i) {
-        double f = double(i) / double(len);
-        if ((i & 31) == 0) lp.set(300 + 7000 * f * f, 0.6);
-        double s = lp.run(rnd.range(-1, 1)) * f * f;
-        m.put(start + i, float(s * gain), float(std::sin(f * 12)) * 0.4f, 0.5f, 0);
-    }
+    noiseSwell(m, t0, length, gain, seed, 0, 0.6, 0.5f, [](double f, size_t) {
+        return SwellPoint{300 + 7000 * f * f, f * f, float(std::sin(f * 12)) * 0.4f};
+    });
 }
 
 // Noise swelling towards t0 + length and stopping dead there: a cymbal played backwards, whose
 // peak is the downbeat it leads into. Its band opens from 3 to 12 kHz as it grows.
 void reverseCymbal(Mix& m, double t0, double length, float gain, uint64_t seed)
 {
-    BakeRandom rnd(seed);
-    LowPass lp;
-    HighPass2 hp(2500);
-    const size_t start = frameAt(t0), len = size_t(length * sampleRate);
-    for (size_t i = 0; i < len; ++i) {
-        const double f = double(i) / double(len);
-        if ((i & 31) == 0) lp.set(3000 + 9000 * f, 0.4);
-        const double e = std::exp(-4.5 * (1 - f)) * std::min(1.0, double(len - i) / 40.0);
-        m.put(start + i, float(hp.run(lp.run(rnd.range(-1, 1))) * e * gain), float(0.5 - f), 0.35f, 0);
-    }
+    noiseSwell(m, t0, length, gain, seed, 2500, 0.4, 0.35f, [](double f, size_t left) {
+        return SwellPoint{3000 + 9000 * f, std::exp(-4.5 * (1 - f)) * std::min(1.0, double(left) / 40.0),
+                          float(0.5 - f)};
+    });
 }
 
 // A warm low note under the quiet sections: a sine with a little of its octave and a soft

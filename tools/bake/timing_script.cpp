@@ -96,7 +96,9 @@ void fade(Script& t, int p, double alpha, double from, double length, double in,
 {
     t.line("picalpha %d : %g : %g / %g - %g", p, from - 0.1, length + 0.2, alpha, alpha);
     t.line("picalpha %d : %g : %g / 0 - %g", p, from, in, alpha);
-    if (out > 0) t.line("picalpha %d : %g : %g / %g - 0", p, from + length - out, out, alpha);
+    // The fade out runs a little past its end, so a frame on the end itself (the frame on a cut,
+    // which still draws the scene before) sees it all but gone, never the hold under it.
+    if (out > 0) t.line("picalpha %d : %g : %g / %g - 0", p, from + length - out, out + 0.02, alpha);
 }
 
 // Where scene `scene` starts and how long it runs, in seconds. Every scene the script places

@@ -88,17 +88,21 @@ void zoomTitle(Script& t, int p, double size, double from, double until)
     t.display(p, from, until - from + titleRamp);
 }
 
+// How far a fade out runs past its end, so a frame on the end itself (the frame on a cut, which
+// still draws the scene before) sees the picture all but gone, never the hold under the fade.
+constexpr double fadePastEnd = 0.02;
+
 // Picture `p`'s opacity over [from, from + length): up from 0 to `alpha` over the first `in`
 // seconds, and back to 0 over the last `out` (none when 0). A hold at `alpha` covers the whole
 // display under the fades, so every frame between them sees `alpha` at any frame rate, even one
-// that no frame of a fade falls inside; the fades, written after it, win where they overlap.
+// that no frame of a fade falls inside; the fades, written after it, win where they overlap. The
+// hold starts with the display, not before: a picture another scene shows up to the same cut
+// keeps that scene's opacity on the frame at the cut.
 void fade(Script& t, int p, double alpha, double from, double length, double in, double out)
 {
-    t.line("picalpha %d : %g : %g / %g - %g", p, from - 0.1, length + 0.2, alpha, alpha);
+    t.line("picalpha %d : %g : %g / %g - %g", p, from, length + 0.1, alpha, alpha);
     t.line("picalpha %d : %g : %g / 0 - %g", p, from, in, alpha);
-    // The fade out runs a little past its end, so a frame on the end itself (the frame on a cut,
-    // which still draws the scene before) sees it all but gone, never the hold under it.
-    if (out > 0) t.line("picalpha %d : %g : %g / %g - 0", p, from + length - out, out + 0.02, alpha);
+    if (out > 0) t.line("picalpha %d : %g : %g / %g - 0", p, from + length - out, out + fadePastEnd, alpha);
 }
 
 // Where scene `scene` starts and how long it runs, in seconds. Every scene the script places
@@ -222,9 +226,7 @@ void canopyShafts(Script& t, double from, double length, double alpha, int sweep
         const double in = i == 0 ? barSeconds : beatSeconds, out = i + 1 == sweeps ? barSeconds : beatSeconds;
         t.line("picmovex 20 : %g : %g / 0 - %g", at, sweep, canopyShaftsTravel);
         t.line("picalpha 20 : %g : %g / 0 - %g", at, in, alpha);
-        // Past the sweep's end a little, so the frame on the sweep's last moment (and on the
-        // cut) sees it all but gone, never the hold under it.
-        t.line("picalpha 20 : %g : %g / %g - 0", at + sweep - out, out + 0.02, alpha);
+        t.line("picalpha 20 : %g : %g / %g - 0", at + sweep - out, out + fadePastEnd, alpha);
     }
     t.display(20, from, length);
 }
@@ -589,15 +591,13 @@ std::string scriptText()
     t.line("picrota 16 : %g : %g / 0 - 220", at.start - 0.1, fadeOut - at.start + 0.2);
     t.display(16, at.start, fadeOut - at.start);
     // The seed head's shafts of light (picture 20) once more, faint and slow, drifting right over
-    // the card; drawn after the night, so they are gone by the time it has closed.
-    // The greetings show the same picture up to the cut, and the frame on the cut still draws
-    // them, so the holds here start at the cut (a hold acts only inside its window), not before.
+    // the card; drawn after the night, so they are gone by the time it has closed. The greetings
+    // show the same picture up to the cut, and the frame on the cut still draws them, so the size
+    // holds from the cut (a hold acts only inside its window), not before, as the fade's does.
     const double shaftsGo = closingBlack;
     t.line("picsize 20 : %g : %g / %g - %g", at.start, shaftsGo - at.start + 0.1, seedLightSize, seedLightSize);
     t.line("picmovex 20 : %g : %g / 0 - %g", at.start, shaftsGo - at.start, -0.8 * seedLightTravel);
-    t.line("picalpha 20 : %g : %g / 0.4 - 0.4", at.start, shaftsGo - at.start + 0.1);
-    t.line("picalpha 20 : %g : %g / 0 - 0.4", at.start, barSeconds);
-    t.line("picalpha 20 : %g : %g / 0.4 - 0", fadeOut - 6, 2.5);
+    fade(t, 20, 0.4, at.start, shaftsGo - at.start, barSeconds, 2.5);
     t.display(20, at.start, shaftsGo - at.start);
     // The last frames the show draws come before 237 s (the stream closes at 238 s): black by 236.5.
     t.line("picsize 17 : %g : %g / 0.8 - 0.8", fadeOut - 6.1, barSeconds + 6.1);

@@ -1206,11 +1206,94 @@ Canvas duskShafts()
 // trees: a warm glow in the mist round it, faint rays fanning up from it into the sky, and a
 // golden light on the hills that fades towards the near rows, which stay in their own green.
 // All of it is soft and still, so it gives the eye depth and light without adding any shimmer.
+// The press's hills: like orchardLandscape, but each tree a cluster of round lobes shaded as
+// solids, lit from the sun's side and darker underneath, with a soft shadow at its foot and a
+// rim of haze where it faces the light; nearer rows are larger and hold more contrast, farther
+// ones sink into the mist. Every edge falls off over a few texels, for the veil sways across
+// them and a hard one would flip as it passes.
+Canvas pressHills(float sunU)
+{
+    constexpr int seed = 3;
+    const Rgb skyTop = hex(0xA8BCCC), skyLow = hex(0xE4CCB4), hills = hex(0x6E9A5E);
+    const Rgb leafLit = hex(0xA8C47E), leafShade = hex(0x3E6248), haze = hex(0xF4DCB4);
+    Canvas c(layerSize, layerSize);
+    paint(c, [&](float, float v, Rgb) { return mix(skyTop, skyLow, smooth(0.0f, 0.7f, v)); });
+    const float n = float(layerSize);
+    for (int row = 0; row < 3; ++row) {
+        const float depth = float(row) / 2.0f; // 0 far, 1 near
+        const float base = 0.55f + 0.13f * float(row);
+        const float keep = 0.45f + 0.55f * depth; // how much of its own colour a row keeps from the mist
+        const Rgb ground = mix(mix(skyLow, hills, 0.35f), hills * 0.75f, depth);
+        auto groundAt = [&](float u) {
+            return base - 0.04f * std::sin(u * 5 + float(row + seed)) - 0.03f * fbm(u, 0.3f * float(row), 4, 3, seed + row);
+        };
+        // The ground, its ridge softened over three texels, darker towards the foot of the row.
+        paint(c, [&](float u, float v, Rgb old) {
+            const float h = groundAt(u), cover = smooth(h - 1.5f / n, h + 1.5f / n, v);
+            const Rgb g = mix(ground * 1.06f, ground * 0.86f, smooth(h, h + 0.12f, v));
+            return mix(old, g, cover);
+        });
+        const int trees = 9 + row * 4;
+        for (int t = 0; t < trees; ++t) {
+            const float u = (float(t) + 0.5f + 0.4f * (bakeHash(seed, row, t) - 0.5f)) / float(trees);
+            const float h = base - 0.04f * std::sin(u * 5 + float(row + seed));
+            const float crown = (0.025f + 0.02f * depth) * n * (0.85f + 0.35f * bakeHash(seed + 5, row, t));
+            const float cx = u * n, cy = h * n - crown * 1.1f;
+            // Light from the sun's side, across the frame and a little from above.
+            float lx = (sunU - u) * 3.0f, ly = -0.6f;
+            const float ll = std::sqrt(lx * lx + ly * ly + 0.5f);
+            lx /= ll;
+            ly /= ll;
+            const float lz = std::sqrt(0.5f) / ll;
+            // A soft shadow on the ground at the foot, and the trunk.
+            paint(c, [&](float pu, float pv, Rgb old) {
+                const float x = (pu * n - cx) * layerAspect, y = pv * n - h * n;
+                const float d = (x * x) / (crown * crown * 1.6f) + (y * y) / (crown * crown * 0.08f);
+                Rgb out = mix(old, old * 0.78f, 0.6f * std::exp(-d) * keep);
+                const float trunk = smooth(crown * 0.12f, crown * 0.05f, std::abs(x)) *
+                                    smooth(cy - 0.2f * crown, cy + 0.3f * crown, pv * n) *
+                                    smooth(h * n + 2.0f, h * n, pv * n);
+                return mix(out, mix(ground, hex(0x4A3C30), 0.5f * keep), trunk);
+            });
+            // Three lobes, back to front: two shoulders and the crown's top.
+            struct Lobe {
+                float dx, dy, r;
+            };
+            const float tilt = bakeHash(seed + 9, row, t) - 0.5f;
+            const Lobe lobes[] = {{-0.55f, 0.25f, 0.62f}, {0.55f, 0.2f, 0.66f}, {0.1f * tilt, -0.25f, 0.8f}};
+            for (const Lobe& l : lobes) {
+                const float lcx = cx + l.dx * crown / layerAspect, lcy = cy + l.dy * crown, r = l.r * crown * 1.15f;
+                paint(c, [&](float pu, float pv, Rgb old) {
+                    const float x = (pu * n - lcx) * layerAspect, y = pv * n - lcy;
+                    const float d = std::sqrt(x * x + y * y);
+                    if (d > r + 2.0f) return old;
+                    const float cover = smooth(r + 2.0f, r - 2.0f, d);
+                    const float nx = x / r, ny = y / r, nz = std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny));
+                    const float lit = std::clamp(nx * lx + ny * ly + nz * lz, 0.0f, 1.0f);
+                    // Leafy grain over the lobe, broad enough to stay still under the veil.
+                    const float grain = fbm(pu * 6, pv * 6, 8, 2, seed + row * 31 + t) - 0.5f;
+                    Rgb leaf = mix(leafShade, leafLit, std::clamp(0.15f + 0.85f * lit + 0.25f * grain, 0.0f, 1.0f));
+                    // Haze catches the rim that faces the sun.
+                    const float rim = std::pow(std::clamp(1 - nz, 0.0f, 1.0f), 2.0f) * std::max(0.0f, nx * lx + ny * ly);
+                    leaf = mix(leaf, haze, 0.5f * rim);
+                    const Rgb tone = mix(mix(skyLow, ground, 0.6f), leaf, keep);
+                    return mix(old, tone, cover);
+                });
+            }
+        }
+        // Mist settles in front of each row.
+        paint(c, [&](float, float v, Rgb old) {
+            return mix(old, mist, 0.35f * smooth(base + 0.1f, base - 0.05f, v) * (1 - depth * 0.5f));
+        });
+    }
+    return c;
+}
+
 Canvas pressLandscape()
 {
-    Canvas c = orchardLandscape(3, hex(0xA8BCCC), hex(0xE4CCB4), hex(0x6E9A5E));
-    const Rgb sunlight = hex(0xFFE2AE), haze = hex(0xF4C89A);
     constexpr float sunU = 0.74f, sunV = 0.5f;
+    Canvas c = pressHills(sunU);
+    const Rgb sunlight = hex(0xFFE2AE), haze = hex(0xF4C89A);
     paint(c, [&](float u, float v, Rgb old) {
         const float dx = (u - sunU) / layerAspect, dy = v - sunV;
         const float d2 = dx * dx + dy * dy;

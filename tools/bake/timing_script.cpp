@@ -236,6 +236,20 @@ void canopyShafts(Script& t, double from, double length, double alpha, int sweep
 // leaves the frame covered from its first frame to its last.
 constexpr double duskShaftsSize = 1.4, duskShaftsTravel = 4.3, duskShaftsLeft = 0.6 - 3 * duskShaftsSize;
 
+// Seeds drifting off the seed head: the closing card's fireflies (picture 16, one tile, free
+// until the outro) turn about the middle of the frame, wide enough that they ring the head, so
+// soft glows sail round it a pixel or so a frame. They fade in over the first bar and out over
+// the last, so neither cut carries them, and stop short of white over the shafts of light.
+constexpr double seedDriftSize = 0.62, seedDriftTurn = 110, seedDriftAlpha = 0.6;
+void seedDrift(Script& t, Stretch at)
+{
+    t.line("#      seeds drift round the head, turning with it");
+    t.line("picsize 16 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedDriftSize, seedDriftSize * 1.08);
+    t.line("picrota 16 : %g : %g / 0 - %g", at.start - 0.1, at.length + 0.2, seedDriftTurn);
+    fade(t, 16, seedDriftAlpha, at.start, at.length, barSeconds, barSeconds);
+    t.display(16, at.start, at.length);
+}
+
 // The titles of the seed head, the dome and the grove (two tiles each) stand at the lower right,
 // clear of the subject each scene keeps in the middle: the right edge of their tiles and the
 // lower one on the frame's margin (|x| <= 0.497, |y| <= 0.373), a little inside it.
@@ -461,6 +475,7 @@ std::string scriptText()
     t.line("picalpha 20 : %g : %g / 0.45 - 1", at.start + at.length / 2, barSeconds);
     t.line("picalpha 20 : %g : %g / 1 - 1", at.start + at.length / 2 + barSeconds, at.length / 2 - barSeconds);
     t.display(20, at.start, at.length);
+    seedDrift(t, at);
     t.line("#      and the title grows in at the lower right and rests");
     zoomTitle(t, 24, cornerTitles[0].size, at.start + 2, at.start + 13.5);
     t.blank();

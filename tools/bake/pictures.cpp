@@ -385,8 +385,11 @@ Canvas mistTexture()
         const float cell = u * float(domeMistRepeats) - std::floor(u * float(domeMistRepeats));
         float n = fbm(cell, v, 5, 2, 101);
         // Deep swirls: the dome scrolls slowly, and a faint one would change by less than a level
-        // a frame, in steps.
-        return mix(hex(0x5E6A90), hex(0xE4DCEA), smooth(0.25f, 0.8f, n));
+        // a frame, in steps. Twilight blue in the deep, rose-pearl in the light, which warms to
+        // peach in broad patches, so the dome holds colour rather than grey, at the same lightness.
+        const float warm = smooth(0.35f, 0.75f, fbm(cell, v, 3, 2, 131));
+        const Rgb light = mix(hex(0xF2D8E8), hex(0xF4D4BC), warm);
+        return mix(hex(0x5462A6), light, smooth(0.25f, 0.8f, n));
     });
     return c;
 }

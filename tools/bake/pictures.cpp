@@ -1269,13 +1269,13 @@ Canvas pressHills(float sunU)
                 paint(c, [&](float pu, float pv, Rgb old) {
                     const float x = (pu * n - lcx) * layerAspect, y = pv * n - lcy;
                     const float d = std::sqrt(x * x + y * y);
-                    if (d > r + 2.0f) return old;
-                    const float cover = smooth(r + 2.0f, r - 2.0f, d);
+                    if (d > r + 3.0f) return old;
+                    const float cover = smooth(r + 3.0f, r - 3.0f, d);
                     const float nx = x / r, ny = y / r, nz = std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny));
                     const float lit = std::clamp(nx * lx + ny * ly + nz * lz, 0.0f, 1.0f);
                     // Leafy grain over the lobe, broad enough to stay still under the veil.
                     const float grain = fbm(pu * 6, pv * 6, 8, 2, seed + row * 31 + t) - 0.5f;
-                    Rgb leaf = mix(leafShade, leafLit, std::clamp(0.15f + 0.85f * lit + 0.25f * grain, 0.0f, 1.0f));
+                    Rgb leaf = mix(leafShade, leafLit, std::clamp(0.15f + 0.85f * lit + 0.08f * grain, 0.0f, 1.0f));
                     // Haze catches the rim that faces the sun.
                     const float rim = std::pow(std::clamp(1 - nz, 0.0f, 1.0f), 2.0f) * std::max(0.0f, nx * lx + ny * ly);
                     leaf = mix(leaf, haze, 0.5f * rim);

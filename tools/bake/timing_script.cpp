@@ -237,14 +237,14 @@ void canopyShafts(Script& t, double from, double length, double alpha, int sweep
 constexpr double duskShaftsSize = 1.4, duskShaftsTravel = 4.3, duskShaftsLeft = 0.6 - 3 * duskShaftsSize;
 
 // Seeds drifting off the seed head: the closing card's fireflies (picture 16, one tile, free
-// until the outro) turn about the middle of the frame, wide enough that they ring the head, so
+// until the outro) turn about the middle of the frame, wide enough that they ring the head and their tile covers the frame, so
 // soft glows sail round it a pixel or so a frame. They fade in over the first bar and out over
 // the last, so neither cut carries them, and stop short of white over the shafts of light.
-constexpr double seedDriftSize = 0.62, seedDriftTurn = 110, seedDriftAlpha = 0.6;
+constexpr double seedDriftSize = 0.7, seedDriftTurn = 110, seedDriftAlpha = 0.6;
 void seedDrift(Script& t, Stretch at)
 {
     t.line("#      seeds drift round the head, turning with it");
-    t.line("picsize 16 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedDriftSize, seedDriftSize * 1.08);
+    t.line("picsize 16 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedDriftSize, seedDriftSize * 1.06);
     t.line("picrota 16 : %g : %g / 0 - %g", at.start - 0.1, at.length + 0.2, seedDriftTurn);
     fade(t, 16, seedDriftAlpha, at.start, at.length, barSeconds, barSeconds);
     t.display(16, at.start, at.length);

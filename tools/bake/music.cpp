@@ -424,7 +424,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
                 // Part A keeps every eighth, part B's first half only the off-beats.
                 if (!busy && !offbeat && s != partA) continue;
                 float g = (offbeat ? 0.15f : 0.09f) * (s == greetings ? 1.2f : s == climax ? 1.8f : s == partC ? 1.3f : 1.0f) * (s == partB && later ? 1.3f : 1.0f);
-                if (halfTime) g *= 0.6f;
+                if (halfTime) g *= 0.8f;
                 bool open = offbeat && (s == partB || s == climax) && k % 8 >= 4;
                 // Every second bar the hat opens on its last off-beat, so the bars breathe in pairs.
                 if (offbeat && in % 2 == 1 && k == (busy ? 14 : 7)) open = true, g *= 0.8f;
@@ -544,6 +544,8 @@ void arrange(Mix& m, SoundtrackCues& cues)
 // a section a fill (snare or hats, by what the section plays) and a noise sweep into the next.
 void colour(Mix& m)
 {
+    // The shakers carry the air above 6 kHz over the pads and the bass.
+    constexpr float shakerLift = 2.0f;
     for (int b = 0; b < showBars; ++b) {
         const double t = b * bar;
         const Section s = sectionAt(b);
@@ -567,7 +569,7 @@ void colour(Mix& m)
                 const double tk = t + k * sixteenth;
                 if ((s == build && !buildSecond && k % 2) || inBreak(tk) || beforeCut(tk)) continue;
                 const float accent = k % 4 == 2 ? 1.0f : k % 2 ? 0.55f : 0.75f;
-                shaker(m, tk, level * accent, k % 2 ? -0.5f : -0.2f, seed + uint64_t(k));
+                shaker(m, tk, level * accent * shakerLift, k % 2 ? -0.5f : -0.2f, seed + uint64_t(k));
             }
         }
 

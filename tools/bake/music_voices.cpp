@@ -6,7 +6,7 @@ namespace music {
 namespace {
 
 // The share of the pad's unfiltered top mixed back in.
-constexpr double padAir = 0.6;
+constexpr double padAir = 0.85;
 
 // Noise and six square waves at inharmonic pitches (a cymbal's metallic ring), high-passed
 // together and shaped by a fast attack and an exponential decay: the hats and the ride.

@@ -781,23 +781,76 @@ Canvas poOne()
     return c;
 }
 
+// One orchard tree standing on the ground at (x, ground): a trunk that tapers as it rises and forks
+// into two boughs, under a crown of overlapping soft lobes of different sizes, wider than high and
+// never quite round, so no two trees on a ridge share an outline. `size` is the crown's radius.
+void orchardTree(Mask& m, float x, float ground, float size, int seed)
+{
+    BakeRandom rnd(static_cast<uint64_t>(seed));
+    const float lean = rnd.range(-0.25f, 0.25f), height = size * rnd.range(1.2f, 1.6f);
+    const float cx = x + lean * height, cy = ground - height - size * 0.35f;
+    for (float y = ground + 2; y > cy; y -= 0.5f) {
+        const float t = (ground - y) / (ground - cy); // 0 at the ground, 1 in the crown
+        const float w = size * (0.13f - 0.06f * t) + (t < 0.08f ? size * 0.12f * (0.08f - t) / 0.08f : 0);
+        const float at = x + lean * height * t;
+        softDisc(m, at, y, w, 1.2f, layerAspect);
+        if (t > 0.55f) // the boughs part from the trunk
+            for (int side = -1; side <= 1; side += 2)
+                softDisc(m, at + float(side) * size * 0.9f * (t - 0.55f), y, w * 0.7f, 1.2f, layerAspect);
+    }
+    const int lobes = 5 + int(rnd.range(0, 4));
+    for (int k = 0; k < lobes; ++k) {
+        const float a = float(k) / float(lobes) * 2 * pi + rnd.range(-0.4f, 0.4f);
+        const float r = size * rnd.range(0.45f, 0.62f);
+        const float dx = std::cos(a) * size * 0.55f, dy = std::sin(a) * size * 0.32f - size * 0.08f;
+        softDisc(m, cx + dx * layerAspect, cy + dy, r, 2.5f, layerAspect);
+    }
+    softDisc(m, cx, cy - size * 0.15f, size * 0.62f, 2.5f, layerAspect);
+}
+
+// The comet's hills: a far ridge of small trees paled by the haze between, only half covering the
+// sky, and a near ridge of larger ones in the dusky plum, unevenly spaced and sized, whose crowns
+// catch a warm rim of the comet's light along their upper edges.
 Cutout hillCutout(const char* caption)
 {
     Cutout cut;
-    Mask land(layerSize, layerSize);
-    for (int x = 0; x < layerSize; ++x) {
-        float u = float(x) / layerSize;
-        float h = 0.86f - 0.03f * std::sin(u * 7) - 0.02f * fbm(u, 0.5f, 4, 3, 171);
-        for (int y = int(h * layerSize); y < layerSize; ++y) land.at(x, y) = 1;
+    auto ridge = [](float base, float wave, int seed) {
+        Mask land(layerSize, layerSize);
+        for (int x = 0; x < layerSize; ++x) {
+            const float u = float(x) / layerSize;
+            const float h = base - wave * std::sin(u * 7 + float(seed)) - 0.02f * fbm(u, 0.5f, 4, 3, seed);
+            for (int y = int(h * layerSize); y < layerSize; ++y) land.at(x, y) = 1;
+        }
+        return land;
+    };
+    auto groundAt = [](float u, float base, float wave, int seed) {
+        return (base - wave * std::sin(u * 7 + float(seed))) * layerSize;
+    };
+    // The far ridge.
+    Mask far = ridge(0.83f, 0.02f, 173);
+    for (int t = 0; t < 19; ++t) {
+        const float u = (float(t) + 0.5f + 0.7f * (bakeHash(t, 174) - 0.5f)) / 19.0f;
+        orchardTree(far, u * layerSize, groundAt(u, 0.83f, 0.02f, 173) + 3, 9 + 5 * bakeHash(t, 175), 176 + t);
     }
-    for (int t = 0; t < 11; ++t) {
-        float u = (float(t) + 0.5f) / 11.0f, h = 0.86f - 0.03f * std::sin(u * 7);
-        float cx = u * layerSize, cy = h * layerSize - 22;
-        softDisc(land, cx, cy, 18 + 6 * bakeHash(t, 172), 2, layerAspect);
-        for (int y = int(cy); y < int(h * layerSize) + 2; ++y)
-            for (int x = int(cx) - 2; x <= int(cx) + 2; ++x) land.at(x, y) = 1;
+    for (float& v : far.v) v *= 0.55f;
+    cut.put(far, hex(0x8A5C7C));
+    // The near ridge.
+    Mask land = ridge(0.87f, 0.03f, 171);
+    for (int t = 0; t < 9; ++t) {
+        const float u = (float(t) + 0.5f + 0.6f * (bakeHash(t, 172) - 0.5f)) / 9.0f;
+        orchardTree(land, u * layerSize, groundAt(u, 0.87f, 0.03f, 171) + 4, 15 + 11 * bakeHash(t, 177), 200 + t);
     }
     cut.put(land, plum);
+    // The warm rim: the near crowns less themselves moved down and to the left.
+    Mask rim(layerSize, layerSize);
+    for (int y = 0; y < layerSize; ++y)
+        for (int x = 0; x < layerSize; ++x) {
+            const int sx = std::max(x - 2, 0), sy = std::min(y + 3, layerSize - 1);
+            rim.at(x, y) = std::max(land.at(x, y) - land.at(sx, sy), 0.0f);
+        }
+    rim = blurMask(rim, 1);
+    for (size_t i = 0; i < rim.v.size(); ++i) rim.v[i] *= 0.6f * land.v[i];
+    blendMask(cut.fg, rim, mix(plum, hex(0xE8A070), 0.7f));
     if (caption) outlinedText(cut, layerText(caption, Font::serifItalic, 30, 256, 40), plum, cream, 2);
     return cut;
 }

@@ -475,7 +475,7 @@ Canvas glass()
     paint(c, [](float u, float v, Rgb) {
         const float cu = u * float(groveStarCellsU), cv = v * float(groveStarCellsV);
         float x = (cu - std::floor(cu)) * 2 - 1, y = (cv - std::floor(cv)) * 2 - 1, r = std::sqrt(x * x + y * y);
-        Rgb heart = mix(cream, hex(0xEE9E3C), smooth(0.0f, 0.42f, r));
+        Rgb heart = mix(cream, hex(0xF4A838), smooth(0.05f, 0.45f, r));
         return mix(heart, white, smooth(0.55f, 0.88f, r));
     });
     return c;
@@ -694,7 +694,11 @@ void groveLayers(Pictures& out)
     paint(mask, [](float u, float v, Rgb old) {
         float n = fbm(u, v, 4, 3, 213);
         Rgb dusk = mix(hex(0x8C94C8), hex(0xD8CCD4), smooth(0.1f, 0.95f, v)) * (0.95f + 0.08f * n);
-        return old * dusk;
+        // A broad warm glow about the middle, where the stars turn: under the lilac the gold
+        // would go brown, so the dusk opens up round them and they keep their colour.
+        const float x = (u - 0.5f) / layerAspect, y = v - 0.48f;
+        const float glow = std::exp(-(x * x + y * y) / 0.09f);
+        return old * mix(dusk, hex(0xFFF4E8), 0.75f * glow);
     });
     Canvas fg = frame.fg;
     Mask sparkle(layerSize, layerSize);

@@ -243,7 +243,7 @@ struct CornerTitle {
     int picture, scene;
     double size;
 };
-constexpr CornerTitle cornerTitles[] = {{24, 8, 0.15}, {25, 10, 0.15}, {26, 15, 0.15}};
+constexpr CornerTitle cornerTitles[] = {{24, 8, 0.15}, {25, 10, 0.15}, {26, 15, 0.13}};
 double cornerX(double size) { return 0.49 - 3 * size; }
 double cornerY(double size) { return -0.37 + size; }
 
@@ -526,10 +526,10 @@ std::string scriptText()
     // rolls they stay inside the frame, even where the eye has glided in.
     t.line("starmove 0 : %g : 8 / 0.185 - 0.195", at.start);
     t.line("starmove 1 : %g : 8 / 0.125 - 0.12", at.start);
-    t.line("starmove 2 : %g : 8 / 0.255 - 0.265", at.start);
+    t.line("starmove 2 : %g : 8 / 0.25 - 0.245", at.start);
     t.line("starmove 0 : %g : 8 / 0.195 - 0.185", at.start + 8);
     t.line("starmove 1 : %g : 8 / 0.12 - 0.13", at.start + 8);
-    t.line("starmove 2 : %g : 8 / 0.265 - 0.24", at.start + 8);
+    t.line("starmove 2 : %g : 8 / 0.245 - 0.24", at.start + 8);
     t.line("starmove 0 : %g : 8 / 0.185 - 0.2", at.start + 16);
     t.line("starmove 1 : %g : 8 / 0.13 - 0.135", at.start + 16);
     t.line("starmove 2 : %g : 8 / 0.24 - 0.265", at.start + 16);

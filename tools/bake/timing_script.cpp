@@ -273,16 +273,17 @@ constexpr double swirlSpeeds[] = {25, 29, 34, 40};
 void cometShafts(Script& t, Stretch at)
 {
     const double half = at.start + at.length / 2, end = at.start + at.length, swap = beatSeconds;
+    const double first = 0.8, second = 0.95; // the shafts' strength in either phrase
     t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize,
            seedLightSize);
     t.line("picmovex 20 : %g : %g / 0 - %g", at.start, half - at.start, -0.85 * seedLightTravel);
     t.line("picmovex 20 : %g : %g / 0 - %g", half, end - half, -1.05 * seedLightTravel);
-    t.line("picalpha 20 : %g : %g / 0 - 0.6", at.start, barSeconds / 2);
-    t.line("picalpha 20 : %g : %g / 0.6 - 0.6", at.start + barSeconds / 2,
-           half - swap - at.start - barSeconds / 2);
-    t.line("picalpha 20 : %g : %g / 0.6 - 0", half - swap, swap);
-    t.line("picalpha 20 : %g : %g / 0 - 0.75", half, swap);
-    t.line("picalpha 20 : %g : %g / 0.75 - 0.75", half + swap, end - half - swap + 0.1);
+    t.line("picalpha 20 : %g : %g / 0 - %g", at.start, barSeconds / 2, first);
+    t.line("picalpha 20 : %g : %g / %g - %g", at.start + barSeconds / 2,
+           half - swap - at.start - barSeconds / 2, first, first);
+    t.line("picalpha 20 : %g : %g / %g - 0", half - swap, swap, first);
+    t.line("picalpha 20 : %g : %g / 0 - %g", half, swap, second);
+    t.line("picalpha 20 : %g : %g / %g - %g", half + swap, end - half - swap + 0.1, second, second);
     t.display(20, at.start, at.length);
 }
 
@@ -512,8 +513,10 @@ std::string scriptText()
     t.line("# ---- comet (%g-%g): the title stands still in the sky above the gliding comet (its sharp", at.start,
            at.start + at.length);
     t.line("#      letters would shimmer drifting a fraction of a pixel a frame), zooming in and out");
-    zoomTitle(t, 9, 0.2, at.start + 2, at.start + 13.5);
+    // The shafts first: the show draws the pictures in the order of their display lines, and the
+    // title over them keeps its cream letters, where the shafts added onto them would burn white.
     cometShafts(t, at);
+    zoomTitle(t, 9, 0.2, at.start + 2, at.start + 13.5);
     t.blank();
 
     at = sceneSpan(15);

@@ -815,8 +815,8 @@ AseScene kometScene()
             // Brightest in the head, a golden glow down the tail that fades out towards its end.
             const float h = (u - 0.12f) / 0.18f;
             const float head = std::exp(-h * h) * std::clamp(u / 0.06f, 0.0f, 1.0f);
-            // The tail's glow dies out by three quarters of its length.
-            const float tail = 0.7f * std::pow(std::max(1.0f - u / 0.8f, 0.0f), 1.2f) * std::clamp(u / 0.1f, 0.0f, 1.0f);
+            // The tail's glow, strong behind the head, dies out towards its end.
+            const float tail = 0.9f * std::pow(std::max(1.0f - u / 0.95f, 0.0f), 0.9f) * std::clamp(u / 0.1f, 0.0f, 1.0f);
             const float glow = rim * std::max(head, tail);
             const float shade = cometShadeTop * (cometBackdrop + (0.98f - cometBackdrop) * glow);
             // Four ripples along the comet, moving from the head down the tail, one leaving the

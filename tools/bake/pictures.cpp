@@ -484,17 +484,22 @@ Canvas glass()
 // Trunks of the grove, laid across each trunk as the eye sees it (the rows, from one outline to
 // the other): white at both outlines, like the fog and the sky behind them, deepening through a
 // pale lilac-grey into a dusky bark down the middle, lit a little from one side so the trunk
-// reads round. The show scrolls the picture along its columns, and they do not change.
+// reads round, with soft bands of moonlight along it that the show's scroll carries up the trunk.
 // The picture repeats groveStarCellsV times across, each trunk mapped onto one repeat
 // (inherited_scroll.h).
+constexpr int barkBands = 14; // along the picture, a whole number so that it tiles
 Canvas column()
 {
     Canvas c(256, 1024);
-    paint(c, [](float, float v, Rgb) {
+    paint(c, [](float u, float v, Rgb) {
         const float row = v * float(groveStarCellsV) - std::floor(v * float(groveStarCellsV));
         const float across = 1 - 2 * row;
         const float body = smooth(1.0f, 0.0f, std::fabs(across));
-        const Rgb bark = mix(hex(0x847694), hex(0xB8ACC4), smooth(-0.8f, 0.9f, across));
+        Rgb bark = mix(hex(0x847694), hex(0xB8ACC4), smooth(-0.8f, 0.9f, across));
+        // Broad bands of shade along the trunk, which the show's scroll slides up it: a
+        // smooth swell of several levels a frame, never an edge.
+        const float band = 0.5f + 0.5f * std::sin(u * float(barkBands) * 2 * pi);
+        bark = mix(bark, hex(0x5E5076), 0.5f * band * band);
         return mix(white, bark, body);
     });
     return c;

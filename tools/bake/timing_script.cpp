@@ -533,9 +533,9 @@ std::string scriptText()
     t.line("starmove 0 : %g : 8 / 0.195 - 0.185", at.start + 8);
     t.line("starmove 1 : %g : 8 / 0.12 - 0.13", at.start + 8);
     t.line("starmove 2 : %g : 8 / 0.245 - 0.24", at.start + 8);
-    t.line("starmove 0 : %g : 8 / 0.185 - 0.2", at.start + 16);
-    t.line("starmove 1 : %g : 8 / 0.13 - 0.135", at.start + 16);
-    t.line("starmove 2 : %g : 8 / 0.24 - 0.265", at.start + 16);
+    t.line("starmove 0 : %g : 8 / 0.185 - 0.205", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.13 - 0.145", at.start + 16);
+    t.line("starmove 2 : %g : 8 / 0.24 - 0.27", at.start + 16);
     t.line("#      and the title grows in at the lower right and rests");
     zoomTitle(t, 26, cornerTitles[2].size, at.start + 2, at.start + 13.5);
     t.blank();

@@ -478,7 +478,7 @@ Canvas glass()
     paint(c, [](float u, float v, Rgb) {
         const float cu = u * float(groveStarCellsU), cv = v * float(groveStarCellsV);
         float x = (cu - std::floor(cu)) * 2 - 1, y = (cv - std::floor(cv)) * 2 - 1, r = std::sqrt(x * x + y * y);
-        Rgb heart = mix(cream, hex(0xEE9E3C), smooth(0.0f, 0.42f, r));
+        Rgb heart = mix(cream, hex(0xF4A838), smooth(0.05f, 0.45f, r));
         return mix(heart, white, smooth(0.55f, 0.88f, r));
     });
     return c;
@@ -487,17 +487,22 @@ Canvas glass()
 // Trunks of the grove, laid across each trunk as the eye sees it (the rows, from one outline to
 // the other): white at both outlines, like the fog and the sky behind them, deepening through a
 // pale lilac-grey into a dusky bark down the middle, lit a little from one side so the trunk
-// reads round. The show scrolls the picture along its columns, and they do not change.
+// reads round, with soft bands of moonlight along it that the show's scroll carries up the trunk.
 // The picture repeats groveStarCellsV times across, each trunk mapped onto one repeat
 // (inherited_scroll.h).
+constexpr int barkBands = 14; // along the picture, a whole number so that it tiles
 Canvas column()
 {
     Canvas c(256, 1024);
-    paint(c, [](float, float v, Rgb) {
+    paint(c, [](float u, float v, Rgb) {
         const float row = v * float(groveStarCellsV) - std::floor(v * float(groveStarCellsV));
         const float across = 1 - 2 * row;
         const float body = smooth(1.0f, 0.0f, std::fabs(across));
-        const Rgb bark = mix(hex(0x847694), hex(0xB8ACC4), smooth(-0.8f, 0.9f, across));
+        Rgb bark = mix(hex(0x847694), hex(0xB8ACC4), smooth(-0.8f, 0.9f, across));
+        // Broad bands of shade along the trunk, which the show's scroll slides up it: a
+        // smooth swell of several levels a frame, never an edge.
+        const float band = 0.5f + 0.5f * std::sin(u * float(barkBands) * 2 * pi);
+        bark = mix(bark, hex(0x5E5076), 0.5f * band * band);
         return mix(white, bark, body);
     });
     return c;
@@ -697,7 +702,11 @@ void groveLayers(Pictures& out)
     paint(mask, [](float u, float v, Rgb old) {
         float n = fbm(u, v, 4, 3, 213);
         Rgb dusk = mix(hex(0x8C94C8), hex(0xD8CCD4), smooth(0.1f, 0.95f, v)) * (0.95f + 0.08f * n);
-        return old * dusk;
+        // A broad warm glow about the middle, where the stars turn: under the lilac the gold
+        // would go brown, so the dusk opens up round them and they keep their colour.
+        const float x = (u - 0.5f) / layerAspect, y = v - 0.48f;
+        const float glow = std::exp(-(x * x + y * y) / 0.09f);
+        return old * mix(dusk, hex(0xFFF4E8), 0.75f * glow);
     });
     Canvas fg = frame.fg;
     Mask sparkle(layerSize, layerSize);
@@ -784,23 +793,76 @@ Canvas poOne()
     return c;
 }
 
+// One orchard tree standing on the ground at (x, ground): a trunk that tapers as it rises and forks
+// into two boughs, under a crown of overlapping soft lobes of different sizes, wider than high and
+// never quite round, so no two trees on a ridge share an outline. `size` is the crown's radius.
+void orchardTree(Mask& m, float x, float ground, float size, int seed)
+{
+    BakeRandom rnd(static_cast<uint64_t>(seed));
+    const float lean = rnd.range(-0.25f, 0.25f), height = size * rnd.range(1.2f, 1.6f);
+    const float cx = x + lean * height, cy = ground - height - size * 0.35f;
+    for (float y = ground + 2; y > cy; y -= 0.5f) {
+        const float t = (ground - y) / (ground - cy); // 0 at the ground, 1 in the crown
+        const float w = size * (0.13f - 0.06f * t) + (t < 0.08f ? size * 0.12f * (0.08f - t) / 0.08f : 0);
+        const float at = x + lean * height * t;
+        softDisc(m, at, y, w, 1.2f, layerAspect);
+        if (t > 0.55f) // the boughs part from the trunk
+            for (int side = -1; side <= 1; side += 2)
+                softDisc(m, at + float(side) * size * 0.9f * (t - 0.55f), y, w * 0.7f, 1.2f, layerAspect);
+    }
+    const int lobes = 5 + int(rnd.range(0, 4));
+    for (int k = 0; k < lobes; ++k) {
+        const float a = float(k) / float(lobes) * 2 * pi + rnd.range(-0.4f, 0.4f);
+        const float r = size * rnd.range(0.45f, 0.62f);
+        const float dx = std::cos(a) * size * 0.55f, dy = std::sin(a) * size * 0.32f - size * 0.08f;
+        softDisc(m, cx + dx * layerAspect, cy + dy, r, 2.5f, layerAspect);
+    }
+    softDisc(m, cx, cy - size * 0.15f, size * 0.62f, 2.5f, layerAspect);
+}
+
+// The comet's hills: a far ridge of small trees paled by the haze between, only half covering the
+// sky, and a near ridge of larger ones in the dusky plum, unevenly spaced and sized, whose crowns
+// catch a warm rim of the comet's light along their upper edges.
 Cutout hillCutout(const char* caption)
 {
     Cutout cut;
-    Mask land(layerSize, layerSize);
-    for (int x = 0; x < layerSize; ++x) {
-        float u = float(x) / layerSize;
-        float h = 0.86f - 0.03f * std::sin(u * 7) - 0.02f * fbm(u, 0.5f, 4, 3, 171);
-        for (int y = int(h * layerSize); y < layerSize; ++y) land.at(x, y) = 1;
+    auto ridge = [](float base, float wave, int seed) {
+        Mask land(layerSize, layerSize);
+        for (int x = 0; x < layerSize; ++x) {
+            const float u = float(x) / layerSize;
+            const float h = base - wave * std::sin(u * 7 + float(seed)) - 0.02f * fbm(u, 0.5f, 4, 3, seed);
+            for (int y = int(h * layerSize); y < layerSize; ++y) land.at(x, y) = 1;
+        }
+        return land;
+    };
+    auto groundAt = [](float u, float base, float wave, int seed) {
+        return (base - wave * std::sin(u * 7 + float(seed))) * layerSize;
+    };
+    // The far ridge.
+    Mask far = ridge(0.83f, 0.02f, 173);
+    for (int t = 0; t < 19; ++t) {
+        const float u = (float(t) + 0.5f + 0.7f * (bakeHash(t, 174) - 0.5f)) / 19.0f;
+        orchardTree(far, u * layerSize, groundAt(u, 0.83f, 0.02f, 173) + 3, 9 + 5 * bakeHash(t, 175), 176 + t);
     }
-    for (int t = 0; t < 11; ++t) {
-        float u = (float(t) + 0.5f) / 11.0f, h = 0.86f - 0.03f * std::sin(u * 7);
-        float cx = u * layerSize, cy = h * layerSize - 22;
-        softDisc(land, cx, cy, 18 + 6 * bakeHash(t, 172), 2, layerAspect);
-        for (int y = int(cy); y < int(h * layerSize) + 2; ++y)
-            for (int x = int(cx) - 2; x <= int(cx) + 2; ++x) land.at(x, y) = 1;
+    for (float& v : far.v) v *= 0.55f;
+    cut.put(far, hex(0x8A5C7C));
+    // The near ridge.
+    Mask land = ridge(0.87f, 0.03f, 171);
+    for (int t = 0; t < 9; ++t) {
+        const float u = (float(t) + 0.5f + 0.6f * (bakeHash(t, 172) - 0.5f)) / 9.0f;
+        orchardTree(land, u * layerSize, groundAt(u, 0.87f, 0.03f, 171) + 4, 15 + 11 * bakeHash(t, 177), 200 + t);
     }
     cut.put(land, plum);
+    // The warm rim: the near crowns less themselves moved down and to the left.
+    Mask rim(layerSize, layerSize);
+    for (int y = 0; y < layerSize; ++y)
+        for (int x = 0; x < layerSize; ++x) {
+            const int sx = std::max(x - 2, 0), sy = std::min(y + 3, layerSize - 1);
+            rim.at(x, y) = std::max(land.at(x, y) - land.at(sx, sy), 0.0f);
+        }
+    rim = blurMask(rim, 1);
+    for (size_t i = 0; i < rim.v.size(); ++i) rim.v[i] *= 0.6f * land.v[i];
+    blendMask(cut.fg, rim, mix(plum, hex(0xE8A070), 0.7f));
     if (caption) outlinedText(cut, layerText(caption, Font::serifItalic, 30, 256, 40), plum, cream, 2);
     return cut;
 }

@@ -261,15 +261,18 @@ AseScene morphScene()
     s.fileName = recipeFile(6, 0);
     // Two thirds opaque: each shell's own petals read clearly over the ones it lets through.
     s.materials = {texturedMaterial("bloom", "shell.jpg", 1, 1, 0.35f)};
-    // u runs round the axis in the spin's sense, v from the rim (0) to the heart (1): the scroll
-    // moves the texture towards lower v, outwards. Fine enough round that the rim is a circle
-    // to a tenth of a pixel as it spins.
-    const float radius = 0.34f;
-    Mesh corolla = gridMesh(128, 48, [=](float u, float v) {
+    // u runs round the axis in the spin's sense, v outwards from the heart (1), one tile over
+    // petalReach: the scroll moves the texture towards lower v, outwards. The cup reaches far
+    // past the frame: even the smallest of the three draws fills it to the corners, its wall
+    // rising round the eye, so no shell's rim ever shows and the three shells lie over each
+    // other everywhere, the petals of each at their own scale and depth.
+    const float petalReach = 0.34f, radius = 1.15f;
+    Mesh corolla = gridMesh(128, 120, [=](float u, float v) {
         float a = u * 2 * pi, r = radius * (1 - v);
-        float h = 0.7f * r * r; // a shallow cup opening towards the eye
+        float h = 0.7f * r * r; // a cup opening towards the eye
         return bloomAxis * h + bloomAcross * (r * std::cos(a)) + bloomAround * (r * std::sin(a));
     });
+    for (V3& t : corolla.texVertices) t.y = 1 - radius * (1 - t.y) / petalReach;
     s.objects.push_back(object(recipeName(6, 0, 0), {0, 0, 0}, corolla, 0));
     // One vertex a frame at 30 fps (a segment of 0.021 s ends before the next frame): 480
     // vertices, one round in the scene's 16 s, the eye 32 degrees off the axis.

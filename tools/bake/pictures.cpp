@@ -270,16 +270,16 @@ Canvas sky()
     return c;
 }
 
-// The blossom of scene 9: u round it (one petal a tile, three tiles round), v from its far side
+// The blossom of scene 9: u round it (two petals a tile, three tiles round), v from its far side
 // to its heart (one tile). The blossom is nested cones, and next to each rim the eye sees the
 // cone behind it at a point a little further along it: a pattern that changed along v would
 // step at every rim. So the petals are soft stripes running straight out from the heart (they
-// vary with u alone), and along v a broad swell of apricot light flowing out over the rims.
+// vary with u alone, six round, broad enough to read as the bud's petals from the side), and along v a broad swell of apricot light flowing out over the rims.
 Canvas blossom()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float petal = 0.5f + 0.5f * std::cos(u * 2 * pi);
+        float petal = smooth(0.1f, 0.9f, 0.5f + 0.5f * std::cos(u * 4 * pi));
         float n = fbm2(u, 0.0f, 1, 1, 2, 61);
         float swell = 0.5f + 0.5f * std::cos(v * 4 * pi);
         // Deep rose between the petals, pale pink on them, a warm apricot swell flowing out

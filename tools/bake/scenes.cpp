@@ -442,10 +442,10 @@ AseScene nineScene()
     AseScene s;
     s.fileName = recipeFile(9, 1);
     s.materials = {texturedMaterial("blossom", "blossom.jpg", 3, 1)};
-    // 96 round: the rims, which the spin turns in place, bend smoothly at any size; 64 layers,
+    // 96 round: the rims, which the spin turns in place, bend smoothly at any size; 100 layers,
     // so the steps of the outline from rim to rim stay under a pixel with the blossom filling
     // most of the frame's height.
-    const int round = 96, layers = 64;
+    const int round = 96, layers = 100;
     Mesh bud = blossomLayers(round, layers, [](float b) {
         return std::pair{0.9f * std::cos(b), 0.9f * std::sin(b)};
     });

@@ -1061,13 +1061,16 @@ Canvas logoGlow()
 
 // The greetings' night, cut over the whole frame by its mask (drawn as frame × mask + night):
 // a deep blue sky turning violet towards a soft glow of dusk along the ground, a few large soft
-// stars, and a round window with a wide soft edge where the knot of lights turns, the leaves
-// drifting behind it. Outside the window the mask all but closes, so the bark ring of the canopy
-// is gone and the greetings are a scene of their own. The picture holds still, so its soft stars
-// and the window's edge never move. It is shown at nightSize (one tile, centred), so only the
-// middle of the canvas is on screen; the shapes are laid out in screen pixels of a 1024 × 768
-// frame and mapped back to the canvas.
-constexpr float nightWindowInner = 220, nightWindowOuter = 400; // open inside, closed outside
+// stars, and a window with a wide soft edge where the knot of lights turns. The knot turns over
+// the canopy's bark ring, and the window is an ellipse lying wholly inside the ring's outline:
+// through it the leaves show in the ring's opening, the bark round it fading into the night
+// before its outer edge, so the ring reads as a round portal the knot turns in, and no outline
+// of it is cut across by the window. The picture holds still, so its soft stars and the
+// window's edge never move. It is shown at nightSize (one tile, centred), so only the middle of
+// the canvas is on screen; the shapes are laid out in screen pixels of a 1024 × 768 frame and
+// mapped back to the canvas.
+constexpr float nightWindowInner = 240, nightWindowOuter = 380; // open inside, closed outside
+constexpr float nightWindowFlat = 1.75f; // the window's width over its height
 void nightFrame(Pictures& out)
 {
     auto screen = [](float u, float v) { return framePixel(nightSize, u, v); };
@@ -1078,12 +1081,12 @@ void nightFrame(Pictures& out)
     const Star stars[] = {{870, 70, 16, 0.55f}, {960, 230, 11, 0.4f}, {70, 250, 13, 0.45f},
                           {185, 40, 10, 0.35f}, {640, 32, 9, 0.3f},   {910, 420, 10, 0.3f},
                           {40, 420, 9, 0.3f},   {455, 28, 7, 0.25f}};
+    Canvas fg(256, 256), mask(256, 256);
     // The window closes sooner below its centre, so the greetings under it stand on the night.
     auto open = [](float sx, float sy) {
-        const float dy = sy - knotScreenY, r = std::hypot(sx - knotScreenX, dy > 0 ? dy * 1.45f : dy);
-        return smooth(nightWindowOuter, nightWindowInner, r);
+        const float dy = (sy - knotScreenY) * nightWindowFlat;
+        return smooth(nightWindowOuter, nightWindowInner, std::hypot(sx - knotScreenX, dy > 0 ? dy * 1.45f : dy));
     };
-    Canvas fg(256, 256), mask(256, 256);
     paint(mask, [&](float u, float v, Rgb) {
         const auto [sx, sy] = screen(u, v);
         const float level = open(sx, sy);
@@ -1103,7 +1106,10 @@ void nightFrame(Pictures& out)
             const float d = std::hypot(sx - s.x, sy - s.y) / s.radius;
             sky = sky + hex(0xE8E4FF) * (s.light * std::exp(-d * d));
         }
-        return sky * (1 - open(sx, sy));
+        // A haze of violet about the window, its edge spread over hundreds of pixels, so the
+        // night brightens towards the knot and the window's edge shows no rim.
+        const float haze = std::hypot(sx - knotScreenX, (sy - knotScreenY) * 1.4f) / 420;
+        return (sky + hex(0x3A2A60) * (0.5f * std::exp(-haze * haze))) * (1 - open(sx, sy));
     });
     add(out, "dusk.jpg", fg);
     add(out, "duskmask.jpg", mask);

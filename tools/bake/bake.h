@@ -50,8 +50,8 @@ inline constexpr double closingBlack = double(showLength) - barSeconds - 3.5;
 // that shows them agree: the opening's logo light and the greetings' night.
 inline constexpr float logoGlowSize = 0.8f, nightSize = 0.8f;
 // Where the greetings' knot of lights turns on the screen, in pixels of a 1024 x 768 frame: the
-// night's window opens there and the swirl turns about it.
-inline constexpr float knotScreenX = 616, knotScreenY = 340;
+// night's window opens there, on the canopy's bark ring's opening, and the swirl turns about it.
+inline constexpr float knotScreenX = 508, knotScreenY = 400;
 // The shells of the dome's planet halo: the scene nests them, and the halo's picture holds one
 // band of rows for each, shell k drawn with band k.
 inline constexpr int haloShells = 24;

@@ -893,6 +893,87 @@ void duskHaze(Canvas& fg, Canvas& mask, const Mask& cover)
         }
 }
 
+// The closing card's tree, painted as a small lit orchard tree rather than a flat sign: a warm
+// glow in the dusk behind it, a soft shadow on the ground, a trunk tapering up from a flared
+// foot into two boughs, and a crown of leafy clumps, each lit from the upper left like a ball
+// and as part of the whole crown (sunlit sage on top, deep green in its shade, a warm rim of
+// dusk light on its lower right) with a
+// leafy grain, the clumps at the front overlapping those behind. A few apples hang in the
+// front clumps, each with a highlight. Laid out in screen-shaped units (x over layerAspect).
+void paintTree(Canvas& c)
+{
+    struct Clump {
+        float x, y, r;
+    };
+    // Back to front: the upper and outer clumps first, the lower middle ones over them.
+    const Clump clumps[] = {{256, 84, 26},  {222, 96, 24},  {292, 94, 25},  {196, 122, 22}, {318, 120, 22},
+                            {240, 108, 27}, {275, 110, 27}, {212, 142, 23}, {302, 142, 23}, {256, 128, 29},
+                            {234, 150, 22}, {280, 152, 22}, {256, 158, 19}};
+    const Clump apples[] = {{238, 118, 5}, {284, 128, 5}, {252, 150, 5}, {214, 140, 4.5f}, {300, 148, 4.5f}};
+    const float lx = -0.5f, ly = -0.65f, lz = 0.57f; // towards the light, unit length
+    auto sx = [](int x) { return 256 + (float(x) + 0.5f - 256) / layerAspect; };
+    for (int y = 0; y < layerSize; ++y)
+        for (int x = 0; x < layerSize; ++x) {
+            const float px = sx(x), py = float(y) + 0.5f;
+            Rgb col = c.at(x, y);
+            // The glow behind the crown and the shadow under the tree.
+            const float glow = std::hypot(px - 256, (py - 130) * 1.1f) / 120;
+            col = col + hex(0x6A4A58) * (0.55f * std::exp(-glow * glow));
+            const float shadow = std::hypot((px - 258) / 70, (py - 226) / 9);
+            col = mix(col, hex(0x1C1426), 0.55f * smooth(1.0f, 0.2f, shadow));
+            // The trunk: its half width narrows from the foot (y 226) up to the crown (y 150),
+            // flaring at the foot; shaded across from its lit left side.
+            const float t = std::clamp((226 - py) / 76, 0.0f, 1.0f);
+            const float centre = 256 + 2.5f * std::sin(t * 2.4f);
+            const float half = 5.5f - 2.5f * t + 5.0f * std::exp(-t * 14);
+            if (py > 140 && py < 228) {
+                const float a = std::clamp(half - std::abs(px - centre) + 0.5f, 0.0f, 1.0f) * smooth(228, 224, py);
+                const float across = std::clamp((px - centre) / half, -1.0f, 1.0f);
+                const Rgb bark = mix(hex(0x8A6446), hex(0x3A2418), smooth(-0.8f, 0.9f, across)) * (0.9f + 0.2f * fbm(px / 40, py / 12, 8, 3, 301));
+                col = mix(col, bark, a);
+            }
+            // Two boughs from the trunk up into the crown.
+            const float boughs[][4] = {{256, 178, 226, 140}, {257, 170, 288, 136}};
+            for (const auto& b : boughs) {
+                const float bx = b[2] - b[0], by = b[3] - b[1], k = std::clamp(((px - b[0]) * bx + (py - b[1]) * by) / (bx * bx + by * by), 0.0f, 1.0f);
+                const float d = std::hypot(px - b[0] - k * bx, py - b[1] - k * by), w = 3.2f - 1.8f * k;
+                col = mix(col, hex(0x4A3020), std::clamp(w - d + 0.5f, 0.0f, 1.0f));
+            }
+            // The crown, clump over clump.
+            for (const Clump& k : clumps) {
+                const float dx = (px - k.x) / k.r, dy = (py - k.y) / k.r, d2 = dx * dx + dy * dy;
+                // A leafy edge: the clump's outline wavers a little with the grain.
+                const float grain = fbm(px / 64, py / 64, 8, 4, 302);
+                const float edge = 1 + 0.12f * (grain - 0.5f);
+                const float a = std::clamp((edge - std::sqrt(d2)) * k.r / 1.6f + 0.5f, 0.0f, 1.0f);
+                if (a <= 0) continue;
+                const float dz = std::sqrt(std::max(0.0f, 1 - std::min(d2, 1.0f)));
+                // Lit half as its own ball, half as part of the crown as a whole, so the clumps
+                // read as one round crown and not as a heap of balls.
+                const float cx = (px - 256) / 82, cy = (py - 120) / 66;
+                const float cz = std::sqrt(std::max(0.0f, 1 - std::min(cx * cx + cy * cy, 1.0f)));
+                const float own = dx * lx + dy * ly + dz * lz, whole = cx * lx + cy * ly + cz * lz;
+                const float lit = std::clamp(0.15f + 0.85f * (0.5f * own + 0.5f * whole), 0.0f, 1.0f);
+                Rgb leaf = mix(hex(0x24482E), hex(0x6E9A62), smooth(0.0f, 0.7f, lit));
+                leaf = mix(leaf, hex(0xC4DCA6), smooth(0.65f, 1.0f, lit));
+                leaf = leaf * (0.82f + 0.36f * grain);
+                // The dusk's warm light along each clump's lower right rim.
+                leaf = leaf + hex(0x5A3A34) * (0.6f * smooth(0.55f, 1.0f, std::sqrt(d2)) * smooth(-0.2f, 0.8f, dx + 0.4f * dy));
+                col = mix(col, leaf, a);
+            }
+            for (const Clump& k : apples) {
+                const float d = std::hypot(px - k.x, py - k.y);
+                const float a = std::clamp(k.r - d + 0.7f, 0.0f, 1.0f);
+                if (a <= 0) continue;
+                const float hi = std::hypot(px - (k.x - 0.35f * k.r), py - (k.y - 0.4f * k.r)) / (0.45f * k.r);
+                const Rgb apple = mix(hex(0x9A3022), hex(0xE0704A), smooth(1.0f, -0.4f, (px - k.x + py - k.y) / k.r)) +
+                                  hex(0x604030) * std::exp(-hi * hi);
+                col = mix(col, apple, a);
+            }
+            c.at(x, y) = col;
+        }
+}
+
 // The closing card: the tree and the thanks on a dusk that darkens to black at the edges.
 Canvas closingPicture()
 {
@@ -901,19 +982,7 @@ Canvas closingPicture()
         float x = (u - 0.5f) * 1.33f, y = v - 0.45f;
         return mix(hex(0x8A7494), hex(0x1C1426), smooth(0.15f, 0.95f, std::sqrt(x * x + y * y)));
     });
-    Mask crown(layerSize, layerSize), trunk(layerSize, layerSize);
-    softDisc(crown, 256, 130, 52, 2, layerAspect);
-    softDisc(crown, 226, 150, 34, 2, layerAspect);
-    softDisc(crown, 286, 150, 34, 2, layerAspect);
-    for (int y = 160; y < 215; ++y)
-        for (int x = 252; x <= 260; ++x) trunk.at(x, y) = 1;
-    blendMask(c, trunk, hex(0x6A4630));
-    blendMask(c, crown, sage);
-    Mask apples(layerSize, layerSize);
-    softDisc(apples, 240, 120, 6, 1.5f, layerAspect);
-    softDisc(apples, 272, 140, 6, 1.5f, layerAspect);
-    softDisc(apples, 250, 160, 6, 1.5f, layerAspect);
-    blendMask(c, apples, hex(0xD0603A));
+    paintTree(c);
     blendMask(c, layerText("rovoza", Font::sansBold, 96, 256, 285), cream * 0.92f);
     blendMask(c, layerText("thanks for watching", Font::serifItalic, 34, 256, 370), peach);
     blendMask(c, layerText("the rovoza crew", Font::sans, 28, 256, 440), mix(paleGreen, cream, 0.5f));
@@ -1137,13 +1206,16 @@ Canvas logoGlow()
 
 // The greetings' night, cut over the whole frame by its mask (drawn as frame × mask + night):
 // a deep blue sky turning violet towards a soft glow of dusk along the ground, a few large soft
-// stars, and a round window with a wide soft edge where the knot of lights turns, the leaves
-// drifting behind it. Outside the window the mask all but closes, so the bark ring of the canopy
-// is gone and the greetings are a scene of their own. The picture holds still, so its soft stars
-// and the window's edge never move. It is shown at nightSize (one tile, centred), so only the
-// middle of the canvas is on screen; the shapes are laid out in screen pixels of a 1024 × 768
-// frame and mapped back to the canvas.
-constexpr float nightWindowInner = 220, nightWindowOuter = 400; // open inside, closed outside
+// stars, and a window with a wide soft edge where the knot of lights turns. The knot turns over
+// the canopy's bark ring, and the window is an ellipse lying wholly inside the ring's outline:
+// through it the leaves show in the ring's opening, the bark round it fading into the night
+// before its outer edge, so the ring reads as a round portal the knot turns in, and no outline
+// of it is cut across by the window. The picture holds still, so its soft stars and the
+// window's edge never move. It is shown at nightSize (one tile, centred), so only the middle of
+// the canvas is on screen; the shapes are laid out in screen pixels of a 1024 × 768 frame and
+// mapped back to the canvas.
+constexpr float nightWindowInner = 240, nightWindowOuter = 380; // open inside, closed outside
+constexpr float nightWindowFlat = 1.75f; // the window's width over its height
 void nightFrame(Pictures& out)
 {
     auto screen = [](float u, float v) { return framePixel(nightSize, u, v); };
@@ -1154,12 +1226,12 @@ void nightFrame(Pictures& out)
     const Star stars[] = {{870, 70, 16, 0.55f}, {960, 230, 11, 0.4f}, {70, 250, 13, 0.45f},
                           {185, 40, 10, 0.35f}, {640, 32, 9, 0.3f},   {910, 420, 10, 0.3f},
                           {40, 420, 9, 0.3f},   {455, 28, 7, 0.25f}};
+    Canvas fg(256, 256), mask(256, 256);
     // The window closes sooner below its centre, so the greetings under it stand on the night.
     auto open = [](float sx, float sy) {
-        const float dy = sy - knotScreenY, r = std::hypot(sx - knotScreenX, dy > 0 ? dy * 1.45f : dy);
-        return smooth(nightWindowOuter, nightWindowInner, r);
+        const float dy = (sy - knotScreenY) * nightWindowFlat;
+        return smooth(nightWindowOuter, nightWindowInner, std::hypot(sx - knotScreenX, dy > 0 ? dy * 1.45f : dy));
     };
-    Canvas fg(256, 256), mask(256, 256);
     paint(mask, [&](float u, float v, Rgb) {
         const auto [sx, sy] = screen(u, v);
         const float level = open(sx, sy);
@@ -1179,7 +1251,10 @@ void nightFrame(Pictures& out)
             const float d = std::hypot(sx - s.x, sy - s.y) / s.radius;
             sky = sky + hex(0xE8E4FF) * (s.light * std::exp(-d * d));
         }
-        return sky * (1 - open(sx, sy));
+        // A haze of violet about the window, its edge spread over hundreds of pixels, so the
+        // night brightens towards the knot and the window's edge shows no rim.
+        const float haze = std::hypot(sx - knotScreenX, (sy - knotScreenY) * 1.4f) / 420;
+        return (sky * 1.16f + hex(0x3A2A60) * (0.6f * std::exp(-haze * haze))) * (1 - open(sx, sy));
     });
     add(out, "dusk.jpg", fg);
     add(out, "duskmask.jpg", mask);

@@ -350,10 +350,10 @@ AseScene greetzScene()
     // along that axis: a star of light turning flat in the window like a wheel, every loop
     // sweeping across the leaves at a few pixels a frame, always in full view.
     s.objects.push_back(object(recipeName(17, 1, 0), {0, 0, 0}, knotLights(1.0f, 2, 5, 400, axisOf(knotSpinAxis)), 0));
-    // Looking down the spin axis from 3.6 units, the knot's centre on the bark ring's opening
-    // (616, 340 of a 1024 x 768 frame, where the night's window is), its outer loops passing
-    // over the bark at the window's soft edge.
-    s.cameras.push_back(camera({1.493f, 2.71f, 1.773f}, {-0.181f, -0.08f, 0.376f}));
+    // Looking down the spin axis from 5.8 units, the knot's centre on the bark ring's opening
+    // (knotScreenX, knotScreenY of a 1024 x 768 frame, where the night's window is), small
+    // enough that its loops turn inside the window, clear of the greetings below.
+    s.cameras.push_back(camera({2.698f, 4.632f, 2.219f}, {-0.044f, 0.062f, -0.069f}));
     s.lights.push_back({"Omni01", {0.5f, 0.8f, 0.5f}});
     return s;
 }

@@ -178,9 +178,10 @@ constexpr float denseEnd = atVertex(6.4f), singleAgain = atVertex(7.05f);
 constexpr float lateBands = 1.15f;
 constexpr float lateFrom = atVertex(8.4f), lateFull = atVertex(9.0f);
 constexpr float lateEnd = atVertex(11.6f), lateAgain = atVertex(12.2f);
-// In the hop the eye stands still for one frame in thirteen (where each segment begins); the
-// bands are set so that the wall a quarter of a band ahead, which fills most of the frame, turns
-// from falling to rising light just then, and the stop merges into a turn it makes anyway.
+// In the hop the wall's flow is uneven once a segment, where each segment begins (half a step
+// short at 30 fps, a step long in the odd 24-frame segment at 60 fps); the bands are set so that
+// the wall a quarter of a band ahead, which fills most of the frame, turns from falling to rising
+// light just then, and the uneven step merges into a turn it makes anyway.
 constexpr float hopPhase = 0.25f;
 
 // The integral up to x of a smooth step from 0 at `from` to 1 at `to`.

@@ -147,6 +147,10 @@ bool inDrumBreak(double t) { return t >= 0 && drumBreakBar(int(std::floor(t / ba
 // the drums wait a bar.
 bool hushBar(int b) { return drumBreakBar(b - 1); }
 
+// The drum break out of the climax keeps the pad, the arpeggio and the lead under the drums and
+// swells into the cut: the tunnel races on up to it, so the music must drive up to it too.
+bool driveThroughBreak(int b) { return drumBreakBar(b) && sectionAt(b) == climax; }
+
 // Bars since the section playing in bar b started, and that section's length in bars.
 int barInSection(int b) { return b - barAt(showSections()[sectionIndexAt(b)].start); }
 int sectionBars(int b)
@@ -274,7 +278,8 @@ void playPhrase(Mix& m, double phraseStart, const Note (&notes)[N], int transpos
     for (const Note& n : notes) {
         double t = phraseStart + n.at * sixteenth;
         if (t < only.from || t >= only.to) continue;
-        if ((inBreak(t) && !counter) || inTurn(t) || inDrumBreak(t)) continue;
+        if ((inBreak(t) && !counter) || inTurn(t) || (inDrumBreak(t) && !driveThroughBreak(int(std::floor(t / bar)))))
+            continue;
         double len = n.length * sixteenth * 0.92;
         if (counter) pluck(m, t, n.note + transpose, gain, 0.45f, uint64_t(t * 1000) + 5);
         else lead(m, t, len, n.note + transpose, gain, brightness);
@@ -320,7 +325,13 @@ void arrange(Mix& m, SoundtrackCues& cues)
         const bool turn = turnBar(b);
         if (turn) cutoff *= 0.3;
         float padGain = s == outro ? 0.06f : s == breakdown ? 0.034f : s == intro ? 0.05f : s == climax ? 0.08f : s == partA || s == partB ? 0.04f : 0.05f;
-        if (!drumBreakBar(b)) pad(m, t, bar, c, cutoff, padGain);
+        // The climax's drum break opens the filter further; part C's first bar, where the groove
+        // stops dead after it, starts closed, so that the cut is the change and not a fade.
+        if (driveThroughBreak(b)) cutoff *= 1.4;
+        if (hushBar(b) && s == partC) cutoff *= 0.35;
+        // The outro's first chord speaks at once, so that it lands on the cut after the drum break.
+        const double attack = s == outro && b == outroBars.start ? 0.03 : 0.45;
+        if (!drumBreakBar(b) || driveThroughBreak(b)) pad(m, t, bar, c, cutoff, padGain, attack);
         // Under the intro and the outro, where no bass plays, a warm low note on the chord's root;
         // it leaves the intro's last two bars, so the low end comes back with part A's drop.
         if ((s == intro && b < introBars.end - 2) || s == outro) {
@@ -337,15 +348,17 @@ void arrange(Mix& m, SoundtrackCues& cues)
         // the counter-melody plays over the groove alone.
         const int in = barInSection(b);
         bool arp = (s != outro || b < outroBars.start + 4) && !(s == partC && !later) && !(s == partB && later) &&
-                   !(s == partB && (in == 4 || in == 5)) && !turn && !hushBar(b) && !drumBreakBar(b);
+                   !(s == partB && (in == 4 || in == 5)) && !turn && !(hushBar(b) && s != outro) &&
+                   (!drumBreakBar(b) || driveThroughBreak(b));
         // Part B plays its own figure: leaps of a fifth and an octave, with a rest on every
         // third sixteenth of each group of four but the last. The breakdown thins to eighths for
-        // its first four bars. In part A the second phrase of each section plays it louder.
+        // its first four bars. In part A the second phrase of each section plays it louder, and
+        // so does the climax's drum break.
         if (arp) {
             static const int order[16] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 3, 1, 2},
                              leaps[16] = {0, 4, -1, 6, 1, 5, -1, 7, 2, 6, -1, 4, 3, 7, 5, 4};
             const bool sparse = s == breakdown && in < 4;
-            const float lift = s == partA && in >= 4 ? 1.3f : 1.0f;
+            const float lift = (s == partA && in >= 4) || driveThroughBreak(b) ? 1.3f : 1.0f;
             for (int k = 0; k < 16; ++k) {
                 int i = s == partB ? leaps[k] : order[k];
                 if (i < 0 || (sparse && k % 2)) continue;
@@ -399,9 +412,10 @@ void arrange(Mix& m, SoundtrackCues& cues)
             if (clapOn) snare(m, tk, (s == greetings ? 0.16f : 0.22f) * groove, 31);
         }
         // Hats: enter with the clap, in part A's second section; sixteenths in part B's second
-        // section, in the climax and in part C's second section; none while part C is in half
-        // time, so that they come back with its second section.
-        if (((s == partA && later) || s == partB || s == climax || (s == partC && !halfTime) || s == greetings) && !turn) {
+        // section, in the climax and in part C's second section; only soft off-beats while part C
+        // is in half time, so that it keeps driving after the tunnel and the sixteenths come back
+        // with its second section.
+        if (((s == partA && later) || s == partB || s == climax || s == partC || s == greetings) && !turn) {
             bool busy = s == climax || (s == partC && !halfTime) || (s == partB && later) || drumBreakBar(b);
             for (int k = 0; k < (busy ? 16 : 8); ++k) {
                 double tk = t + k * (busy ? sixteenth : beat / 2);
@@ -410,6 +424,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
                 // Part A keeps every eighth, part B's first half only the off-beats.
                 if (!busy && !offbeat && s != partA) continue;
                 float g = (offbeat ? 0.15f : 0.09f) * (s == greetings ? 1.2f : s == climax ? 1.8f : s == partC ? 1.3f : 1.0f) * (s == partB && later ? 1.3f : 1.0f);
+                if (halfTime) g *= 0.8f;
                 bool open = offbeat && (s == partB || s == climax) && k % 8 >= 4;
                 // Every second bar the hat opens on its last off-beat, so the bars breathe in pairs.
                 if (offbeat && in % 2 == 1 && k == (busy ? 14 : 7)) open = true, g *= 0.8f;
@@ -470,6 +485,17 @@ void arrange(Mix& m, SoundtrackCues& cues)
     const PartBars partABars = partBars(partA), climaxBars = partBars(climax);
     riser(m, (partABars.start - 4) * bar, 4 * bar - beat, 0.04f, 11);
     riser(m, (climaxBars.start - 4) * bar, 4 * bar - beat, 0.18f, 12);
+    // The climax's last bar swells under its drums up to the fill on its last beat, so the drive
+    // rises into the cut while the tunnel races on.
+    for (int b = 0; b < showBars; ++b)
+        if (driveThroughBreak(b)) riser(m, b * bar, bar - beat, 0.28f, 14);
+    // The outro's first hit on its cut: a soft kick and boom, and its chord plucked high over the
+    // pad's first chord, which speaks at once.
+    const double outroAt = outroBars.start * bar;
+    kick(m, outroAt, 0.25f);
+    impact(m, outroAt, 0.16f);
+    for (int n = 1; n < 4; ++n)
+        pluck(m, outroAt, chordAt(outroBars.start).notes[n] + 12, 0.13f, 0.4f * float(n - 2), 24 + uint64_t(n));
     const std::vector<Span>& rests = tunnelRests();
     if (!rests.empty()) {
         const Span longest = *std::max_element(rests.begin(), rests.end(), [](const Span& a, const Span& b) {
@@ -497,6 +523,10 @@ void arrange(Mix& m, SoundtrackCues& cues)
     }
     for (int p = 0; p < phrasesIn(partCBars.start, partCBars.end); ++p)
         playPhrase(m, partCBars.start * bar + p * phrase, turnPhrase, 0, 0.15f, 3200, false);
+    // The plucked counter-melody enters softly with part C's second phrase, under its new turn.
+    for (int p = 0; p < phrasesIn(partCBars.start + 4, partCBars.second); ++p)
+        playPhrase(m, (partCBars.start + 4) * bar + p * phrase, counterPhrase, 12, 0.11f, 0, true,
+                   {-HUGE_VAL, partCBars.second * bar});
     for (int p = 0; p < phrasesIn(partCBars.second, partCBars.end); ++p)
         playPhrase(m, partCBars.second * bar + p * phrase, counterPhrase, 12, 0.16f, 0, true);
     for (int p = 0; p < phrasesIn(greetingsBars.start, greetingsBars.end); ++p) {
@@ -514,6 +544,8 @@ void arrange(Mix& m, SoundtrackCues& cues)
 // a section a fill (snare or hats, by what the section plays) and a noise sweep into the next.
 void colour(Mix& m)
 {
+    // The shakers carry the air above 6 kHz over the pads and the bass.
+    constexpr float shakerLift = 2.0f;
     for (int b = 0; b < showBars; ++b) {
         const double t = b * bar;
         const Section s = sectionAt(b);
@@ -537,7 +569,7 @@ void colour(Mix& m)
                 const double tk = t + k * sixteenth;
                 if ((s == build && !buildSecond && k % 2) || inBreak(tk) || beforeCut(tk)) continue;
                 const float accent = k % 4 == 2 ? 1.0f : k % 2 ? 0.55f : 0.75f;
-                shaker(m, tk, level * accent, k % 2 ? -0.5f : -0.2f, seed + uint64_t(k));
+                shaker(m, tk, level * accent * shakerLift, k % 2 ? -0.5f : -0.2f, seed + uint64_t(k));
             }
         }
 
@@ -572,6 +604,14 @@ void colour(Mix& m)
             for (int k : {0, 6, 11})
                 pluck(m, t + k * sixteenth, c.notes[k == 6 ? 2 : 3] + 24, s == intro ? 0.05f : 0.07f, k == 6 ? -0.5f : 0.5f,
                       seed + 80 + uint64_t(k));
+        // A shimmer of the same high notes, softer, over part C and the greetings: air over the
+        // second half of the show, between the sparkles' sixteenths.
+        if ((s == partC || s == greetings) && !rest)
+            for (int k : {2, 7, 10, 15}) {
+                const double tk = t + k * sixteenth;
+                if (inBreak(tk) || beforeCut(tk)) continue;
+                pluck(m, tk, c.notes[k % 2 ? 2 : 3] + 24, 0.035f, k % 2 ? -0.6f : 0.6f, seed + 120 + uint64_t(k));
+            }
 
         if (!phraseEnd(b) || s == outro) continue;
         // Fills over the phrase's last beat: a snare run where the clap plays, hats elsewhere

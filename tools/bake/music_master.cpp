@@ -10,7 +10,7 @@ namespace music {
 namespace {
 
 // How far the master drives the mix's peak over full scale into the limiter, in dB.
-constexpr float masterDriveDb = 1.8f;
+constexpr float masterDriveDb = 1.4f;
 
 // A biquad filter in direct form I, its coefficients normalised by a0.
 struct Biquad {
@@ -128,8 +128,8 @@ void applyReverb(Mix& m)
 }
 
 // Master: presence lifted around 2.5 kHz, where hats, clicks and the lead's edge sit, air above
-// 6 kHz, a gentle saturation, the final fade (from the outro's start until the closing picture is
-// black), then driven into the limiter for a party's loudness, its ceiling 3.1 dB under full scale
+// 7 kHz (above the hats' sting, so it opens the top without harshness), a gentle saturation, the final fade (from the outro's start until the closing picture is
+// black), then driven into the limiter for a party's loudness, its ceiling 3.7 dB under full scale
 // so that the encoded MP3's true peaks stay below -1 dBTP.
 void master(Mix& m, double fadeFrom, double fadeTo)
 {
@@ -137,7 +137,7 @@ void master(Mix& m, double fadeFrom, double fadeTo)
     for (size_t i = 0; i < m.frames; ++i) rawPeak = std::max({rawPeak, std::fabs(m.l[i]), std::fabs(m.r[i])});
     std::fprintf(stderr, "rovoza-bake: mix peak %.2f before the master\n", double(rawPeak));
     Biquad presenceL = peaking(2500, 0.7, 6), presenceR = presenceL;
-    Biquad airL = highShelf(6000, 7), airR = airL;
+    Biquad airL = highShelf(7000, 9), airR = airL;
     // Nothing above 16 kHz, which the encoder would cut anyway and so move the limited peaks.
     LowPass topL, topR;
     topL.set(16000, 0.29);
@@ -164,7 +164,7 @@ void master(Mix& m, double fadeFrom, double fadeTo)
         m.l[i] *= gain;
         m.r[i] *= gain;
     }
-    limit(m, std::pow(10.0f, -3.1f / 20), 0.002, 0.12);
+    limit(m, std::pow(10.0f, -3.7f / 20), 0.002, 0.12);
 }
 
 bool encodeMp3(const Mix& m, std::vector<unsigned char>& out)

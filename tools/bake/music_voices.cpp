@@ -6,7 +6,7 @@ namespace music {
 namespace {
 
 // The share of the pad's unfiltered top mixed back in.
-constexpr double padAir = 0.4;
+constexpr double padAir = 0.85;
 
 // Noise and six square waves at inharmonic pitches (a cymbal's metallic ring), high-passed
 // together and shaped by a fast attack and an exponential decay: the hats and the ride.
@@ -58,7 +58,7 @@ void noiseSwell(Mix& m, double t0, double length, float gain, uint64_t seed, dou
 
 } // namespace
 
-void pad(Mix& m, double t0, double length, const Chord& c, double cutoff, float gain)
+void pad(Mix& m, double t0, double length, const Chord& c, double cutoff, float gain, double attack)
 {
     const double detune[3] = {-0.09, 0.0, 0.08};
     Saw saws[4][3];
@@ -86,7 +86,7 @@ void pad(Mix& m, double t0, double length, const Chord& c, double cutoff, float 
                 if (d != 0) sr += d == 1 ? s * 0.5 : s;
             }
         }
-        double e = envelope(t, length, 0.45, 1.0, 1.0, 0.35);
+        double e = envelope(t, length, attack, 1.0, 1.0, 0.35);
         float l = float((lpL.run(sl) + airL.run(sl) * padAir) * e * gain),
               r = float((lpR.run(sr) + airR.run(sr) * padAir) * e * gain);
         size_t k = start + i;

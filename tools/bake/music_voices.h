@@ -14,8 +14,9 @@ struct Chord {
     int notes[4];
 };
 
-// Four detuned saws a note through a slowly swaying low-pass, spread wide, into the reverb.
-void pad(Mix& m, double t0, double length, const Chord& c, double cutoff, float gain);
+// Four detuned saws a note through a slowly swaying low-pass, spread wide, into the reverb,
+// swelling in over `attack` seconds.
+void pad(Mix& m, double t0, double length, const Chord& c, double cutoff, float gain, double attack = 0.45);
 // A plucked string (a short noise burst in a tuned delay line), harp-like.
 void pluck(Mix& m, double t0, int note, float gain, float pan, uint64_t seed);
 void kick(Mix& m, double t0, float gain);

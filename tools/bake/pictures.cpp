@@ -385,8 +385,11 @@ Canvas mistTexture()
         const float cell = u * float(domeMistRepeats) - std::floor(u * float(domeMistRepeats));
         float n = fbm(cell, v, 5, 2, 101);
         // Deep swirls: the dome scrolls slowly, and a faint one would change by less than a level
-        // a frame, in steps.
-        return mix(hex(0x5E6A90), hex(0xE4DCEA), smooth(0.25f, 0.8f, n));
+        // a frame, in steps. Twilight blue in the deep, rose-pearl in the light, which warms to
+        // peach in broad patches, so the dome holds colour rather than grey, at the same lightness.
+        const float warm = smooth(0.35f, 0.75f, fbm(cell, v, 3, 2, 131));
+        const Rgb light = mix(hex(0xF2D8E8), hex(0xF4D4BC), warm);
+        return mix(hex(0x5462A6), light, smooth(0.25f, 0.8f, n));
     });
     return c;
 }
@@ -475,7 +478,7 @@ Canvas glass()
     paint(c, [](float u, float v, Rgb) {
         const float cu = u * float(groveStarCellsU), cv = v * float(groveStarCellsV);
         float x = (cu - std::floor(cu)) * 2 - 1, y = (cv - std::floor(cv)) * 2 - 1, r = std::sqrt(x * x + y * y);
-        Rgb heart = mix(cream, hex(0xEE9E3C), smooth(0.0f, 0.42f, r));
+        Rgb heart = mix(cream, hex(0xF4A838), smooth(0.05f, 0.45f, r));
         return mix(heart, white, smooth(0.55f, 0.88f, r));
     });
     return c;
@@ -484,17 +487,22 @@ Canvas glass()
 // Trunks of the grove, laid across each trunk as the eye sees it (the rows, from one outline to
 // the other): white at both outlines, like the fog and the sky behind them, deepening through a
 // pale lilac-grey into a dusky bark down the middle, lit a little from one side so the trunk
-// reads round. The show scrolls the picture along its columns, and they do not change.
+// reads round, with soft bands of moonlight along it that the show's scroll carries up the trunk.
 // The picture repeats groveStarCellsV times across, each trunk mapped onto one repeat
 // (inherited_scroll.h).
+constexpr int barkBands = 14; // along the picture, a whole number so that it tiles
 Canvas column()
 {
     Canvas c(256, 1024);
-    paint(c, [](float, float v, Rgb) {
+    paint(c, [](float u, float v, Rgb) {
         const float row = v * float(groveStarCellsV) - std::floor(v * float(groveStarCellsV));
         const float across = 1 - 2 * row;
         const float body = smooth(1.0f, 0.0f, std::fabs(across));
-        const Rgb bark = mix(hex(0x847694), hex(0xB8ACC4), smooth(-0.8f, 0.9f, across));
+        Rgb bark = mix(hex(0x847694), hex(0xB8ACC4), smooth(-0.8f, 0.9f, across));
+        // Broad bands of shade along the trunk, which the show's scroll slides up it: a
+        // smooth swell of several levels a frame, never an edge.
+        const float band = 0.5f + 0.5f * std::sin(u * float(barkBands) * 2 * pi);
+        bark = mix(bark, hex(0x5E5076), 0.5f * band * band);
         return mix(white, bark, body);
     });
     return c;
@@ -694,7 +702,11 @@ void groveLayers(Pictures& out)
     paint(mask, [](float u, float v, Rgb old) {
         float n = fbm(u, v, 4, 3, 213);
         Rgb dusk = mix(hex(0x8C94C8), hex(0xD8CCD4), smooth(0.1f, 0.95f, v)) * (0.95f + 0.08f * n);
-        return old * dusk;
+        // A broad warm glow about the middle, where the stars turn: under the lilac the gold
+        // would go brown, so the dusk opens up round them and they keep their colour.
+        const float x = (u - 0.5f) / layerAspect, y = v - 0.48f;
+        const float glow = std::exp(-(x * x + y * y) / 0.09f);
+        return old * mix(dusk, hex(0xFFF4E8), 0.75f * glow);
     });
     Canvas fg = frame.fg;
     Mask sparkle(layerSize, layerSize);
@@ -781,23 +793,76 @@ Canvas poOne()
     return c;
 }
 
+// One orchard tree standing on the ground at (x, ground): a trunk that tapers as it rises and forks
+// into two boughs, under a crown of overlapping soft lobes of different sizes, wider than high and
+// never quite round, so no two trees on a ridge share an outline. `size` is the crown's radius.
+void orchardTree(Mask& m, float x, float ground, float size, int seed)
+{
+    BakeRandom rnd(static_cast<uint64_t>(seed));
+    const float lean = rnd.range(-0.25f, 0.25f), height = size * rnd.range(1.2f, 1.6f);
+    const float cx = x + lean * height, cy = ground - height - size * 0.35f;
+    for (float y = ground + 2; y > cy; y -= 0.5f) {
+        const float t = (ground - y) / (ground - cy); // 0 at the ground, 1 in the crown
+        const float w = size * (0.13f - 0.06f * t) + (t < 0.08f ? size * 0.12f * (0.08f - t) / 0.08f : 0);
+        const float at = x + lean * height * t;
+        softDisc(m, at, y, w, 1.2f, layerAspect);
+        if (t > 0.55f) // the boughs part from the trunk
+            for (int side = -1; side <= 1; side += 2)
+                softDisc(m, at + float(side) * size * 0.9f * (t - 0.55f), y, w * 0.7f, 1.2f, layerAspect);
+    }
+    const int lobes = 5 + int(rnd.range(0, 4));
+    for (int k = 0; k < lobes; ++k) {
+        const float a = float(k) / float(lobes) * 2 * pi + rnd.range(-0.4f, 0.4f);
+        const float r = size * rnd.range(0.45f, 0.62f);
+        const float dx = std::cos(a) * size * 0.55f, dy = std::sin(a) * size * 0.32f - size * 0.08f;
+        softDisc(m, cx + dx * layerAspect, cy + dy, r, 2.5f, layerAspect);
+    }
+    softDisc(m, cx, cy - size * 0.15f, size * 0.62f, 2.5f, layerAspect);
+}
+
+// The comet's hills: a far ridge of small trees paled by the haze between, only half covering the
+// sky, and a near ridge of larger ones in the dusky plum, unevenly spaced and sized, whose crowns
+// catch a warm rim of the comet's light along their upper edges.
 Cutout hillCutout(const char* caption)
 {
     Cutout cut;
-    Mask land(layerSize, layerSize);
-    for (int x = 0; x < layerSize; ++x) {
-        float u = float(x) / layerSize;
-        float h = 0.86f - 0.03f * std::sin(u * 7) - 0.02f * fbm(u, 0.5f, 4, 3, 171);
-        for (int y = int(h * layerSize); y < layerSize; ++y) land.at(x, y) = 1;
+    auto ridge = [](float base, float wave, int seed) {
+        Mask land(layerSize, layerSize);
+        for (int x = 0; x < layerSize; ++x) {
+            const float u = float(x) / layerSize;
+            const float h = base - wave * std::sin(u * 7 + float(seed)) - 0.02f * fbm(u, 0.5f, 4, 3, seed);
+            for (int y = int(h * layerSize); y < layerSize; ++y) land.at(x, y) = 1;
+        }
+        return land;
+    };
+    auto groundAt = [](float u, float base, float wave, int seed) {
+        return (base - wave * std::sin(u * 7 + float(seed))) * layerSize;
+    };
+    // The far ridge.
+    Mask far = ridge(0.83f, 0.02f, 173);
+    for (int t = 0; t < 19; ++t) {
+        const float u = (float(t) + 0.5f + 0.7f * (bakeHash(t, 174) - 0.5f)) / 19.0f;
+        orchardTree(far, u * layerSize, groundAt(u, 0.83f, 0.02f, 173) + 3, 9 + 5 * bakeHash(t, 175), 176 + t);
     }
-    for (int t = 0; t < 11; ++t) {
-        float u = (float(t) + 0.5f) / 11.0f, h = 0.86f - 0.03f * std::sin(u * 7);
-        float cx = u * layerSize, cy = h * layerSize - 22;
-        softDisc(land, cx, cy, 18 + 6 * bakeHash(t, 172), 2, layerAspect);
-        for (int y = int(cy); y < int(h * layerSize) + 2; ++y)
-            for (int x = int(cx) - 2; x <= int(cx) + 2; ++x) land.at(x, y) = 1;
+    for (float& v : far.v) v *= 0.55f;
+    cut.put(far, hex(0x8A5C7C));
+    // The near ridge.
+    Mask land = ridge(0.87f, 0.03f, 171);
+    for (int t = 0; t < 9; ++t) {
+        const float u = (float(t) + 0.5f + 0.6f * (bakeHash(t, 172) - 0.5f)) / 9.0f;
+        orchardTree(land, u * layerSize, groundAt(u, 0.87f, 0.03f, 171) + 4, 15 + 11 * bakeHash(t, 177), 200 + t);
     }
     cut.put(land, plum);
+    // The warm rim: the near crowns less themselves moved down and to the left.
+    Mask rim(layerSize, layerSize);
+    for (int y = 0; y < layerSize; ++y)
+        for (int x = 0; x < layerSize; ++x) {
+            const int sx = std::max(x - 2, 0), sy = std::min(y + 3, layerSize - 1);
+            rim.at(x, y) = std::max(land.at(x, y) - land.at(sx, sy), 0.0f);
+        }
+    rim = blurMask(rim, 1);
+    for (size_t i = 0; i < rim.v.size(); ++i) rim.v[i] *= 0.6f * land.v[i];
+    blendMask(cut.fg, rim, mix(plum, hex(0xE8A070), 0.7f));
     if (caption) outlinedText(cut, layerText(caption, Font::serifItalic, 30, 256, 40), plum, cream, 2);
     return cut;
 }
@@ -1206,11 +1271,94 @@ Canvas duskShafts()
 // trees: a warm glow in the mist round it, faint rays fanning up from it into the sky, and a
 // golden light on the hills that fades towards the near rows, which stay in their own green.
 // All of it is soft and still, so it gives the eye depth and light without adding any shimmer.
+// The press's hills: like orchardLandscape, but each tree a cluster of round lobes shaded as
+// solids, lit from the sun's side and darker underneath, with a soft shadow at its foot and a
+// rim of haze where it faces the light; nearer rows are larger and hold more contrast, farther
+// ones sink into the mist. Every edge falls off over a few texels, for the veil sways across
+// them and a hard one would flip as it passes.
+Canvas pressHills(float sunU)
+{
+    constexpr int seed = 3;
+    const Rgb skyTop = hex(0xA8BCCC), skyLow = hex(0xE4CCB4), hills = hex(0x6E9A5E);
+    const Rgb leafLit = hex(0xA8C47E), leafShade = hex(0x3E6248), haze = hex(0xF4DCB4);
+    Canvas c(layerSize, layerSize);
+    paint(c, [&](float, float v, Rgb) { return mix(skyTop, skyLow, smooth(0.0f, 0.7f, v)); });
+    const float n = float(layerSize);
+    for (int row = 0; row < 3; ++row) {
+        const float depth = float(row) / 2.0f; // 0 far, 1 near
+        const float base = 0.55f + 0.13f * float(row);
+        const float keep = 0.45f + 0.55f * depth; // how much of its own colour a row keeps from the mist
+        const Rgb ground = mix(mix(skyLow, hills, 0.35f), hills * 0.75f, depth);
+        auto groundAt = [&](float u) {
+            return base - 0.04f * std::sin(u * 5 + float(row + seed)) - 0.03f * fbm(u, 0.3f * float(row), 4, 3, seed + row);
+        };
+        // The ground, its ridge softened over three texels, darker towards the foot of the row.
+        paint(c, [&](float u, float v, Rgb old) {
+            const float h = groundAt(u), cover = smooth(h - 1.5f / n, h + 1.5f / n, v);
+            const Rgb g = mix(ground * 1.06f, ground * 0.86f, smooth(h, h + 0.12f, v));
+            return mix(old, g, cover);
+        });
+        const int trees = 9 + row * 4;
+        for (int t = 0; t < trees; ++t) {
+            const float u = (float(t) + 0.5f + 0.4f * (bakeHash(seed, row, t) - 0.5f)) / float(trees);
+            const float h = base - 0.04f * std::sin(u * 5 + float(row + seed));
+            const float crown = (0.025f + 0.02f * depth) * n * (0.85f + 0.35f * bakeHash(seed + 5, row, t));
+            const float cx = u * n, cy = h * n - crown * 1.1f;
+            // Light from the sun's side, across the frame and a little from above.
+            float lx = (sunU - u) * 3.0f, ly = -0.6f;
+            const float ll = std::sqrt(lx * lx + ly * ly + 0.5f);
+            lx /= ll;
+            ly /= ll;
+            const float lz = std::sqrt(0.5f) / ll;
+            // A soft shadow on the ground at the foot, and the trunk.
+            paint(c, [&](float pu, float pv, Rgb old) {
+                const float x = (pu * n - cx) * layerAspect, y = pv * n - h * n;
+                const float d = (x * x) / (crown * crown * 1.6f) + (y * y) / (crown * crown * 0.08f);
+                Rgb out = mix(old, old * 0.78f, 0.6f * std::exp(-d) * keep);
+                const float trunk = smooth(crown * 0.12f, crown * 0.05f, std::abs(x)) *
+                                    smooth(cy - 0.2f * crown, cy + 0.3f * crown, pv * n) *
+                                    smooth(h * n + 2.0f, h * n, pv * n);
+                return mix(out, mix(ground, hex(0x4A3C30), 0.5f * keep), trunk);
+            });
+            // Three lobes, back to front: two shoulders and the crown's top.
+            struct Lobe {
+                float dx, dy, r;
+            };
+            const float tilt = bakeHash(seed + 9, row, t) - 0.5f;
+            const Lobe lobes[] = {{-0.55f, 0.25f, 0.62f}, {0.55f, 0.2f, 0.66f}, {0.1f * tilt, -0.25f, 0.8f}};
+            for (const Lobe& l : lobes) {
+                const float lcx = cx + l.dx * crown / layerAspect, lcy = cy + l.dy * crown, r = l.r * crown * 1.15f;
+                paint(c, [&](float pu, float pv, Rgb old) {
+                    const float x = (pu * n - lcx) * layerAspect, y = pv * n - lcy;
+                    const float d = std::sqrt(x * x + y * y);
+                    if (d > r + 3.0f) return old;
+                    const float cover = smooth(r + 3.0f, r - 3.0f, d);
+                    const float nx = x / r, ny = y / r, nz = std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny));
+                    const float lit = std::clamp(nx * lx + ny * ly + nz * lz, 0.0f, 1.0f);
+                    // Leafy grain over the lobe, broad enough to stay still under the veil.
+                    const float grain = fbm(pu * 6, pv * 6, 8, 2, seed + row * 31 + t) - 0.5f;
+                    Rgb leaf = mix(leafShade, leafLit, std::clamp(0.15f + 0.85f * lit + 0.08f * grain, 0.0f, 1.0f));
+                    // Haze catches the rim that faces the sun.
+                    const float rim = std::pow(std::clamp(1 - nz, 0.0f, 1.0f), 2.0f) * std::max(0.0f, nx * lx + ny * ly);
+                    leaf = mix(leaf, haze, 0.5f * rim);
+                    const Rgb tone = mix(mix(skyLow, ground, 0.6f), leaf, keep);
+                    return mix(old, tone, cover);
+                });
+            }
+        }
+        // Mist settles in front of each row.
+        paint(c, [&](float, float v, Rgb old) {
+            return mix(old, mist, 0.35f * smooth(base + 0.1f, base - 0.05f, v) * (1 - depth * 0.5f));
+        });
+    }
+    return c;
+}
+
 Canvas pressLandscape()
 {
-    Canvas c = orchardLandscape(3, hex(0xA8BCCC), hex(0xE4CCB4), hex(0x6E9A5E));
-    const Rgb sunlight = hex(0xFFE2AE), haze = hex(0xF4C89A);
     constexpr float sunU = 0.74f, sunV = 0.5f;
+    Canvas c = pressHills(sunU);
+    const Rgb sunlight = hex(0xFFE2AE), haze = hex(0xF4C89A);
     paint(c, [&](float u, float v, Rgb old) {
         const float dx = (u - sunU) / layerAspect, dy = v - sunV;
         const float d2 = dx * dx + dy * dy;

@@ -829,8 +829,8 @@ AseScene kometScene()
             // Brightest in the head, a golden glow down the tail that fades out towards its end.
             const float h = (u - 0.12f) / 0.18f;
             const float head = std::exp(-h * h) * std::clamp(u / 0.06f, 0.0f, 1.0f);
-            // The tail's glow dies out by three quarters of its length.
-            const float tail = 0.7f * std::pow(std::max(1.0f - u / 0.8f, 0.0f), 1.2f) * std::clamp(u / 0.1f, 0.0f, 1.0f);
+            // The tail's glow, strong behind the head, dies out towards its end.
+            const float tail = 0.9f * std::pow(std::max(1.0f - u / 0.95f, 0.0f), 0.9f) * std::clamp(u / 0.1f, 0.0f, 1.0f);
             const float glow = rim * std::max(head, tail);
             const float shade = cometShadeTop * (cometBackdrop + (0.98f - cometBackdrop) * glow);
             // Four ripples along the comet, moving from the head down the tail, one leaving the
@@ -946,13 +946,15 @@ AseScene sterneScene()
     };
     // Four on the left and two on the right, so that half a roll does not bring the same picture
     // round again: the pattern of trunks repeats only with the whole roll, 12 s.
-    const Trunk trunks[6] = {{-0.335f, 0.4f}, {0.3f, 0.44f}, {-0.425f, 0.43f}, {0.42f, 0.41f}, {-0.245f, 0.47f}, {-0.515f, 0.45f}};
+    // Each trunk spans under 0.09 radians from the eye, and neighbours stand at least 0.12 apart,
+    // so however the eye drifts one never passes in front of another.
+    const Trunk trunks[6] = {{-0.35f, 0.4f}, {0.3f, 0.44f}, {-0.47f, 0.43f}, {0.43f, 0.41f}, {-0.23f, 0.47f}, {-0.59f, 0.45f}};
     const int round = 32, up = 8;
     for (int k = 0; k < 6; ++k) {
         const Trunk t = trunks[k];
         const V3 at = eyeMiddle + V3{t.distance * std::sin(t.angle), -0.2f, -t.distance * std::cos(t.angle)};
         const V3 side{std::cos(t.angle), 0, std::sin(t.angle)}; // across the line of sight
-        Mesh trunk = cylinderMesh(0.02f, 2.0f, round, up);
+        Mesh trunk = cylinderMesh(0.018f, 2.0f, round, up);
         for (int j = 0; j <= up; ++j)
             for (int i = 0; i <= round; ++i) {
                 const float a = float(i) / float(round) * 2 * pi;

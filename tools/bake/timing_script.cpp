@@ -236,6 +236,20 @@ void canopyShafts(Script& t, double from, double length, double alpha, int sweep
 // leaves the frame covered from its first frame to its last.
 constexpr double duskShaftsSize = 1.4, duskShaftsTravel = 4.3, duskShaftsLeft = 0.6 - 3 * duskShaftsSize;
 
+// Seeds drifting off the seed head: the closing card's fireflies (picture 16, one tile, free
+// until the outro) turn about the middle of the frame, wide enough that they ring the head and their tile covers the frame, so
+// soft glows sail round it a pixel or so a frame. They fade in over the first bar and out over
+// the last, so neither cut carries them, and stop short of white over the shafts of light.
+constexpr double seedDriftSize = 0.7, seedDriftTurn = 110, seedDriftAlpha = 0.6;
+void seedDrift(Script& t, Stretch at)
+{
+    t.line("#      seeds drift round the head, turning with it");
+    t.line("picsize 16 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedDriftSize, seedDriftSize * 1.06);
+    t.line("picrota 16 : %g : %g / 0 - %g", at.start - 0.1, at.length + 0.2, seedDriftTurn);
+    fade(t, 16, seedDriftAlpha, at.start, at.length, barSeconds, barSeconds);
+    t.display(16, at.start, at.length);
+}
+
 // The titles of the seed head, the dome and the grove (two tiles each) stand at the lower right,
 // clear of the subject each scene keeps in the middle: the right edge of their tiles and the
 // lower one on the frame's margin (|x| <= 0.497, |y| <= 0.373), a little inside it.
@@ -243,7 +257,7 @@ struct CornerTitle {
     int picture, scene;
     double size;
 };
-constexpr CornerTitle cornerTitles[] = {{24, 8, 0.15}, {25, 10, 0.15}, {26, 15, 0.15}};
+constexpr CornerTitle cornerTitles[] = {{24, 8, 0.15}, {25, 10, 0.15}, {26, 15, 0.13}};
 double cornerX(double size) { return 0.49 - 3 * size; }
 double cornerY(double size) { return -0.37 + size; }
 
@@ -273,16 +287,17 @@ constexpr double swirlSpeeds[] = {25, 29, 34, 40};
 void cometShafts(Script& t, Stretch at)
 {
     const double half = at.start + at.length / 2, end = at.start + at.length, swap = beatSeconds;
+    const double first = 0.8, second = 0.95; // the shafts' strength in either phrase
     t.line("picsize 20 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, seedLightSize,
            seedLightSize);
     t.line("picmovex 20 : %g : %g / 0 - %g", at.start, half - at.start, -0.85 * seedLightTravel);
     t.line("picmovex 20 : %g : %g / 0 - %g", half, end - half, -1.05 * seedLightTravel);
-    t.line("picalpha 20 : %g : %g / 0 - 0.6", at.start, barSeconds / 2);
-    t.line("picalpha 20 : %g : %g / 0.6 - 0.6", at.start + barSeconds / 2,
-           half - swap - at.start - barSeconds / 2);
-    t.line("picalpha 20 : %g : %g / 0.6 - 0", half - swap, swap);
-    t.line("picalpha 20 : %g : %g / 0 - 0.75", half, swap);
-    t.line("picalpha 20 : %g : %g / 0.75 - 0.75", half + swap, end - half - swap + 0.1);
+    t.line("picalpha 20 : %g : %g / 0 - %g", at.start, barSeconds / 2, first);
+    t.line("picalpha 20 : %g : %g / %g - %g", at.start + barSeconds / 2,
+           half - swap - at.start - barSeconds / 2, first, first);
+    t.line("picalpha 20 : %g : %g / %g - 0", half - swap, swap, first);
+    t.line("picalpha 20 : %g : %g / 0 - %g", half, swap, second);
+    t.line("picalpha 20 : %g : %g / %g - %g", half + swap, end - half - swap + 0.1, second, second);
     t.display(20, at.start, at.length);
 }
 
@@ -461,6 +476,7 @@ std::string scriptText()
     t.line("picalpha 20 : %g : %g / 0.45 - 1", at.start + at.length / 2, barSeconds);
     t.line("picalpha 20 : %g : %g / 1 - 1", at.start + at.length / 2 + barSeconds, at.length / 2 - barSeconds);
     t.display(20, at.start, at.length);
+    seedDrift(t, at);
     t.line("#      and the title grows in at the lower right and rests");
     zoomTitle(t, 24, cornerTitles[0].size, at.start + 2, at.start + 13.5);
     t.blank();
@@ -512,8 +528,10 @@ std::string scriptText()
     t.line("# ---- comet (%g-%g): the title stands still in the sky above the gliding comet (its sharp", at.start,
            at.start + at.length);
     t.line("#      letters would shimmer drifting a fraction of a pixel a frame), zooming in and out");
-    zoomTitle(t, 9, 0.2, at.start + 2, at.start + 13.5);
+    // The shafts first: the show draws the pictures in the order of their display lines, and the
+    // title over them keeps its cream letters, where the shafts added onto them would burn white.
     cometShafts(t, at);
+    zoomTitle(t, 9, 0.2, at.start + 2, at.start + 13.5);
     t.blank();
 
     at = sceneSpan(15);
@@ -526,13 +544,13 @@ std::string scriptText()
     // rolls they stay inside the frame, even where the eye has glided in.
     t.line("starmove 0 : %g : 8 / 0.185 - 0.195", at.start);
     t.line("starmove 1 : %g : 8 / 0.125 - 0.12", at.start);
-    t.line("starmove 2 : %g : 8 / 0.255 - 0.265", at.start);
+    t.line("starmove 2 : %g : 8 / 0.25 - 0.245", at.start);
     t.line("starmove 0 : %g : 8 / 0.195 - 0.185", at.start + 8);
     t.line("starmove 1 : %g : 8 / 0.12 - 0.13", at.start + 8);
-    t.line("starmove 2 : %g : 8 / 0.265 - 0.24", at.start + 8);
-    t.line("starmove 0 : %g : 8 / 0.185 - 0.2", at.start + 16);
-    t.line("starmove 1 : %g : 8 / 0.13 - 0.135", at.start + 16);
-    t.line("starmove 2 : %g : 8 / 0.24 - 0.265", at.start + 16);
+    t.line("starmove 2 : %g : 8 / 0.245 - 0.24", at.start + 8);
+    t.line("starmove 0 : %g : 8 / 0.185 - 0.205", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.13 - 0.145", at.start + 16);
+    t.line("starmove 2 : %g : 8 / 0.24 - 0.27", at.start + 16);
     t.line("#      and the title grows in at the lower right and rests");
     zoomTitle(t, 26, cornerTitles[2].size, at.start + 2, at.start + 13.5);
     t.blank();

@@ -26,6 +26,10 @@ climax, ..., outro), the mix's length and the mastered samples around the first 
 - Every scene change is the music's hit: the loudest 5 ms from 500 ms before it to 300 ms after
   lies within 30 ms after it, so that nothing before the cut (a fill, the last kick) outweighs
   the new scene's first beat.
+- Every scene change comes in on its cut: the first 250 ms after it are at most 1 dB under the
+  2 s that follow, so the new part does not swell in after the picture has changed.
+- The climax's last bar, where the tunnel races on to the cut, keeps its drive: its momentary
+  loudness (from 1.6 to 0.5 s before the cut, before the fill) at most 2 LU under the bar before.
 - No 4-bar phrase (8 s from a multiple of 8 s) repeats unchanged more than twice in a row:
   a phrase counts as unchanged when its levels per sixteenth note in the three bands differ from
   the phrase before by less than 0.5 dB on average.
@@ -259,6 +263,27 @@ def check_presence(path, report):
         fail("1-4 kHz lies %.1f dB under the whole from %g s: dull" % (-under[0], under[1]))
 
 
+def check_entries(path, changes):
+    whole = band_energy(path, "anull", 8000)
+    worst = min((mean_db(whole, c, c + 0.25) - mean_db(whole, c + 0.25, c + 2.25), c)
+                for c in changes if c + 2.25 <= len(whole) * SIXTEENTH)
+    print("music: the first 250 ms after a scene change at least %+.1f dB against the 2 s after (at %g s), "
+          "at least -1" % worst)
+    if worst[0] < -1:
+        fail("the music at %g s comes in %.1f dB under what follows: late after the cut" % (worst[1], -worst[0]))
+
+
+def check_tunnel_drive(rows, climax_end):
+    def momentary(t0, t1):
+        vals = [m for t, _, m in rows if t0 <= t < t1]
+        return sum(vals) / max(1, len(vals))
+    last, before = momentary(climax_end - 1.6, climax_end - 0.5), momentary(climax_end - 3.6, climax_end - 2.5)
+    print("music: the climax's last bar %.1f LUFS, the bar before %.1f LUFS (momentary), at most 2 LU under"
+          % (last, before))
+    if last < before - 2:
+        fail("the climax thins %.1f LU in its last bar while the tunnel races on" % (before - last))
+
+
 def main():
     path, timing_json, report_json = sys.argv[1], sys.argv[2], sys.argv[3]
     if len(sys.argv) > 4:
@@ -277,6 +302,8 @@ def main():
     check_presence(path, report)
     check_master(path)
     check_downbeats(path, changes)
+    check_entries(path, changes)
+    check_tunnel_drive(rows, parts["climax"][1])
 
     # From part A, where the groove starts, to the outro, where the pad plays alone.
     body = (parts["partA"][0], parts["outro"][0])

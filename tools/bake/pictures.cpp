@@ -266,21 +266,32 @@ Canvas sky()
         float w1 = 0.5f + 0.5f * std::cos(((2 * u + v) + warp) * 2 * pi);
         float w2 = 0.5f + 0.5f * std::cos(((u + 2 * v) - warp) * 2 * pi + 1.3f);
         Rgb dusk = mix(hex(0x2A3266), hex(0x7068A8), w1 * 0.7f + w2 * 0.3f);
-        return mix(dusk, hex(0xDCB4CC), smooth(0.4f, 1.0f, w1 * 0.75f + w2 * 0.25f) * 0.75f);
+        Rgb banks = mix(dusk, hex(0xDCB4CC), smooth(0.4f, 1.0f, w1 * 0.75f + w2 * 0.25f) * 0.75f);
+        // A few warm lanterns of mist drifting with the banks, wide soft glows (a twelfth of the
+        // tile across), so each moves as a broad gradient and the eye has lights to follow
+        // past the blossom.
+        static constexpr float lanterns[][2] = {{0.12f, 0.2f}, {0.46f, 0.08f}, {0.8f, 0.34f}, {0.3f, 0.58f},
+                                                {0.66f, 0.7f}, {0.92f, 0.86f}, {0.08f, 0.9f}};
+        float glow = 0;
+        for (const auto& l : lanterns) {
+            float du = std::remainder(u - l[0], 1.0f), dv = std::remainder(v - l[1], 1.0f);
+            glow += std::exp(-(du * du + dv * dv) / (2 * 0.035f * 0.035f));
+        }
+        return mix(banks, hex(0xFFD4B0), 0.8f * std::min(glow, 1.0f));
     });
     return c;
 }
 
-// The blossom of scene 9: u round it (one petal a tile, three tiles round), v from its far side
+// The blossom of scene 9: u round it (two petals a tile, three tiles round), v from its far side
 // to its heart (one tile). The blossom is nested cones, and next to each rim the eye sees the
 // cone behind it at a point a little further along it: a pattern that changed along v would
 // step at every rim. So the petals are soft stripes running straight out from the heart (they
-// vary with u alone), and along v a broad swell of apricot light flowing out over the rims.
+// vary with u alone, six round, broad enough to read as the bud's petals from the side), and along v a broad swell of apricot light flowing out over the rims.
 Canvas blossom()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float petal = 0.5f + 0.5f * std::cos(u * 2 * pi);
+        float petal = smooth(0.1f, 0.9f, 0.5f + 0.5f * std::cos(u * 4 * pi));
         float n = fbm2(u, 0.0f, 1, 1, 2, 61);
         float swell = 0.5f + 0.5f * std::cos(v * 4 * pi);
         // Deep rose between the petals, pale pink on them, a warm apricot swell flowing out

@@ -275,15 +275,18 @@ AseScene morphScene()
     s.fileName = recipeFile(6, 0);
     // Two thirds opaque: each shell's own petals read clearly over the ones it lets through.
     s.materials = {texturedMaterial("bloom", "shell.jpg", 1, 1, 0.35f)};
-    // u runs round the axis in the spin's sense, v from the rim (0) to the heart (1): the scroll
-    // moves the texture towards lower v, outwards. Fine enough round that the rim is a circle
-    // to a tenth of a pixel as it spins.
-    const float radius = 0.34f;
-    Mesh corolla = gridMesh(128, 48, [=](float u, float v) {
+    // u runs round the axis in the spin's sense, v outwards from the heart (1), one tile over
+    // petalReach: the scroll moves the texture towards lower v, outwards. The cup reaches far
+    // past the frame: even the smallest of the three draws fills it to the corners, its wall
+    // rising round the eye, so no shell's rim ever shows and the three shells lie over each
+    // other everywhere, the petals of each at their own scale and depth.
+    const float petalReach = 0.34f, radius = 1.15f;
+    Mesh corolla = gridMesh(128, 120, [=](float u, float v) {
         float a = u * 2 * pi, r = radius * (1 - v);
-        float h = 0.7f * r * r; // a shallow cup opening towards the eye
+        float h = 0.7f * r * r; // a cup opening towards the eye
         return bloomAxis * h + bloomAcross * (r * std::cos(a)) + bloomAround * (r * std::sin(a));
     });
+    for (V3& t : corolla.texVertices) t.y = 1 - radius * (1 - t.y) / petalReach;
     s.objects.push_back(object(recipeName(6, 0, 0), {0, 0, 0}, corolla, 0));
     // One vertex a frame at 30 fps (a segment of 0.021 s ends before the next frame): 480
     // vertices, one round in the scene's 16 s, the eye 32 degrees off the axis.
@@ -453,27 +456,30 @@ AseScene nineScene()
     AseScene s;
     s.fileName = recipeFile(9, 1);
     s.materials = {texturedMaterial("blossom", "blossom.jpg", 3, 1)};
-    // 48 round: the rims, which the spin turns in place, bend smoothly at any size (32 showed
-    // their corners at 1024 x 768); 27 layers, so the outline over the profile is as smooth.
-    const int round = 48, layers = 27;
+    // 96 round: the rims, which the spin turns in place, bend smoothly at any size; 100 layers,
+    // so the steps of the outline from rim to rim stay under a pixel with the blossom filling
+    // most of the frame's height.
+    const int round = 96, layers = 100;
     Mesh bud = blossomLayers(round, layers, [](float b) {
         return std::pair{0.9f * std::cos(b), 0.9f * std::sin(b)};
     });
-    // Open: a broad lens, its heart where the bud's is, so the light there never moves.
+    // Open: a lens a little wider than the bud, its heart where the bud's is, so the light there
+    // never moves; the outline swells by a few pixels a second, slow enough to stay smooth.
     Mesh open = blossomLayers(round, layers, [](float b) {
         float c = std::cos(b);
-        float out = 1.08f * std::sqrt(std::max(0.0f, std::sin(b))); // sin(pi) is a hair below 0 in float
+        float out = 0.95f * std::sqrt(std::max(0.0f, std::sin(b))); // sin(pi) is a hair below 0 in float
         return std::pair{std::copysign(0.9f * std::pow(std::fabs(c), 1.6f), c), out};
     });
     s.objects.push_back(object(recipeName(9, 1, 0), {0, 0, 0}, bud, 0));
     s.objects.push_back(object(recipeName(9, 1, 1), {0, 0, 0}, open, 0));
     s.objects.push_back(object(recipeName(9, 1, 2), {0, 0, 0}, bud, 0));
-    // The eye stands 62 degrees off the axis, 4.2 from the body's centre, and looks 20 degrees
-    // to the left of it: the blossom fills the right of the frame, its nested rims arcing across
-    // it, the dusk open on the left and above, and the heart, where every glow sprite stacks, lies just
-    // past the right edge (31.5 degrees out, the frame's edge at 29): its light never shows as a
-    // hot dot, and the apexes of the cones with it. (The show moves the body by 0, 0.1, -0.1.)
-    s.cameras.push_back(camera({-2.22f, 0.74f, 3.407f}, {-2.013f, 0.597f, 2.44f}));
+    // The eye stands 70 degrees off the axis, 2.8 from the body's centre, below the heart: the
+    // whole blossom hangs in the middle of the frame from its top edge, the nested rims arcing
+    // down from the heart, the dusk on either side. The heart, where every glow sprite stacks,
+    // lies 40 pixels of a 768-row frame above the top edge (the sprites reach 16), so its light
+    // never shows as a hot dot, and only the heart's own tip of the body is cut. (The show moves
+    // the body by 0, 0.1, -0.1.)
+    s.cameras.push_back(camera({0.905f, -2.283f, 1.613f}, {-0.113f, -0.335f, -0.187f}));
     return s;
 }
 

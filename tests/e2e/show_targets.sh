@@ -6,7 +6,8 @@
 # The frames come from the whole show at 4 fps and 640x480 (white frames, the brightness across
 # the cuts, the black end), at 0.5 fps and 1024x768 (the detail of each scene), and a second of
 # every scene at 30 fps (flicker, motion, shimmer), two where the kick plays (the change after
-# each kick against before the next). Rendering under the sanitizers is too slow for that, so a
+# each kick against before the next), and a second and a half of the tunnel's hop at 60 fps (no
+# held frame). Rendering under the sanitizers is too slow for that, so a
 # sanitizer build skips it.
 set -euo pipefail
 : "${ROVOZA_BIN:?}" "${ROVOZA_SOURCE:?}" "${ROVOZA_BUILD:?}"
@@ -48,6 +49,8 @@ for at in "${stretches[@]}"; do
   [[ " ${kicked[*]} " == *" $at "* ]] && length=2
   capture "flicker$at" "$at" "$((at + length))" 30
 done
+# The tunnel's hop at 60 fps, where the eye restarts its segment every 0.42 s: no held frame.
+capture hop 146 147.5 60 320x240
 echo "captures took $((SECONDS - start)) s"
 
 python3 "$lib/show_check.py" "$work/timing.json" white 0 4 "$work/whole" || failures=$((failures + 1))
@@ -56,6 +59,7 @@ python3 "$lib/show_check.py" "$work/timing.json" detail 0 0.5 "$work/detail" || 
 flicker_args=()
 for at in "${stretches[@]}"; do flicker_args+=("$at" 30 "$work/flicker$at"); done
 python3 "$lib/show_check.py" "$work/timing.json" flicker "${flicker_args[@]}" || failures=$((failures + 1))
+python3 "$lib/show_check.py" "$work/timing.json" steady 146 60 "$work/hop" || failures=$((failures + 1))
 beat_args=()
 for at in "${kicked[@]}"; do beat_args+=("$at" 30 "$work/flicker$at"); done
 python3 "$lib/show_check.py" "$work/timing.json" beats "$work/report.json" "${beat_args[@]}" || failures=$((failures + 1))

@@ -186,10 +186,11 @@ TubeColours tubeStretchAt(float band)
 // band, so as the eye flies on the whole wall turns. In the bands the eye drifts over slowly the
 // relief stands deepest, so the turn reads; in the bands only the races cross (two or three times
 // as fast) it stands shallow, so the turning spokes do not strobe; where the eye stands and hops
-// at the end a little deeper again, so the hop still has spokes to fly between.
+// at the end deeper again, so the hop has spokes to fly between and the tunnel keeps the
+// detail of the scenes round it.
 float plateRelief(float band)
 {
-    constexpr float hop = 0.38f, drift = 0.36f, race = 0.28f;
+    constexpr float hop = 0.44f, drift = 0.36f, race = 0.28f;
     const float hopToDrift = hop + (drift - hop) * smooth(2.2f, 3.4f, band);
     const float driftToRace = hopToDrift + (race - hopToDrift) * smooth(8.4f, 9.6f, band);
     return driftToRace + (hop - driftToRace) * smooth(16.6f, 17.4f, band);

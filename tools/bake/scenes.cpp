@@ -178,9 +178,10 @@ constexpr float denseEnd = atVertex(6.4f), singleAgain = atVertex(7.05f);
 constexpr float lateBands = 1.15f;
 constexpr float lateFrom = atVertex(8.4f), lateFull = atVertex(9.0f);
 constexpr float lateEnd = atVertex(11.6f), lateAgain = atVertex(12.2f);
-// In the hop the eye stands still for one frame in thirteen (where each segment begins); the
-// bands are set so that the wall a quarter of a band ahead, which fills most of the frame, turns
-// from falling to rising light just then, and the stop merges into a turn it makes anyway.
+// In the hop the wall's flow is uneven once a segment, where each segment begins (half a step
+// short at 30 fps, a step long in the odd 24-frame segment at 60 fps); the bands are set so that
+// the wall a quarter of a band ahead, which fills most of the frame, turns from falling to rising
+// light just then, and the uneven step merges into a turn it makes anyway.
 constexpr float hopPhase = 0.25f;
 
 // The integral up to x of a smooth step from 0 at `from` to 1 at `to`.
@@ -201,6 +202,19 @@ float bandsAt(float x)
     const float late = smoothStepIntegral(x, lateFrom, lateFull) - smoothStepIntegral(x, lateEnd, lateAgain);
     return (x - tunnelStart + extra + (lateBands - 1) * late) / tunnelStep + hopPhase;
 }
+
+// x of the eye path's vertex i: on the grid of tunnelStep but for vertex 2, a little short of it.
+// From 142.7 s the show starts the eye afresh every frame from vertex 0 with the step of the
+// segment from vertex 1 to 2, and when the segment runs out it draws the frame at vertex 1 and
+// then goes on from vertex 0 again. A segment lasts its 0.4 s and one frame more: 25 frames at
+// 60 fps, the last at vertex 1 (one band, so the same wall as vertex 0) and the 24 before it at
+// 1/24 of the step 1 -> 2 apart. With that step a whole band the frame at vertex 1 repeats the
+// one before it, a hold once a segment the eye reads as a hitch. Shortened to 24/25 of a band,
+// the 24 frames advance by 1/25 of a band each and the frame at vertex 1 lands where the 25th
+// would have been, so the wall streams on evenly (at 30 fps it is half a step short once a
+// segment, where it stood still before).
+constexpr float hopStepBands = 24.0f / 25.0f;
+constexpr float eyeVertexX(int i) { return i == 2 ? atVertex(1 + hopStepBands) : atVertex(float(i)); }
 
 // Rings of the tube's mesh per eye-path segment, so that it bends smoothly where it winds.
 constexpr int ringsPerSegment = 12;
@@ -235,7 +249,7 @@ AseScene tunnelScene()
     eyePath.name = "EyePath";
     eyePath.pivot = {0, 0, 0};
     eyePath.closed = false;
-    for (int i = 0; i <= tunnelEyeSegments; ++i) eyePath.points.push_back(tunnelCentre(tunnelStart + tunnelStep * float(i)));
+    for (int i = 0; i <= tunnelEyeSegments; ++i) eyePath.points.push_back(tunnelCentre(eyeVertexX(i)));
     s.shapes.push_back(eyePath);
     s.cameras.push_back(camera(tunnelCentre(tunnelStart), {1.6f, 0.0f, 0.0f}));
     return s;

@@ -34,6 +34,10 @@ beats:   show_check.py TIMING_JSON beats REPORT_JSON FROM FPS FRAME_DIR ...: the
          does not follow the beat), against BEAT_TARGET (printed, not enforced: a scene that moves
          much on its own, like the bloom, keeps its light pulse soft under the flicker limit).
 
+steady:  in a stretch where the picture streams on evenly (the tunnel's hop, captured at 60 fps),
+         no frame changes by less than STEADY_LEAST of the stretch's median change: a frame that
+         nearly repeats the one before stands out as a hitch in the flow.
+
 Prints one line per stretch with the worst figure and where it is; exits 1 on a miss."""
 import glob
 import json
@@ -56,6 +60,7 @@ CUT_LIMIT = 60
 SCENE_WHITE_TARGETS = {5: 0.01}
 TUNNEL = 5
 END_BLACK_LIMIT = 8.0
+STEADY_LEAST = 0.5
 BEAT_TARGET = 1.2
 # The shimmer (second temporal difference over the first) of every stretch.
 SHIMMER_TARGET = 0.6
@@ -254,6 +259,19 @@ def main():
             ratio = a / max(b, 1e-6)
             print("beats: %5.1f-%5.1f s (scene %s): change in the tenth after a kick %.2f/255, before the next %.2f/255: "
                   "%.2fx, target %.1fx (not enforced)" % (start, end, scene_at(timing, start), a, b, ratio, BEAT_TARGET))
+        elif mode == "steady":
+            steps = luma_changes(directory)
+            kept = [(start + (i + 1) / fps, d) for i, d in enumerate(steps)
+                    if start + WARM_UP <= start + i / fps and not any(start + i / fps < c <= start + (i + 1) / fps
+                                                                      for c in changes)]
+            median = sorted(d for _, d in kept)[len(kept) // 2]
+            at, least = min(kept, key=lambda x: x[1])
+            print("steady: %5.1f-%5.1f s at %g fps: the least change a frame %.2f/255 (at %.3f s), %.2f of the "
+                  "median %.2f/255, at least %.2f" % (start, start + len(steps) / fps, fps, least, at,
+                                                     least / median, median, STEADY_LEAST))
+            if least < STEADY_LEAST * median:
+                print("FAIL: the frame at %.3f s nearly repeats the one before (a hitch)" % at, file=sys.stderr)
+                failed = True
         elif mode == "detail":
             per_scene = {}
             for i, g in enumerate(gradients(directory)):

@@ -1217,6 +1217,29 @@ Canvas logoGlow()
 // mapped back to the canvas.
 constexpr float nightWindowInner = 240, nightWindowOuter = 380; // open inside, closed outside
 constexpr float nightWindowFlat = 1.75f; // the window's width over its height
+// The ring's opening as it stands on a 1024 x 768 frame: an ellipse (centre, half axes, and its
+// long axis turned up to the right by holeTurn). Its rim is the wreath's inner outline, a hard
+// edge of the geometry between the leaves seen through the opening and the wreath's inner wall;
+// the night dims the frame along it and lays a band of soft lilac mist there instead, so the
+// opening reads as a glowing portal and the knot's lights pass through mist at its rim.
+constexpr float holeX = 503, holeY = 408.5f, holeA = 184, holeB = 82, holeTurn = 7.1f * pi / 180;
+constexpr float holeRimWidth = 36, holeRimDip = 0.9f;
+// How far (screen pixels, near enough) a point lies from the opening's rim.
+float fromHoleRim(float sx, float sy)
+{
+    const float dx = sx - holeX, dy = sy - holeY;
+    const float x = dx * std::cos(holeTurn) - dy * std::sin(holeTurn);
+    const float y = dx * std::sin(holeTurn) + dy * std::cos(holeTurn);
+    const float f = std::hypot(x / holeA, y / holeB);
+    const float slope = std::hypot(x / (holeA * holeA), y / (holeB * holeB)) / std::max(f, 1e-3f);
+    return (f - 1) / std::max(slope, 1e-4f);
+}
+// The mist over the rim, from 1 on it to 0 a few widths off.
+float holeRim(float sx, float sy)
+{
+    const float d = fromHoleRim(sx, sy) / holeRimWidth;
+    return std::exp(-d * d);
+}
 void nightFrame(Pictures& out)
 {
     auto screen = [](float u, float v) { return framePixel(nightSize, u, v); };
@@ -1235,7 +1258,7 @@ void nightFrame(Pictures& out)
     };
     paint(mask, [&](float u, float v, Rgb) {
         const auto [sx, sy] = screen(u, v);
-        const float level = open(sx, sy);
+        const float level = open(sx, sy) * (1 - holeRimDip * holeRim(sx, sy));
         return Rgb{level * 0.94f, level * 0.95f, level};
     });
     paint(fg, [&](float u, float v, Rgb) {
@@ -1255,7 +1278,8 @@ void nightFrame(Pictures& out)
         // A haze of violet about the window, its edge spread over hundreds of pixels, so the
         // night brightens towards the knot and the window's edge shows no rim.
         const float haze = std::hypot(sx - knotScreenX, (sy - knotScreenY) * 1.4f) / 420;
-        return (sky * 1.16f + hex(0x3A2A60) * (0.6f * std::exp(-haze * haze))) * (1 - open(sx, sy));
+        const Rgb night = (sky * 1.16f + hex(0x3A2A60) * (0.6f * std::exp(-haze * haze))) * (1 - open(sx, sy));
+        return night + hex(0xA88CC0) * (0.65f * holeRim(sx, sy) * open(sx, sy));
     });
     add(out, "dusk.jpg", fg);
     add(out, "duskmask.jpg", mask);

@@ -56,7 +56,7 @@ struct Script {
 // are a second apart). Both ramps start on a beat; the swell is spread over half a second either
 // side of the kick, so the ribbon breathes with the beat and never jumps. The base grows by
 // dotGrowth each 8 s phrase, the ribbon fuller with each, stepping up within a swell's fall.
-constexpr double dotBase = 0.2, dotSwell = 0.2, dotGrowth = 0.01, phraseSeconds = 8;
+constexpr double dotBase = 0.2, dotSwell = 0.3, dotGrowth = 0.01, phraseSeconds = 8;
 double dotBaseAt(double sceneStart, double t)
 {
     return dotBase + dotGrowth * std::floor((t - sceneStart) / phraseSeconds + 1e-6);
@@ -79,14 +79,22 @@ void dotPulse(Script& t, double sceneStart, double kick)
 constexpr double titleRamp = 0.1;
 
 // Picture `p` at `size`, from `from` (a beat) until `until` (a beat), where it starts to
-// shrink away.
-void zoomTitle(Script& t, int p, double size, double from, double until)
+// shrink away; growing in over `in` seconds and shrinking away over `out`.
+void zoomTitle(Script& t, int p, double size, double from, double until, double in = titleRamp,
+               double out = titleRamp)
 {
-    t.line("picsize %d : %g : %g / %g - %g", p, from - 0.1, until - from + titleRamp + 0.2, size, size);
-    t.line("picsize %d : %g : %g / 0 - %g", p, from, titleRamp, size);
-    t.line("picsize %d : %g : %g / %g - 0", p, until, titleRamp, size);
-    t.display(p, from, until - from + titleRamp);
+    t.line("picsize %d : %g : %g / %g - %g", p, from - 0.1, until - from + out + 0.2, size, size);
+    t.line("picsize %d : %g : %g / 0 - %g", p, from, in, size);
+    t.line("picsize %d : %g : %g / %g - 0", p, until, out, size);
+    t.display(p, from, until - from + out);
 }
+
+// Where one title hands over to the next in its place, the one shrinks away while the other
+// grows in, both on the same beat: the ramps run over a few more frames than a title's own, so
+// the two together change the frame no faster than one does alone, and they end apart, the
+// shrinking one first, so the last steps of the two (each ramp leaves its last bit of the way to
+// the frame after it) fall on different frames.
+constexpr double handoverOut = 0.2, handoverIn = 0.4;
 
 // How far a fade out runs past its end, so a frame on the end itself (the frame on a cut, which
 // still draws the scene before) sees the picture all but gone, never the hold under the fade.
@@ -276,7 +284,9 @@ constexpr double knotX = (knotScreenX / 1024.0 - 0.5) * 2 * 0.5523, knotY = (0.5
 
 // The swirl's turn in each 8 s phrase of the greetings, in degrees a second: faster each phrase,
 // the night winding up with the music to the last greeting.
-constexpr double swirlSpeeds[] = {25, 29, 34, 40};
+constexpr double swirlSpeeds[] = {32, 37, 43, 50};
+// How much wider the swirl stands at the scene's end than at its start.
+constexpr double swirlOpening = 1.0;
 
 // The comet's sky takes the seed head's shafts of light again (picture 20, four tiles side by
 // side, each seedLightSize either way of its centre, as high as the frame), sliding to the right
@@ -569,6 +579,9 @@ std::string scriptText()
     // after the night's and before the header's and the greetings', so it lies on the night and
     // under their letters.
     t.line("picsize 23 : %g : %g / %g - %g", at.start - 0.1, at.length + 0.2, swirlSize, swirlSize);
+    // Over the scene the swirl opens out from the knot, its arms spreading across the night as
+    // the music winds up: a slow growth of broad soft arms, a pixel or so a frame at their ends.
+    t.line("picsize 23 : %g : %g / %g - %g", at.start, at.length, swirlSize, swirlSize * swirlOpening);
     fade(t, 23, 1, at.start, at.length, beatSeconds, beatSeconds);
     double turned = 0;
     for (size_t phrase = 0; phrase < std::size(swirlSpeeds); ++phrase) {
@@ -589,10 +602,14 @@ std::string scriptText()
     const double greetingLength = 5.5, lastGreetingEnd = 3 * barSeconds * 4 + greetingLength;
     zoomTitle(t, 10, headerSize, at.start, at.start + lastGreetingEnd - beatSeconds);
     // Each greeting grows in a beat into its three bars, so the first comes after the header,
-    // rests while it reads, and shrinks away on its last beat, as the other titles do.
+    // and rests while it reads; it shrinks away on the beat the next one grows in on, so one
+    // name hands over to the next with no empty night between them. The last shrinks away
+    // with the header.
     for (int g = 0; g < 5; ++g) {
-        const double start = at.start + 3 * barSeconds * g, leave = start + greetingLength - beatSeconds;
-        zoomTitle(t, 11 + g, greetingSize, start + beatSeconds, leave);
+        const double start = at.start + 3 * barSeconds * g;
+        const double leave = g < 4 ? start + 3 * barSeconds : start + greetingLength - beatSeconds;
+        zoomTitle(t, 11 + g, greetingSize, start + beatSeconds, leave + (g < 4 ? beatSeconds : 0),
+                  g > 0 ? handoverIn : titleRamp, g < 4 ? handoverOut : titleRamp);
     }
     t.line("dotsize %g : %g / %g - %g", at.start, at.length, dotBase, dotBase); // before the first swell
     for (double kick : kickTimes())

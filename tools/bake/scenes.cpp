@@ -352,6 +352,8 @@ Mesh knotLights(float radius, int p, int q, int n, V3 axis)
 // "greetz.bla": a torus knot strung with lights, the glow cloud of scene 17. The lights lie closer
 // together than their glows are wide, so the knot reads as one soft ribbon of light turning in
 // the leaves: separate small dots would sparkle as it turns.
+constexpr float knotTilt = 25; // degrees
+const V3 knotAim{0, 0.06f, 0};
 AseScene greetzScene()
 {
     AseScene s;
@@ -364,10 +366,17 @@ AseScene greetzScene()
     // along that axis: a star of light turning flat in the window like a wheel, every loop
     // sweeping across the leaves at a few pixels a frame, always in full view.
     s.objects.push_back(object(recipeName(17, 1, 0), {0, 0, 0}, knotLights(1.0f, 2, 5, 400, axisOf(knotSpinAxis)), 0));
-    // Looking down the spin axis from 5.8 units, the knot's centre on the bark ring's opening
-    // (knotScreenX, knotScreenY of a 1024 x 768 frame, where the night's window is), small
-    // enough that its loops turn inside the window, clear of the greetings below.
-    s.cameras.push_back(camera({2.698f, 4.632f, 2.219f}, {-0.044f, 0.062f, -0.069f}));
+    // Seen from 5.8 units, knotTilt off the spin axis, tipped away from the world's up: the
+    // star lies back like the bark ring it turns in, so its near loops sweep larger and faster
+    // than its far ones and the wheel has depth as it turns. Its centre on the bark ring's
+    // opening (knotScreenX, knotScreenY of a 1024 x 768 frame, where the night's window is),
+    // small enough that its loops turn inside the window, clear of the greetings below.
+    const V3 axis = normalised(axisOf(knotSpinAxis));
+    const float upAlong = axis.y;
+    const V3 away = normalised(V3{0, 1, 0} - axis * upAlong) * -1.0f;
+    const float tilt = knotTilt * pi / 180;
+    const V3 eye = normalised(axis * std::cos(tilt) + away * std::sin(tilt)) * 5.8f;
+    s.cameras.push_back(camera(eye, knotAim));
     s.lights.push_back({"Omni01", {0.5f, 0.8f, 0.5f}});
     return s;
 }

@@ -56,7 +56,7 @@ struct Script {
 // are a second apart). Both ramps start on a beat; the swell is spread over half a second either
 // side of the kick, so the ribbon breathes with the beat and never jumps. The base grows by
 // dotGrowth each 8 s phrase, the ribbon fuller with each, stepping up within a swell's fall.
-constexpr double dotBase = 0.2, dotSwell = 0.3, dotGrowth = 0.01, phraseSeconds = 8;
+constexpr double dotBase = 0.2, dotSwell = 0.22, dotGrowth = 0.01, phraseSeconds = 8;
 double dotBaseAt(double sceneStart, double t)
 {
     return dotBase + dotGrowth * std::floor((t - sceneStart) / phraseSeconds + 1e-6);

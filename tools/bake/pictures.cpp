@@ -1278,8 +1278,8 @@ void nightFrame(Pictures& out)
         // A haze of violet about the window, its edge spread over hundreds of pixels, so the
         // night brightens towards the knot and the window's edge shows no rim.
         const float haze = std::hypot(sx - knotScreenX, (sy - knotScreenY) * 1.4f) / 420;
-        const Rgb night = (sky * 1.16f + hex(0x3A2A60) * (0.6f * std::exp(-haze * haze))) * (1 - open(sx, sy));
-        return night + hex(0xA88CC0) * (0.65f * holeRim(sx, sy) * open(sx, sy));
+        const Rgb night = (sky * 1.21f + hex(0x3A2A60) * (0.6f * std::exp(-haze * haze))) * (1 - open(sx, sy));
+        return night + hex(0xA88CC0) * (0.85f * holeRim(sx, sy) * open(sx, sy));
     });
     add(out, "dusk.jpg", fg);
     add(out, "duskmask.jpg", mask);

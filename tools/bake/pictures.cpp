@@ -246,7 +246,7 @@ Canvas shell()
         float b = 0.5f + 0.5f * std::cos((6 * u - 2 * v) * 2 * pi);
         float petal = smooth(0.0f, 0.45f, a * b);
         float n = fbm(u, v, 2, 2, 41);
-        Rgb gap = mix(hex(0x323C84), hex(0x3E307E), n);
+        Rgb gap = mix(hex(0x404A90), hex(0x4C3E8A), n);
         Rgb body = mix(mix(hex(0xFF8434), hex(0xFFBC48), n), cream, smooth(0.4f, 1.0f, petal) * 0.5f);
         return mix(gap, body, petal);
     });

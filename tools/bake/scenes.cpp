@@ -288,15 +288,19 @@ AseScene morphScene()
     });
     for (V3& t : corolla.texVertices) t.y = 1 - radius * (1 - t.y) / petalReach;
     s.objects.push_back(object(recipeName(6, 0, 0), {0, 0, 0}, corolla, 0));
-    // One vertex a frame at 30 fps (a segment of 0.021 s ends before the next frame): 480
-    // vertices, one round in the scene's 16 s, the eye 32 degrees off the axis.
-    const int round = 720;
-    const float distance = 0.95f, off = 22 * pi / 180;
+    // One vertex a frame at 30 fps (a segment of 0.021 s ends before the next frame): the
+    // scene's 16 s take 480 of them, two thirds of a round. Over those the eye sinks slowly into
+    // the cup, eased at both ends, so the petals of every shell swell and the inner shells
+    // open out past the frame: the bloom develops from a wide view of the three nested cups to
+    // a close one among the petals of the smallest.
+    const int round = 720, sceneFrames = 480;
+    const float off = 22 * pi / 180;
     AseShape orbit;
     orbit.name = "Orbit01";
     orbit.pivot = {0, 0, 0};
     for (int i = 0; i < round; ++i) {
         float a = float(i) / float(round) * 2 * pi;
+        float distance = 0.95f - 0.3f * smoothstep01(std::min(float(i) / float(sceneFrames), 1.0f));
         orbit.points.push_back((bloomAxis * std::cos(off) +
                                 (bloomAcross * std::cos(a) + bloomAround * std::sin(a)) * std::sin(off)) *
                                distance);

@@ -290,17 +290,17 @@ AseScene morphScene()
     s.objects.push_back(object(recipeName(6, 0, 0), {0, 0, 0}, corolla, 0));
     // One vertex a frame at 30 fps (a segment of 0.021 s ends before the next frame): the
     // scene's 16 s take 480 of them, two thirds of a round. Over those the eye sinks slowly into
-    // the cup, eased at both ends, so the petals of every shell swell and the inner shells
+    // the cup and leans over its wall, eased at both ends, so the petals of every shell swell and the inner shells
     // open out past the frame: the bloom develops from a wide view of the three nested cups to
     // a close one among the petals of the smallest.
     const int round = 720, sceneFrames = 480;
-    const float off = 22 * pi / 180;
     AseShape orbit;
     orbit.name = "Orbit01";
     orbit.pivot = {0, 0, 0};
     for (int i = 0; i < round; ++i) {
         float a = float(i) / float(round) * 2 * pi;
-        float distance = 0.95f - 0.3f * smoothstep01(std::min(float(i) / float(sceneFrames), 1.0f));
+        const float grown = smoothstep01(float(i) / float(sceneFrames));
+        const float distance = 0.95f - 0.45f * grown, off = (22 + 14 * grown) * pi / 180;
         orbit.points.push_back((bloomAxis * std::cos(off) +
                                 (bloomAcross * std::cos(a) + bloomAround * std::sin(a)) * std::sin(off)) *
                                distance);

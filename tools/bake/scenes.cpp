@@ -387,7 +387,7 @@ AseScene bg7Scene()
     return s;
 }
 
-// "9.bla": a round bud and the open blossom it becomes, with equal faces in the same order, and
+// "9.bla": a pointed bud and the open blossom it becomes, with equal faces in the same order, and
 // the object the show morphs between them (scene 9).
 //
 // The show spins the blossom about blossomAxis at 0.1 turns a second, and both forms are turned
@@ -464,12 +464,18 @@ AseScene nineScene()
     // so the steps of the outline from rim to rim stay under a pixel with the blossom filling
     // most of the frame's height.
     const int round = 96, layers = 100;
-    Mesh bud = blossomLayers(round, layers, [](float b) {
+    // The heart stands out along the axis past the body, the same in both forms: every cone
+    // runs to it, so the bud closes to a pointed tip like a rosebud's, and the tip, where the
+    // glow sprites stack, reaches out past the top of the frame while the body hangs whole in it.
+    const float heartAlong = 1.3f;
+    Mesh bud = blossomLayers(round, layers, [=](float b) {
+        if (b == 0) return std::pair{heartAlong, 0.0f};
         return std::pair{0.9f * std::cos(b), 0.9f * std::sin(b)};
     });
     // Open: a lens a little wider than the bud, its heart where the bud's is, so the light there
     // never moves; the outline swells by a few pixels a second, slow enough to stay smooth.
-    Mesh open = blossomLayers(round, layers, [](float b) {
+    Mesh open = blossomLayers(round, layers, [=](float b) {
+        if (b == 0) return std::pair{heartAlong, 0.0f};
         float c = std::cos(b);
         float out = 0.95f * std::sqrt(std::max(0.0f, std::sin(b))); // sin(pi) is a hair below 0 in float
         return std::pair{std::copysign(0.9f * std::pow(std::fabs(c), 1.6f), c), out};
@@ -483,7 +489,7 @@ AseScene nineScene()
     // lies 40 pixels of a 768-row frame above the top edge (the sprites reach 16), so its light
     // never shows as a hot dot, and only the heart's own tip of the body is cut. (The show moves
     // the body by 0, 0.1, -0.1.)
-    s.cameras.push_back(camera({0.905f, -2.283f, 1.613f}, {-0.113f, -0.335f, -0.187f}));
+    s.cameras.push_back(camera({1.109f, -2.493f, 1.973f}, {-0.113f, -0.155f, -0.187f}));
     return s;
 }
 

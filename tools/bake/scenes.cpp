@@ -420,6 +420,7 @@ Mesh blossomLayers(int round, int layers, const std::function<std::pair<float, f
 {
     Mesh m;
     const auto [heartAlong, heartOut] = ring(0);
+    const float farAlong = ring(pi).first;
     // From just off the heart to just short of the far pole, evenly: the outline, where the
     // body's profile meets the line of sight, turns by under seven degrees from ring to ring.
     auto polar = [=](int l) { return pi * (0.08f + 0.9f * float(l - 1) / float(layers - 1)); };
@@ -428,17 +429,10 @@ Mesh blossomLayers(int round, int layers, const std::function<std::pair<float, f
     for (int l = layers; l >= 1; --l) {
         const float b = polar(l);
         const auto [along, out] = ring(b);
-        const float v = 1 - b / pi;
-        // A layer shows from where it comes out under the rim before it, the fraction t0 of the
-        // way from the heart to its own rim; the texture there goes on from that rim's, so the
-        // petals run on over the rims without a step.
-        float heartV = 1;
-        if (l > 1) {
-            const auto [innerAlong, innerOut] = ring(polar(l - 1));
-            const float da = along - heartAlong, dout = out - heartOut;
-            const float t0 = ((innerAlong - heartAlong) * da + (innerOut - heartOut) * dout) / (da * da + dout * dout);
-            if (t0 < 0.98f) heartV = std::clamp((1 - polar(l - 1) / pi - t0 * v) / (1 - t0), 0.0f, 2.0f);
-        }
+        // v by the distance along the axis, from the far pole (0) to the heart (1), the same
+        // on every cone: the cones next to the outline are nearly one surface, and with v their
+        // own the depth test picks between them in a sawtooth of bands.
+        const float v = (along - farAlong) / (heartAlong - farAlong), heartV = 1;
         for (int k = 0; k < round; ++k) {
             const int base = int(m.vertices.size());
             const float a0 = float(k) / float(round) * 2 * pi, a1 = float(k + 1) / float(round) * 2 * pi;

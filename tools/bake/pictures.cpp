@@ -286,7 +286,7 @@ Canvas sky()
 // to its heart (one tile). Two rows of petals a tile, each row offset by half a petal from the
 // one before, overlapping like a rose's: each petal's rounded lobe faces the far side, pale at
 // its edge and deepening to rose towards its base, where the next row's lobes lie over it. The
-// lobes' edges are soft (a sixth of a row), as the v scroll carries the rows out from the heart
+// lobes' edges are soft (over a quarter of a row), as the v scroll carries the rows out from the heart
 // over the body at a few pixels a frame, and only the lowest frequencies are used, so the
 // pattern runs on smoothly over the nested rims. A broad swell of apricot light flows with them.
 Canvas blossom()
@@ -303,7 +303,7 @@ Canvas blossom()
             return mix(hex(0xFAD4D4), hex(0xC25C74), smooth(0.0f, 1.3f, t));
         };
         const float n = fbm2(u, 0.0f, 1, 1, 2, 61);
-        Rgb petal = mix(shade(behind) * 0.92f, shade(std::max(front, 0.0f)), smooth(-0.09f, 0.09f, front));
+        Rgb petal = mix(shade(behind) * 0.92f, shade(std::max(front, 0.0f)), smooth(-0.14f, 0.14f, front));
         petal = mix(petal, hex(0xF2B0C0), 0.15f * n);
         const float swell = 0.5f + 0.5f * std::cos(v * 4 * pi);
         return mix(petal, hex(0xFFD0A8), 0.35f * swell);

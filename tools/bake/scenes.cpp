@@ -454,10 +454,12 @@ AseScene nineScene()
     AseScene s;
     s.fileName = recipeFile(9, 1);
     s.materials = {texturedMaterial("blossom", "blossom.jpg", 3, 1)};
-    // 96 round: the rims, which the spin turns in place, bend smoothly at any size; 100 layers,
+    // 192 round: the rims, which the spin turns in place, bend smoothly at any size, and the
+    // petals' edges, which each fan of faces bends towards its middle by the heart, step by
+    // under a pixel; 100 layers,
     // so the steps of the outline from rim to rim stay under a pixel with the blossom filling
     // most of the frame's height.
-    const int round = 96, layers = 100;
+    const int round = 192, layers = 100;
     // The heart stands out along the axis past the body, the same in both forms: every cone
     // runs to it, so the bud closes to a pointed tip like a rosebud's, and the tip, where the
     // glow sprites stack, reaches out past the top of the frame while the body hangs whole in it.

@@ -159,6 +159,11 @@ int sectionBars(int b)
     return barAt(float(sectionEnd(s))) - barAt(s.start);
 }
 
+// How many layers the climax has added by bar b: one more every four bars (8 s) from its
+// second phrase on, so the tunnel climbs into its last cut: a second shaker, then the bass
+// doubled an octave up, then the lead doubled an octave up under an opening pad. Zero elsewhere.
+int climaxLayers(int b) { return sectionAt(b) == MusicPart::climax ? std::min(3, barInSection(b) / 4) : 0; }
+
 // The last bar of a four-bar phrase inside a section; the section's own last bar, which leads
 // into the next scene, has its break or fill instead.
 bool phraseEnd(int b) { return barInSection(b) % 4 == 3 && barInSection(b) + 1 < sectionBars(b); }
@@ -203,7 +208,7 @@ float grooveGain(int b)
     case build: return b < buildBars.start + (buildBars.end - buildBars.start) / 2 ? 0.6f : 1.0f;
     case partA: return (later ? 0.65f : 0.45f) + (second ? 0.1f : 0.0f);
     case partB: return later ? 1.0f : second ? 0.78f : 0.86f;
-    case climax: return 1.4f;
+    case climax: return 1.4f + 0.1f * float(climaxLayers(b));
     case partC: return later ? 0.92f : 0.66f;
     case greetings: return 0.75f;
     default: return 1.0f;
@@ -317,7 +322,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
         if (s == intro) cutoff = 500 + 60 * (b - introBars.start);
         if (s == build) cutoff = 700 + (b - buildBars.start) * 450;
         if (s == partC) cutoff = 2400;
-        if (s == climax) cutoff = 3200;
+        if (s == climax) cutoff = 3200 * (1 + 0.2 * climaxLayers(b));
         if (s == breakdown) cutoff = 1100;
         if (s == greetings) cutoff = 2200;
         if (s == outro) cutoff = std::max(300.0, 1400.0 - (b - outroBars.start) * 120.0);
@@ -327,6 +332,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
         float padGain = s == outro ? 0.06f : s == breakdown ? 0.034f : s == intro ? 0.05f : s == climax ? 0.08f : s == partA || s == partB ? 0.04f : 0.05f;
         // The climax's drum break opens the filter further; part C's first bar, where the groove
         // stops dead after it, starts closed, so that the cut is the change and not a fade.
+        if (s == climax) padGain *= 1 + 0.25f * float(climaxLayers(b));
         if (driveThroughBreak(b)) cutoff *= 1.4;
         if (hushBar(b) && s == partC) cutoff *= 0.35;
         // The outro's first chord speaks at once, so that it lands on the cut after the drum break.
@@ -391,7 +397,9 @@ void arrange(Mix& m, SoundtrackCues& cues)
                 const int* line = s == partB ? (later ? late : bounce) : octave;
                 for (int k = 0; k < 8; ++k) {
                     double tk = t + k * beat / 2;
-                    if (!inBreak(tk) && !beforeCut(tk)) bass(m, tk, beat / 2 * 0.8, root + line[k], 0.15f * groove);
+                    if (inBreak(tk) || beforeCut(tk)) continue;
+                    bass(m, tk, beat / 2 * 0.8, root + line[k], 0.15f * groove);
+                    if (climaxLayers(b) >= 2) bass(m, tk, beat / 2 * 0.6, root + line[k] + 12, 0.08f * groove);
                 }
             } else if (s == greetings) {
                 for (int k = 0; k < 4; ++k) bass(m, t + k * beat, beat * 0.7, root + (k == 3 ? 12 : 0), 0.15f);
@@ -520,6 +528,8 @@ void arrange(Mix& m, SoundtrackCues& cues)
         const double at = climaxBars.start * bar + p * phrase;
         if (p < climaxPhrases / 2) playPhrase(m, at, leadPhrase, 0, 0.22f, 3400, false);
         else playPhrase(m, at, leadAnswer, 0, 0.21f, 3800, false);
+        // The last phrase doubles the lead an octave up, the tunnel's last layer.
+        if (climaxLayers(barAt(at)) >= 3) playPhrase(m, at, leadAnswer, 12, 0.13f, 5200, false);
     }
     for (int p = 0; p < phrasesIn(partCBars.start, partCBars.end); ++p)
         playPhrase(m, partCBars.start * bar + p * phrase, turnPhrase, 0, 0.15f, 3200, false);
@@ -570,6 +580,9 @@ void colour(Mix& m)
                 if ((s == build && !buildSecond && k % 2) || inBreak(tk) || beforeCut(tk)) continue;
                 const float accent = k % 4 == 2 ? 1.0f : k % 2 ? 0.55f : 0.75f;
                 shaker(m, tk, level * accent * shakerLift, k % 2 ? -0.5f : -0.2f, seed + uint64_t(k));
+                // The climax's second shaker, on the other side, answers on the off-beats.
+                if (climaxLayers(b) >= 1 && k % 2)
+                    shaker(m, tk, 0.08f * shakerLift, 0.6f, seed + 200 + uint64_t(k));
             }
         }
 

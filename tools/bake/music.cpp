@@ -140,6 +140,25 @@ Lead leadInto(int b)
 
 bool turnBar(int b) { return leadInto(b) == Lead::turn; }
 bool drumBreakBar(int b) { return leadInto(b) == Lead::drumBreak; }
+// What fills a break before a heavier scene, so the phrases into the cuts do not all end alike:
+// toms falling through its second half; a snare roll over a backwards cymbal on its last beat;
+// the chord held with its filter open under a backwards cymbal; or that held chord over a bass
+// gliding up an octave into the cut. Chosen by the part the break leads into.
+enum class Fill { toms, roll, held, slide };
+Fill fillInto(int b)
+{
+    const size_t next = sectionIndexAt(b + 1);
+    const Section to = showSections()[next].part;
+    const bool later = laterSection(b + 1);
+    switch (to) {
+    case partA: return later ? Fill::held : Fill::toms;
+    case partB: return later ? Fill::slide : Fill::roll;
+    case partC: return Fill::roll;
+    case greetings: return Fill::slide;
+    default: return Fill::toms;
+    }
+}
+
 bool inTurn(double t) { return t >= 0 && turnBar(int(std::floor(t / bar))); }
 bool inDrumBreak(double t) { return t >= 0 && drumBreakBar(int(std::floor(t / bar))); }
 
@@ -246,6 +265,22 @@ void bass(Mix& m, double t0, double length, int note, float gain)
     }
 }
 
+// A bass note gliding from `from` to `to` over its length, the line's saw opening as it climbs
+// and stopping just short of the cut it leads into.
+void bassSlide(Mix& m, double t0, double length, int from, int to, float gain)
+{
+    Saw saw;
+    LowPass lp;
+    const size_t start = frameAt(t0), len = size_t(length * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        const double f = double(i) / double(len), t = double(i) / sampleRate;
+        const double hz = midiHz(from) * std::pow(2.0, (to - from) / 12.0 * f * f);
+        if ((i & 15) == 0) lp.set(600 + 2400 * f, 0.4);
+        const double e = envelope(t, length - 0.03, 0.01, 0.1, 0.9, 0.02);
+        m.put(start + i, float(lp.run(saw.next(hz / sampleRate)) * 0.8 * e * gain), 0, 0.0f, 0.0f);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Melodies: (sixteenth within a four-bar phrase, length in sixteenths, MIDI note)
 
@@ -328,7 +363,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
         if (s == outro) cutoff = std::max(300.0, 1400.0 - (b - outroBars.start) * 120.0);
         // A break closes the filter, and the new scene opens it again.
         const bool turn = turnBar(b);
-        if (turn) cutoff *= 0.3;
+        if (turn && fillInto(b) != Fill::held) cutoff *= 0.3;
         float padGain = s == outro ? 0.06f : s == breakdown ? 0.034f : s == intro ? 0.05f : s == climax ? 0.08f : s == partA || s == partB ? 0.04f : 0.05f;
         // The climax's drum break opens the filter further; part C's first bar, where the groove
         // stops dead after it, starts closed, so that the cut is the change and not a fade.
@@ -470,10 +505,30 @@ void arrange(Mix& m, SoundtrackCues& cues)
         }
     // The break before a heavier scene: toms falling through its second half; and the boom the
     // heavier scene starts on.
-    for (int b = 0; b < showBars; ++b)
-        if (turnBar(b))
+    for (int b = 0; b < showBars; ++b) {
+        if (!turnBar(b)) continue;
+        const double cut = (b + 1) * bar;
+        const uint64_t seed = uint64_t(b) * 131 + 700;
+        switch (fillInto(b)) {
+        case Fill::toms:
             for (int k = 8; k < 16; ++k)
                 tom(m, b * bar + k * sixteenth, 260 - 14.0 * (k - 8), 0.1f + 0.012f * float(k - 8), k % 2 ? 0.3f : -0.3f);
+            break;
+        case Fill::roll:
+            for (int k = 0; k < 8; ++k) snare(m, cut - beat + k * sixteenth / 2, 0.06f + 0.025f * float(k), seed + uint64_t(k));
+            reverseCymbal(m, cut - 2 * beat, 2 * beat, 0.3f, seed + 20);
+            break;
+        case Fill::slide: {
+            int root = chordAt(b).notes[0] - 12;
+            while (root > 47) root -= 12;
+            while (root < 36) root += 12;
+            bassSlide(m, b * bar + 2 * beat, 2 * beat, root, root + 12, 0.13f);
+            reverseCymbal(m, cut - 2 * beat, 2 * beat, 0.22f, seed + 20);
+            break;
+        }
+        case Fill::held: reverseCymbal(m, cut - 3 * beat, 3 * beat, 0.3f, seed + 20); break;
+        }
+    }
     for (const ShowSection& sec : showSections())
         if (sec.start > 0 && turnBar(barAt(sec.start) - 1)) impact(m, sec.start, 0.22f);
     // The last accent, where the eye starts its endless race after the riser, gets the boom of a

@@ -547,7 +547,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
     // before the drop (the second kept below the climax itself); a riser over the tunnel's longest rest.
     const PartBars partABars = partBars(partA), climaxBars = partBars(climax);
     riser(m, (partABars.start - 4) * bar, 4 * bar - beat, 0.04f, 11);
-    riser(m, (climaxBars.start - 4) * bar, 4 * bar - beat, 0.18f, 12);
+    riser(m, (climaxBars.start - 4) * bar, 4 * bar - beat, 0.15f, 12);
     // The climax's last bar swells under its drums up to the fill on its last beat, so the drive
     // rises into the cut while the tunnel races on.
     for (int b = 0; b < showBars; ++b)

@@ -682,14 +682,18 @@ void colour(Mix& m)
             }
 
         if (!phraseEnd(b) || s == outro) continue;
-        // Fills over the phrase's last beat: a snare run where the clap plays, hats elsewhere
+        // Fills over the phrase's last beat: a snare run (or toms) where the clap plays, hats elsewhere
         // where drums play; the sweep over the whole bar everywhere.
         const bool clap = (s == partA && later) || s == partB || s == climax || (s == partC && later) || s == greetings;
         const bool drums = clap || s == partA || s == partC || s == build;
         for (int k = 0; k < 4; ++k) {
             const double tk = t + 3 * beat + k * sixteenth;
             if (inBreak(tk)) continue;
-            if (clap && s != build) snare(m, tk, 0.07f + 0.035f * float(k), seed + 60 + uint64_t(k));
+            // Every second phrase end (counted across the sections) answers the snare run with toms
+            // falling left to right.
+            if (clap && s != build && (sectionIndexAt(b) + size_t(in / 4)) % 2 == 1)
+                tom(m, tk, 220 - 20.0 * k, 0.1f + 0.015f * float(k), -0.4f + 0.27f * float(k));
+            else if (clap && s != build) snare(m, tk, 0.07f + 0.035f * float(k), seed + 60 + uint64_t(k));
             else if (drums) hat(m, tk, k == 3, 0.08f + 0.03f * float(k), 22);
         }
         const float whoosh = s == intro || s == breakdown ? 0.05f : s == climax ? 0.12f : 0.09f;

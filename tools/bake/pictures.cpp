@@ -1505,7 +1505,8 @@ void timingPictures(Pictures& out)
 {
     // Added over the opening's dusk: peach letters in an amber haze held off their strokes, dim
     // enough that over the lit tori they warm the colour rather than burn it white.
-    add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.86f, 0.3f));
+    // Set low in its tiles, so the letters stand on the dark band of trees under the tori.
+    add(out, "misty.jpg", glowText(1024, onRow(fitted(1024, "misty orchards", Font::sansLight, 150), 160), peach * 0.86f, 0.3f));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
     // Two lines on two tiles, so the title stands over the open sky right of the sheets.
     add(out, "press.jpg", inkText(512, fitted(512, "the cider|press", Font::serifItalic, 110), plum));

@@ -368,7 +368,7 @@ std::string scriptText()
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
     t.line("#      -0.414..0.414, and every title keeps 5 %% of it clear: |x| <= 0.497, |y| <= 0.373");
-    t.line("+picpos 1 : -0.336 / -0.29"); // low, under the tori, with the logo high above them
+    t.line("+picpos 1 : -0.336 / -0.26"); // low, under the tori, with the logo high above them
     t.line("+picpos 2 : -0.3 / 0.27"); // high, its tiles on the margin, over the wreath
     t.line("+picpos 3 : %g / %g", pressTitleX, pressTitleY); // over the sky, right of the sheets
     t.line("+picpos 4 : -0.16 / -0.2");

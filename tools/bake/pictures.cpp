@@ -771,7 +771,10 @@ Canvas marble(Rgb a, Rgb b, int seed)
     paint(c, [&](float u, float v, Rgb) {
         float n = fbm(u, v, 2, 2, seed);
         float wave = std::sin((v * 20 + n * 3.0f) * pi);
-        const float fade = smooth(0.65f, 0.45f, v);
+        // The waves rise out of the pale tone over the first rows too, so both ends of v meet in
+        // it: the lathe's first and last rings share an edge, and a dark row wrapping onto a
+        // pale one drew a dark hairline along the sheet.
+        const float fade = smooth(0.65f, 0.45f, v) * smooth(0.0f, 0.1f, v);
         float s = (0.5f + 0.5f * wave) * fade + 0.8f * (1 - fade);
         return mix(a, b, s);
     });
@@ -1509,9 +1512,11 @@ void timingPictures(Pictures& out)
 {
     // Added over the opening's dusk: peach letters in an amber haze held off their strokes, dim
     // enough that over the lit tori they warm the colour rather than burn it white.
-    add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.86f, 0.3f));
+    // Set low in its tiles, so the letters stand on the dark band of trees under the tori.
+    add(out, "misty.jpg", glowText(1024, onRow(fitted(1024, "misty orchards", Font::sansLight, 150), 160), peach * 0.86f, 0.3f));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
-    add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
+    // Two lines on two tiles, so the title stands over the open sky right of the sheets.
+    add(out, "press.jpg", inkText(512, fitted(512, "the cider|press", Font::serifItalic, 110), plum));
     // Cut in by its mask over the shells: cream letters with a plum edge read on gold and blue.
     maskedText(out, "bloom.jpg", "bloommask.jpg", 512, fitted(512, "in bloom", Font::serifItalic, 150));
     add(out, "credits.jpg", creditsCard());

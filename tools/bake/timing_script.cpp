@@ -187,9 +187,8 @@ void tunnelLights(Script& t, const std::vector<Span>& races, double sceneEnd)
     // Over the races it turns faint and steady on the show's clock: where the eye starts a new
     // segment it stands at one place for two frames, and the veil turning on hides that hold.
     const double veil = 0.55, veilIn = 1.0, veilTurn = 240;
-    t.line("# the swirl turns faintly over the races (%g-%g), gathers while the eye stands (%g-%g) and", first,
-           stand, stand, drop);
-    t.line("#      fades out after the drop");
+    t.line("# the swirl turns faintly over the races (%g-%g), gathers while the eye stands", first, stand);
+    t.line("#      (%g-%g) and fades out after the drop", stand, drop);
     t.line("picsize %d : %g : %g / %g - %g", riser, first - 0.1, drop + fall - first + 0.2, tunnelLightSize,
            tunnelLightSize);
     const double faster = beatBefore(stand + 2.0); // on a beat, as every ramp over a shown picture

@@ -176,17 +176,36 @@ TubeColours tubeStretchAt(float band)
 // crest and the hollow, the least second difference any profile of that period can have (a
 // cosine slows and speeds up all the time). Crest and hollow differ in hue more than in
 // lightness, so the bands flow by rather than flash. Round the tube the wall is plated: domed
-// plates between soft valleys, winding along the tube into a vortex that turns as the eye flies
-// on, and carrying the tunnel's detail. A pixel sees the plates pass at one plate a band however
+// plates between soft valleys, winding into a vortex that turns as the eye drifts on, and
+// carrying the tunnel's detail. Where they wind, a pixel sees them pass at one plate a band however
 // many there are, so narrower plates give more detail for the same change a frame; nothing finer
 // than a plate runs round the tube: at the far end its whole circumference shrinks into a few
 // pixels, and without mipmaps fine streaks there would break into a moire of spokes.
 
-// How deep the plates' relief stands, by band. The plates wind round the tube by one plate a
-// band, so as the eye flies on the whole wall turns. In the bands the eye drifts over slowly the
-// relief stands deepest, so the turn reads; in the bands only the races cross (two or three times
-// as fast) it stands shallow, so the turning spokes do not strobe; where the eye stands and hops
-// at the end deeper again, so the hop has spokes to fly between and the tunnel keeps the
+// How far the plates have wound round the tube by a band, in plates. They turn by a plate a band
+// over the bands the eye drifts through (2.0-10.9), so the slow flight there reads as a vortex
+// turning, and stand still elsewhere: in the hop the eye flies a band every 0.4 s, and spokes
+// turning at that pace churned the whole frame. The turn comes to eight whole plates, so every
+// jump of the eye (a whole number of bands within the turning stretch, or from past it back to
+// the start) and the texture's wrap land on the same pattern.
+float plateWinding(float band)
+{
+    auto rise = [band](float from, float to) {
+        const float t = std::clamp((band - from) / (to - from), 0.0f, 1.0f);
+        return (to - from) * (t * t * t - 0.5f * t * t * t * t) + std::max(0.0f, band - to);
+    };
+    return rise(2.0f, 2.8f) - rise(9.9f, 10.9f);
+}
+
+// Where the eye stands and hops at the end (bands 17 on, and the first two and a half, which
+// the tile repeats): there the bands' hollows stand a little darker than their crests, so with
+// the plates standing still the hop keeps light flowing out of the misty hole.
+float hopWeight(float band) { return 1 - smooth(2.6f, 3.6f, band) + smooth(16.6f, 17.4f, band); }
+
+// How deep the plates' relief stands, by band. In the bands the eye drifts over slowly the
+// relief stands deep, so the turn of the wall reads; in the bands only the races cross (two or
+// three times as fast) it stands shallow, so the spokes do not strobe; where the eye stands and
+// hops at the end deeper again, so the hop has spokes to fly between and the tunnel keeps the
 // detail of the scenes round it.
 float plateRelief(float band)
 {
@@ -203,9 +222,9 @@ Canvas tunnelTexture()
     paint(c, [](float u, float v, Rgb) {
         const float plates = 8;
         const float band = u * float(tunnelBandsPerTile);
-        // The plates wind by a whole plate a band: the jumps of the eye, a whole number of bands
-        // each, land on the same pattern, while in between the wall turns as the eye flies on.
-        const float turned = v + band / plates;
+        // The plates wind where the eye drifts (plateWinding): between the jumps of the eye the
+        // wall turns as it flies on, and every jump lands on the same pattern.
+        const float turned = v + plateWinding(band) / plates;
         const float across = turned * plates - std::floor(turned * plates); // 0..1 over one plate
         const float relief = plateRelief(band);
         // A soft valley between the plates rather than a drawn line: the view sways as the tube
@@ -219,7 +238,8 @@ Canvas tunnelTexture()
         const float ramp = std::fabs(2 * (band - std::floor(band)) - 1); // 1 at the crest, 0 in the hollow
         const TubeColours at = tubeStretchAt(band);
         const Rgb crest = mix(at.crest, at.crestWarm, tint), hollow = mix(at.hollow, at.hollowWarm, tint);
-        const Rgb out = mix(mix(crest, hollow, 0.5f), mix(hollow, crest, ramp), at.contrast) * bevel;
+        const float ring = 1 - 0.04f * hopWeight(band) * at.contrast * (1 - ramp);
+        const Rgb out = mix(mix(crest, hollow, 0.5f), mix(hollow, crest, ramp), at.contrast) * (bevel * ring);
         // Most of the valleys' darkening kept on average where they are shallow (seam cubed
         // averages 5/16 over a plate): the wall next to the misty hole must not turn pure white,
         // nor the cut into the tunnel darken too far.

@@ -190,17 +190,26 @@ constexpr double tunnelLightSize = 0.75;
 constexpr int tunnelRiserPicture = 28, tunnelWhirlPicture = 29;
 void tunnelLights(Script& t, const std::vector<Span>& races, double sceneEnd)
 {
-    const double stand = races[2].to, drop = races[3].from, fall = 0.6;
+    const double first = races[0].from, stand = races[2].to, drop = races[3].from, fall = 0.6;
     const int riser = tunnelRiserPicture, whirl = tunnelWhirlPicture;
-    t.line("# the swirl gathers while the eye stands (%g-%g) and fades out after the drop", stand, drop);
-    t.line("picsize %d : %g : %g / %g - %g", riser, stand - 0.1, drop + fall - stand + 0.2, tunnelLightSize,
+    // Over the races it turns faint and steady on the show's clock: where the eye starts a new
+    // segment it stands at one place for two frames, and the veil turning on hides that hold.
+    const double veil = 0.55, veilIn = 1.0, veilTurn = 240;
+    t.line("# the swirl turns faintly over the races (%g-%g), gathers while the eye stands", first, stand);
+    t.line("#      (%g-%g) and fades out after the drop", stand, drop);
+    t.line("picsize %d : %g : %g / %g - %g", riser, first - 0.1, drop + fall - first + 0.2, tunnelLightSize,
            tunnelLightSize);
     const double faster = beatBefore(stand + 2.0); // on a beat, as every ramp over a shown picture
+    t.line("picrota %d : %g : %g / %g - 0", riser, first, stand - first, -veilTurn);
     t.line("picrota %d : %g : %g / 0 - 25", riser, stand, faster - stand);
     t.line("picrota %d : %g : %g / 25 - 70", riser, faster, drop - faster);
     t.line("picrota %d : %g : %g / 70 - 95", riser, drop, fall);
-    fade(t, riser, 0.8, stand, drop + fall - stand, drop - stand, fall);
-    t.display(riser, stand, drop + fall - stand);
+    t.line("picalpha %d : %g : %g / %g - %g", riser, first, stand - first + 0.1, veil, veil);
+    t.line("picalpha %d : %g : %g / 0 - %g", riser, first, veilIn, veil);
+    t.line("picalpha %d : %g : %g / 0.8 - 0.8", riser, stand, drop + fall - stand + 0.1);
+    t.line("picalpha %d : %g : %g / %g - 0.8", riser, stand, drop - stand, veil);
+    t.line("picalpha %d : %g : %g / 0.8 - 0", riser, drop, fall + fadePastEnd);
+    t.display(riser, first, drop + fall - first);
     const double hop = sceneEnd - drop;
     t.line("# the whirl turns over the hop (%g-%g)", drop, sceneEnd);
     t.line("picsize %d : %g : %g / %g - %g", whirl, drop - 0.1, hop + 0.2, tunnelLightSize, tunnelLightSize);

@@ -49,6 +49,10 @@ for at in "${stretches[@]}"; do
   [[ " ${kicked[*]} " == *" $at "* ]] && length=2
   capture "flicker$at" "$at" "$((at + length))" 30
 done
+# Across three cuts (the flash into the canopy, the one into the tunnel and the greetings' dip,
+# the largest step in brightness) at 30 fps: the veils over them rise and clear smoothly.
+faded=(24 120 192)
+for cut in "${faded[@]}"; do capture "fade$cut" "$((cut - 1)).3" "$cut.8" 30 320x240; done
 # The tunnel's hop at 60 fps, where the eye restarts its segment every 0.42 s: no held frame.
 capture hop 146 147.5 60 320x240
 echo "captures took $((SECONDS - start)) s"
@@ -59,6 +63,9 @@ python3 "$lib/show_check.py" "$work/timing.json" detail 0 0.5 "$work/detail" || 
 flicker_args=()
 for at in "${stretches[@]}"; do flicker_args+=("$at" 30 "$work/flicker$at"); done
 python3 "$lib/show_check.py" "$work/timing.json" flicker "${flicker_args[@]}" || failures=$((failures + 1))
+fade_args=()
+for cut in "${faded[@]}"; do fade_args+=("$((cut - 1)).3" 30 "$work/fade$cut"); done
+python3 "$lib/show_check.py" "$work/timing.json" fades "${fade_args[@]}" || failures=$((failures + 1))
 python3 "$lib/show_check.py" "$work/timing.json" steady 146 60 "$work/hop" || failures=$((failures + 1))
 beat_args=()
 for at in "${kicked[@]}"; do beat_args+=("$at" 30 "$work/flicker$at"); done

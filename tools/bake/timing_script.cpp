@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cut_transitions.h"
 #include "director/running_order.h"
 
 namespace {
@@ -383,6 +384,7 @@ std::string scriptText()
     t.line("#         through the hop");
     t.line("+copyobject 28 : 23");
     t.line("+copyobject 29 : 23");
+    t.s += cutVeilCreation();
     t.blank();
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
@@ -410,6 +412,7 @@ std::string scriptText()
     t.line("+picpos 27 : %g / 0", duskShaftsLeft);
     t.line("+picpos 28 : 0 / 0");
     t.line("+picpos 29 : 0 / 0");
+    t.s += cutVeilPlaces();
     t.blank();
     kickPulses(t);
 
@@ -654,6 +657,8 @@ std::string scriptText()
     // and holds it, at any frame rate
     t.line("picalpha 17 : %g : %g / 1 - 1", closingBlack, fadeOut - closingBlack + barSeconds);
     t.display(17, fadeOut - 6, barSeconds + 6);
+    t.blank();
+    t.s += cutTransitions();
     return t.s;
 }
 } // namespace

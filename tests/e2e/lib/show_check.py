@@ -34,6 +34,10 @@ beats:   show_check.py TIMING_JSON beats REPORT_JSON FROM FPS FRAME_DIR ...: the
          does not follow the beat), against BEAT_TARGET (printed, not enforced: a scene that moves
          much on its own, like the bloom, keeps its light pulse soft under the flicker limit).
 
+fades:   across a scene change (a stretch captured over it): the veil or flash over the cut rises
+         and clears smoothly, every frame but the cut's own changing by under 6/255 from the
+         one before.
+
 steady:  in a stretch where the picture streams on evenly (the tunnel's hop, captured at 60 fps),
          no frame changes by less than STEADY_LEAST of the stretch's median change: a frame that
          nearly repeats the one before stands out as a hitch in the flow.
@@ -160,6 +164,21 @@ def shimmer(directory):
     return d2 / max(d1, 1e-6), d1
 
 
+def worst_change(steps, start, fps, changes):
+    """The largest change between consecutive frames past the warm-up, leaving out the pair that
+    straddles a scene change (the show changes its scene after drawing the frame at the change):
+    (change, time of the later frame, pairs counted)."""
+    worst, at, n = 0.0, start, 0
+    for i, d in enumerate(steps):
+        t0, t1 = start + i / fps, start + (i + 1) / fps
+        if t0 < start + WARM_UP or any(t0 - 1e-6 <= c < t1 - 1e-6 for c in changes):
+            continue
+        n += 1
+        if d > worst:
+            worst, at = d, t1
+    return worst, at, n
+
+
 def in_ranges(t, ranges):
     return any(a <= t < b for a, b in ranges)
 
@@ -272,6 +291,20 @@ def main():
             if least < STEADY_LEAST * median:
                 print("FAIL: the frame at %.3f s nearly repeats the one before (a hitch)" % at, file=sys.stderr)
                 failed = True
+        elif mode == "fades":
+            steps = luma_changes(directory)
+            worst, at, _ = worst_change(steps, start, fps, changes)
+            cut = next((c for c in changes if start < c < start + len(steps) / fps), None)
+            print("fades: %5.1f-%5.1f s at %g fps, over the cut at %s s: mean change at most %.2f/255 a frame (at "
+                  "%.2f s) but for the cut's own, limit %.0f/255"
+                  % (start, start + (len(steps) + 1) / fps, fps, cut, worst, at, FLICKER_LIMIT))
+            if cut is None:
+                print("FAIL: the stretch from %.2f s crosses no scene change" % start, file=sys.stderr)
+                failed = True
+            if worst >= FLICKER_LIMIT:
+                print("FAIL: the cut at %s s changes by %.1f/255 from one frame to the next at %.2f s"
+                      % (cut, worst, at), file=sys.stderr)
+                failed = True
         elif mode == "detail":
             per_scene = {}
             for i, g in enumerate(gradients(directory)):
@@ -291,17 +324,8 @@ def main():
                     print("FAIL: the tunnel is blander than the other scenes", file=sys.stderr)
                     failed = True
         else:
-            worst, at, n = 0.0, start, 0
             steps = luma_changes(directory)
-            for i, d in enumerate(steps):
-                t0, t1 = start + i / fps, start + (i + 1) / fps
-                if t0 < start + WARM_UP:
-                    continue
-                if any(t0 < c <= t1 for c in changes):
-                    continue
-                n += 1
-                if d > worst:
-                    worst, at = d, t1
+            worst, at, n = worst_change(steps, start, fps, changes)
             ratio, motion = shimmer(directory)
             print("shimmer: %5.1f-%5.1f s: second over first temporal difference %.2f (target %.1f)"
                   % (start, start + (len(steps) + 1) / fps, ratio, SHIMMER_TARGET))

@@ -482,12 +482,10 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(10);
-    t.line("# ---- build (%g-%g): the rosette turns a full round and grows into the climax", at.start,
+    // The planet, its moon and its lights are the whole picture here: no emblem over the mist
+    // beside them, which would read as a second subject unrelated to them.
+    t.line("# ---- build (%g-%g): the title grows in at the lower right and rests", at.start,
            at.start + at.length);
-    t.line("picrota 6 : %g : %g / 0 - 360", at.start, at.length);
-    t.line("picsize 6 : %g : %g / 0.08 - 0.14", at.start, at.length);
-    t.display(6, at.start, at.length);
-    t.line("#      and the title grows in at the lower right and rests");
     zoomTitle(t, 25, cornerTitles[1].size, at.start + 2, at.start + 13.5);
     t.blank();
 

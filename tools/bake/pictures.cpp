@@ -417,8 +417,9 @@ Canvas planet()
         // The dark bands no darker than sage-green: the planet's rim sweeps across its bright halo
         // as the eye glides round it.
         // A little of the mist's pale lilac in every band, so the outline stands against the
-        // halo by a few levels fewer and its stair-steps do not show.
-        return mix(mix(mix(bottle, sage, 0.45f), mix(sage, amber, n), band), hex(0xE4DCEA), 0.2f);
+        // halo by a few levels fewer and its stair-steps do not show; the darkest band is lifted
+        // towards sage for the same reason, where the rim crosses it.
+        return mix(mix(mix(bottle, sage, 0.6f), mix(sage, amber, n), band), hex(0xE4DCEA), 0.3f);
     });
     return c;
 }

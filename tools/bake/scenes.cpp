@@ -914,7 +914,9 @@ V3 groveWorld(V3 v) { return groveTurn(v) + V3{0, groveDepthZero, 0}; }
 // third it draws back past where it began.
 AseShape groveDrift(V3 axis)
 {
-    constexpr float step = 1 / 3.0f, phrase = 8.0f, sceneSeconds = 24.0f, rollBack = 15.0f * pi / 180;
+    // A little faster than half the roll: the line of sight leans 14 degrees off the circle's
+    // axis at most (never along the camera's up), which turns the view by cos(14 deg) of it.
+    constexpr float step = 1 / 3.0f, phrase = 8.0f, sceneSeconds = 24.0f, rollBack = 15.5f * pi / 180;
     const int n = int(std::ceil(sceneSeconds / step)) + 3;
     AseShape s;
     s.name = "Round01";
@@ -923,7 +925,7 @@ AseShape groveDrift(V3 axis)
         const float t = float(i - 1) * step, a = pi / 2 + rollBack * t;
         const float in = smoothstep01((t - phrase) / phrase), back = smoothstep01((t - 2 * phrase) / phrase);
         const float z = -0.07f * in + 0.09f * back;
-        const float radius = 0.045f + 0.015f * std::sin(t / 12.0f * 2 * pi);
+        const float radius = 0.085f + 0.01f * std::sin(t / 12.0f * 2 * pi);
         s.points.push_back(groveTurn({radius * std::cos(a), radius * std::sin(a), z}));
     }
     return s;
@@ -947,31 +949,31 @@ AseScene sterneScene()
     // as it rolls (their depth the timing script sets).
     s.objects.push_back(object(recipeName(15, 0, 0), groveWorld({0.0f, 0.19f, 0.0f}), placed(starMesh(0.032f, 5)), 0));
     s.objects.push_back(object(recipeName(15, 0, 1), groveWorld({0.0f, 0.125f, 0.0f}), placed(starMesh(0.035f, 5)), 0));
-    s.objects.push_back(object("Vieleck03", groveWorld({0.0f, -0.3f, 0.0f}), placed(starMesh(0.04f, 6)), 0));
+    s.objects.push_back(object("Vieleck03", groveWorld({0.0f, 0.19f, -0.05f}), placed(starMesh(0.04f, 6)), 0));
     s.objects.push_back(object(recipeName(15, 0, 2), groveWorld({0.0f, 0.25f, 0.0f}), placed(starMesh(0.028f, 6)), 0));
     // The trunks: lines off the middle by 0.3 to 0.55 of the frame's height, so they
     // sweep by 1 to 2 pixels a frame as the view rolls, side by side without overlapping (the
-    // white outline of one over the bark of another would be a sharp edge), from 0.4 to 0.47
-    // away, where the fog starts to veil them: the innermost, which sweeps slowest, palest. Each trunk's picture is laid across it as the
+    // white outline of one over the bark of another would be a sharp edge), all at one depth,
+    // 0.37, short of the fog, so the eye's circle shifts them alike and none passes in front of
+    // its neighbour; seen from below, they lean together overhead. Each trunk's picture is laid across it as the
     // eye sees it, white (the fog's and the sky's colour) at both outlines and bark in between,
     // so its outlines have nothing to show as they sweep by; along the trunk the picture does
     // not change, so the show's scroll of it round the trunk changes nothing.
     const V3 eyeMiddle{0, 0.19f, 0.33f};
     struct Trunk {
-        float angle, distance;
+        float angle, depth; // from the line of sight, and along it
     };
     // Four on the left and two on the right, so that half a roll does not bring the same picture
     // round again.
-    // Each trunk spans under 0.09 radians from the eye, and neighbours stand at least 0.12 apart,
-    // so however the eye drifts one never passes in front of another.
-    const Trunk trunks[6] = {{-0.35f, 0.37f}, {0.3f, 0.41f}, {-0.47f, 0.4f}, {0.43f, 0.38f}, {-0.23f, 0.44f}, {-0.59f, 0.42f}};
+    // Each trunk spans under 0.11 radians from the eye, and neighbours stand at least 0.12 apart.
+    const Trunk trunks[6] = {{-0.35f, 0.37f}, {0.3f, 0.37f}, {-0.47f, 0.37f}, {0.43f, 0.37f}, {-0.23f, 0.37f}, {-0.59f, 0.37f}};
     // Two more on the right, further out, sharing the first two trunks' objects (the
     // recipe draws six): the view rolls at half the speed it once did, and the more bark sweeps
     // by, the more the frame moves smoothly against the kick's glow and the stars' edges.
-    const Trunk sharing[2] = {{0.56f, 0.4f}, {0.69f, 0.38f}};
+    const Trunk sharing[2] = {{0.56f, 0.37f}, {0.69f, 0.37f}};
     const int round = 32, up = 8;
     auto trunkAt = [&](Trunk t) {
-        return eyeMiddle + V3{t.distance * std::sin(t.angle), -0.2f, -t.distance * std::cos(t.angle)};
+        return eyeMiddle + V3{t.depth * std::tan(t.angle), -0.2f, -t.depth};
     };
     auto trunkMesh = [&](Trunk t, V3 offset) {
         const V3 side{std::cos(t.angle), 0, std::sin(t.angle)}; // across the line of sight

@@ -140,6 +140,25 @@ Lead leadInto(int b)
 
 bool turnBar(int b) { return leadInto(b) == Lead::turn; }
 bool drumBreakBar(int b) { return leadInto(b) == Lead::drumBreak; }
+// What fills a break before a heavier scene, so the phrases into the cuts do not all end alike:
+// toms falling through its second half; a snare roll over a backwards cymbal on its last beat;
+// the chord held with its filter open under a backwards cymbal; or that held chord over a bass
+// gliding up an octave into the cut. Chosen by the part the break leads into.
+enum class Fill { toms, roll, held, slide };
+Fill fillInto(int b)
+{
+    const size_t next = sectionIndexAt(b + 1);
+    const Section to = showSections()[next].part;
+    const bool later = laterSection(b + 1);
+    switch (to) {
+    case partA: return later ? Fill::held : Fill::toms;
+    case partB: return later ? Fill::slide : Fill::roll;
+    case partC: return Fill::roll;
+    case greetings: return Fill::slide;
+    default: return Fill::toms;
+    }
+}
+
 bool inTurn(double t) { return t >= 0 && turnBar(int(std::floor(t / bar))); }
 bool inDrumBreak(double t) { return t >= 0 && drumBreakBar(int(std::floor(t / bar))); }
 
@@ -158,6 +177,11 @@ int sectionBars(int b)
     const ShowSection& s = showSections()[sectionIndexAt(b)];
     return barAt(float(sectionEnd(s))) - barAt(s.start);
 }
+
+// How many layers the climax has added by bar b: one more every four bars (8 s) from its
+// second phrase on, so the tunnel climbs into its last cut: a second shaker, then the bass
+// doubled an octave up, then the lead doubled an octave up under an opening pad. Zero elsewhere.
+int climaxLayers(int b) { return sectionAt(b) == MusicPart::climax ? std::min(3, barInSection(b) / 4) : 0; }
 
 // The last bar of a four-bar phrase inside a section; the section's own last bar, which leads
 // into the next scene, has its break or fill instead.
@@ -203,7 +227,7 @@ float grooveGain(int b)
     case build: return b < buildBars.start + (buildBars.end - buildBars.start) / 2 ? 0.6f : 1.0f;
     case partA: return (later ? 0.65f : 0.45f) + (second ? 0.1f : 0.0f);
     case partB: return later ? 1.0f : second ? 0.78f : 0.86f;
-    case climax: return 1.4f;
+    case climax: return 1.4f + 0.1f * float(climaxLayers(b));
     case partC: return later ? 0.92f : 0.66f;
     case greetings: return 0.75f;
     default: return 1.0f;
@@ -238,6 +262,22 @@ void bass(Mix& m, double t0, double length, int note, float gain)
         sub += twoPi * hz * 0.5 / sampleRate;
         double e = envelope(t, length, 0.004, 0.15, 0.8, 0.02);
         m.put(start + i, float(s * e * duck * gain), 0, 0.0f, 0.0f);
+    }
+}
+
+// A bass note gliding from `from` to `to` over its length, the line's saw opening as it climbs
+// and stopping just short of the cut it leads into.
+void bassSlide(Mix& m, double t0, double length, int from, int to, float gain)
+{
+    Saw saw;
+    LowPass lp;
+    const size_t start = frameAt(t0), len = size_t(length * sampleRate);
+    for (size_t i = 0; i < len; ++i) {
+        const double f = double(i) / double(len), t = double(i) / sampleRate;
+        const double hz = midiHz(from) * std::pow(2.0, (to - from) / 12.0 * f * f);
+        if ((i & 15) == 0) lp.set(600 + 2400 * f, 0.4);
+        const double e = envelope(t, length - 0.03, 0.01, 0.1, 0.9, 0.02);
+        m.put(start + i, float(lp.run(saw.next(hz / sampleRate)) * 0.8 * e * gain), 0, 0.0f, 0.0f);
     }
 }
 
@@ -317,16 +357,17 @@ void arrange(Mix& m, SoundtrackCues& cues)
         if (s == intro) cutoff = 500 + 60 * (b - introBars.start);
         if (s == build) cutoff = 700 + (b - buildBars.start) * 450;
         if (s == partC) cutoff = 2400;
-        if (s == climax) cutoff = 3200;
+        if (s == climax) cutoff = 3200 * (1 + 0.2 * climaxLayers(b));
         if (s == breakdown) cutoff = 1100;
         if (s == greetings) cutoff = 2200;
         if (s == outro) cutoff = std::max(300.0, 1400.0 - (b - outroBars.start) * 120.0);
         // A break closes the filter, and the new scene opens it again.
         const bool turn = turnBar(b);
-        if (turn) cutoff *= 0.3;
+        if (turn && fillInto(b) != Fill::held) cutoff *= 0.3;
         float padGain = s == outro ? 0.06f : s == breakdown ? 0.034f : s == intro ? 0.05f : s == climax ? 0.08f : s == partA || s == partB ? 0.04f : 0.05f;
         // The climax's drum break opens the filter further; part C's first bar, where the groove
         // stops dead after it, starts closed, so that the cut is the change and not a fade.
+        if (s == climax) padGain *= 1 + 0.25f * float(climaxLayers(b));
         if (driveThroughBreak(b)) cutoff *= 1.4;
         if (hushBar(b) && s == partC) cutoff *= 0.35;
         // The outro's first chord speaks at once, so that it lands on the cut after the drum break.
@@ -391,7 +432,9 @@ void arrange(Mix& m, SoundtrackCues& cues)
                 const int* line = s == partB ? (later ? late : bounce) : octave;
                 for (int k = 0; k < 8; ++k) {
                     double tk = t + k * beat / 2;
-                    if (!inBreak(tk) && !beforeCut(tk)) bass(m, tk, beat / 2 * 0.8, root + line[k], 0.15f * groove);
+                    if (inBreak(tk) || beforeCut(tk)) continue;
+                    bass(m, tk, beat / 2 * 0.8, root + line[k], 0.15f * groove);
+                    if (climaxLayers(b) >= 2) bass(m, tk, beat / 2 * 0.6, root + line[k] + 12, 0.08f * groove);
                 }
             } else if (s == greetings) {
                 for (int k = 0; k < 4; ++k) bass(m, t + k * beat, beat * 0.7, root + (k == 3 ? 12 : 0), 0.15f);
@@ -462,10 +505,30 @@ void arrange(Mix& m, SoundtrackCues& cues)
         }
     // The break before a heavier scene: toms falling through its second half; and the boom the
     // heavier scene starts on.
-    for (int b = 0; b < showBars; ++b)
-        if (turnBar(b))
+    for (int b = 0; b < showBars; ++b) {
+        if (!turnBar(b)) continue;
+        const double cut = (b + 1) * bar;
+        const uint64_t seed = uint64_t(b) * 131 + 700;
+        switch (fillInto(b)) {
+        case Fill::toms:
             for (int k = 8; k < 16; ++k)
                 tom(m, b * bar + k * sixteenth, 260 - 14.0 * (k - 8), 0.1f + 0.012f * float(k - 8), k % 2 ? 0.3f : -0.3f);
+            break;
+        case Fill::roll:
+            for (int k = 0; k < 8; ++k) snare(m, cut - beat + k * sixteenth / 2, 0.06f + 0.025f * float(k), seed + uint64_t(k));
+            reverseCymbal(m, cut - 2 * beat, 2 * beat, 0.3f, seed + 20);
+            break;
+        case Fill::slide: {
+            int root = chordAt(b).notes[0] - 12;
+            while (root > 47) root -= 12;
+            while (root < 36) root += 12;
+            bassSlide(m, b * bar + 2 * beat, 2 * beat, root, root + 12, 0.13f);
+            reverseCymbal(m, cut - 2 * beat, 2 * beat, 0.22f, seed + 20);
+            break;
+        }
+        case Fill::held: reverseCymbal(m, cut - 3 * beat, 3 * beat, 0.3f, seed + 20); break;
+        }
+    }
     for (const ShowSection& sec : showSections())
         if (sec.start > 0 && turnBar(barAt(sec.start) - 1)) impact(m, sec.start, 0.22f);
     // The last accent, where the eye starts its endless race after the riser, gets the boom of a
@@ -484,7 +547,7 @@ void arrange(Mix& m, SoundtrackCues& cues)
     // before the drop (the second kept below the climax itself); a riser over the tunnel's longest rest.
     const PartBars partABars = partBars(partA), climaxBars = partBars(climax);
     riser(m, (partABars.start - 4) * bar, 4 * bar - beat, 0.04f, 11);
-    riser(m, (climaxBars.start - 4) * bar, 4 * bar - beat, 0.18f, 12);
+    riser(m, (climaxBars.start - 4) * bar, 4 * bar - beat, 0.15f, 12);
     // The climax's last bar swells under its drums up to the fill on its last beat, so the drive
     // rises into the cut while the tunnel races on.
     for (int b = 0; b < showBars; ++b)
@@ -520,6 +583,8 @@ void arrange(Mix& m, SoundtrackCues& cues)
         const double at = climaxBars.start * bar + p * phrase;
         if (p < climaxPhrases / 2) playPhrase(m, at, leadPhrase, 0, 0.22f, 3400, false);
         else playPhrase(m, at, leadAnswer, 0, 0.21f, 3800, false);
+        // The last phrase doubles the lead an octave up, the tunnel's last layer.
+        if (climaxLayers(barAt(at)) >= 3) playPhrase(m, at, leadAnswer, 12, 0.13f, 5200, false);
     }
     for (int p = 0; p < phrasesIn(partCBars.start, partCBars.end); ++p)
         playPhrase(m, partCBars.start * bar + p * phrase, turnPhrase, 0, 0.15f, 3200, false);
@@ -570,6 +635,9 @@ void colour(Mix& m)
                 if ((s == build && !buildSecond && k % 2) || inBreak(tk) || beforeCut(tk)) continue;
                 const float accent = k % 4 == 2 ? 1.0f : k % 2 ? 0.55f : 0.75f;
                 shaker(m, tk, level * accent * shakerLift, k % 2 ? -0.5f : -0.2f, seed + uint64_t(k));
+                // The climax's second shaker, on the other side, answers on the off-beats.
+                if (climaxLayers(b) >= 1 && k % 2)
+                    shaker(m, tk, 0.08f * shakerLift, 0.6f, seed + 200 + uint64_t(k));
             }
         }
 
@@ -614,14 +682,18 @@ void colour(Mix& m)
             }
 
         if (!phraseEnd(b) || s == outro) continue;
-        // Fills over the phrase's last beat: a snare run where the clap plays, hats elsewhere
+        // Fills over the phrase's last beat: a snare run (or toms) where the clap plays, hats elsewhere
         // where drums play; the sweep over the whole bar everywhere.
         const bool clap = (s == partA && later) || s == partB || s == climax || (s == partC && later) || s == greetings;
         const bool drums = clap || s == partA || s == partC || s == build;
         for (int k = 0; k < 4; ++k) {
             const double tk = t + 3 * beat + k * sixteenth;
             if (inBreak(tk)) continue;
-            if (clap && s != build) snare(m, tk, 0.07f + 0.035f * float(k), seed + 60 + uint64_t(k));
+            // Every second phrase end (counted across the sections) answers the snare run with toms
+            // falling left to right.
+            if (clap && s != build && (sectionIndexAt(b) + size_t(in / 4)) % 2 == 1)
+                tom(m, tk, 220 - 20.0 * k, 0.1f + 0.015f * float(k), -0.4f + 0.27f * float(k));
+            else if (clap && s != build) snare(m, tk, 0.07f + 0.035f * float(k), seed + 60 + uint64_t(k));
             else if (drums) hat(m, tk, k == 3, 0.08f + 0.03f * float(k), 22);
         }
         const float whoosh = s == intro || s == breakdown ? 0.05f : s == climax ? 0.12f : 0.09f;

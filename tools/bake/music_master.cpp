@@ -127,7 +127,8 @@ void applyReverb(Mix& m)
     }
 }
 
-// Master: presence lifted around 2.5 kHz, where hats, clicks and the lead's edge sit, air above
+// Master: presence lifted around 2.5 kHz, where hats, clicks and the lead's edge sit, a broad lift
+// around 4.5 kHz, air above
 // 7 kHz (above the hats' sting, so it opens the top without harshness), a gentle saturation, the final fade (from the outro's start until the closing picture is
 // black), then driven into the limiter for a party's loudness, its ceiling 3.7 dB under full scale
 // so that the encoded MP3's true peaks stay below -1 dBTP.
@@ -138,13 +139,16 @@ void master(Mix& m, double fadeFrom, double fadeTo)
     std::fprintf(stderr, "rovoza-bake: mix peak %.2f before the master\n", double(rawPeak));
     Biquad presenceL = peaking(2500, 0.7, 6), presenceR = presenceL;
     Biquad airL = highShelf(7000, 9), airR = airL;
+    // A broad lift over 3.5-6 kHz, between the presence and the air, where the pads' and the
+    // lead's upper harmonics open the top end.
+    Biquad upperL = peaking(4500, 0.8, 2.0), upperR = upperL;
     // Nothing above 16 kHz, which the encoder would cut anyway and so move the limited peaks.
     LowPass topL, topR;
     topL.set(16000, 0.29);
     topR.set(16000, 0.29);
     for (size_t i = 0; i < m.frames; ++i) {
-        m.l[i] = float(topL.run(airL.run(presenceL.run(m.l[i]))));
-        m.r[i] = float(topR.run(airR.run(presenceR.run(m.r[i]))));
+        m.l[i] = float(topL.run(airL.run(upperL.run(presenceL.run(m.l[i])))));
+        m.r[i] = float(topR.run(airR.run(upperR.run(presenceR.run(m.r[i])))));
     }
     for (size_t i = 0; i < m.frames; ++i) {
         double t = double(i) / sampleRate;

@@ -246,7 +246,7 @@ Canvas shell()
         float b = 0.5f + 0.5f * std::cos((6 * u - 2 * v) * 2 * pi);
         float petal = smooth(0.0f, 0.45f, a * b);
         float n = fbm(u, v, 2, 2, 41);
-        Rgb gap = mix(hex(0x323C84), hex(0x3E307E), n);
+        Rgb gap = mix(hex(0x404A90), hex(0x4C3E8A), n);
         Rgb body = mix(mix(hex(0xFF8434), hex(0xFFBC48), n), cream, smooth(0.4f, 1.0f, petal) * 0.5f);
         return mix(gap, body, petal);
     });
@@ -283,25 +283,32 @@ Canvas sky()
 }
 
 // The blossom of scene 9: u round it (two petals a tile, three tiles round), v from its far side
-// to its heart (one tile). The blossom is nested cones, and next to each rim the eye sees the
-// cone behind it at a point a little further along it: a pattern that changed along v would
-// step at every rim. So the petals are soft stripes running straight out from the heart (they
-// vary with u alone, six round, broad enough to read as the bud's petals from the side), and along v a broad swell of apricot light flowing out over the rims.
+// to its heart (one tile). Two rows of petals a tile, each row offset by half a petal from the
+// one before, overlapping like a rose's: each petal's rounded lobe faces the far side, pale at
+// its edge and deepening to rose towards its base, where the next row's lobes lie over it. The
+// lobes' edges are soft (over a quarter of a row), as the v scroll carries the rows out from the heart
+// over the body at a few pixels a frame, and only the lowest frequencies are used, so the
+// pattern runs on smoothly over the nested rims. A broad swell of apricot light flows with them.
 Canvas blossom()
 {
     Canvas c(256, 256);
     paint(c, [](float u, float v, Rgb) {
-        float petal = smooth(0.1f, 0.9f, 0.5f + 0.5f * std::cos(u * 4 * pi));
-        float n = fbm2(u, 0.0f, 1, 1, 2, 61);
-        float swell = 0.5f + 0.5f * std::cos(v * 4 * pi);
-        // Deep rose between the petals, pale pink on them, a warm apricot swell flowing out
-        // from the heart: the close-up blossom has depth across its rims and colour that moves.
-        Rgb gap = mix(hex(0xB85470), hex(0xC46470), n);
-        Rgb body = mix(hex(0xF2B0C0), hex(0xF8CCD0), n);
-        Rgb base = mix(gap, body, petal);
-        return mix(base, hex(0xFFD0A8), 0.45f * swell);
+        auto edge = [](float x) { return 0.2f + 0.7f * (2 * x) * (2 * x); }; // x in -0.5..0.5
+        const float rows = 2 * v, row = std::floor(rows), y = rows - row;
+        const float x = std::fmod(2 * u + 0.5f * row + 10.5f, 1.0f) - 0.5f;
+        const float xBehind = std::fmod(2 * u + 0.5f * (row - 1) + 10.5f, 1.0f) - 0.5f;
+        // Height above the lobe's edge, in rows: on the petal in front, and on the one behind.
+        const float front = y - edge(x), behind = y + 1 - edge(xBehind);
+        auto shade = [](float t) {
+            return mix(hex(0xFAD4D4), hex(0xC25C74), smooth(0.0f, 1.3f, t));
+        };
+        const float n = fbm2(u, 0.0f, 1, 1, 2, 61);
+        Rgb petal = mix(shade(behind) * 0.92f, shade(std::max(front, 0.0f)), smooth(-0.14f, 0.14f, front));
+        petal = mix(petal, hex(0xF2B0C0), 0.15f * n);
+        const float swell = 0.5f + 0.5f * std::cos(v * 4 * pi);
+        return mix(petal, hex(0xFFD0A8), 0.35f * swell);
     });
-    return c;
+    return lowPassTiled(c, 3);
 }
 
 // The opening's atlas. Top three quarters: the lying torus, leafy green with broad amber bands,
@@ -765,7 +772,10 @@ Canvas marble(Rgb a, Rgb b, int seed)
     paint(c, [&](float u, float v, Rgb) {
         float n = fbm(u, v, 2, 2, seed);
         float wave = std::sin((v * 20 + n * 3.0f) * pi);
-        const float fade = smooth(0.65f, 0.45f, v);
+        // The waves rise out of the pale tone over the first rows too, so both ends of v meet in
+        // it: the lathe's first and last rings share an edge, and a dark row wrapping onto a
+        // pale one drew a dark hairline along the sheet.
+        const float fade = smooth(0.65f, 0.45f, v) * smooth(0.0f, 0.1f, v);
         float s = (0.5f + 0.5f * wave) * fade + 0.8f * (1 - fade);
         return mix(a, b, s);
     });
@@ -1503,9 +1513,11 @@ void timingPictures(Pictures& out)
 {
     // Added over the opening's dusk: peach letters in an amber haze held off their strokes, dim
     // enough that over the lit tori they warm the colour rather than burn it white.
-    add(out, "misty.jpg", glowText(1024, fitted(1024, "misty orchards", Font::sansLight, 150), peach * 0.86f, 0.3f));
+    // Set low in its tiles, so the letters stand on the dark band of trees under the tori.
+    add(out, "misty.jpg", glowText(1024, onRow(fitted(1024, "misty orchards", Font::sansLight, 150), 160), peach * 0.86f, 0.3f));
     maskedText(out, "canopy.jpg", "canopymask.jpg", 1024, fitted(1024, "under the canopy", Font::serifItalic, 130));
-    add(out, "press.jpg", inkText(1024, fitted(1024, "the cider press", Font::serifItalic, 140), plum));
+    // Two lines on two tiles, so the title stands over the open sky right of the sheets.
+    add(out, "press.jpg", inkText(512, fitted(512, "the cider|press", Font::serifItalic, 110), plum));
     // Cut in by its mask over the shells: cream letters with a plum edge read on gold and blue.
     maskedText(out, "bloom.jpg", "bloommask.jpg", 512, fitted(512, "in bloom", Font::serifItalic, 150));
     add(out, "credits.jpg", creditsCard());

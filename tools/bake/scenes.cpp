@@ -288,15 +288,19 @@ AseScene morphScene()
     });
     for (V3& t : corolla.texVertices) t.y = 1 - radius * (1 - t.y) / petalReach;
     s.objects.push_back(object(recipeName(6, 0, 0), {0, 0, 0}, corolla, 0));
-    // One vertex a frame at 30 fps (a segment of 0.021 s ends before the next frame): 480
-    // vertices, one round in the scene's 16 s, the eye 32 degrees off the axis.
-    const int round = 720;
-    const float distance = 0.95f, off = 22 * pi / 180;
+    // One vertex a frame at 30 fps (a segment of 0.021 s ends before the next frame): the
+    // scene's 16 s take 480 of them, two thirds of a round. Over those the eye sinks slowly into
+    // the cup and leans over its wall, eased at both ends, so the petals of every shell swell and the inner shells
+    // open out past the frame: the bloom develops from a wide view of the three nested cups to
+    // a close one among the petals of the smallest.
+    const int round = 720, sceneFrames = 480;
     AseShape orbit;
     orbit.name = "Orbit01";
     orbit.pivot = {0, 0, 0};
     for (int i = 0; i < round; ++i) {
         float a = float(i) / float(round) * 2 * pi;
+        const float grown = smoothstep01(float(i) / float(sceneFrames));
+        const float distance = 0.95f - 0.45f * grown, off = (22 + 14 * grown) * pi / 180;
         orbit.points.push_back((bloomAxis * std::cos(off) +
                                 (bloomAcross * std::cos(a) + bloomAround * std::sin(a)) * std::sin(off)) *
                                distance);
@@ -383,7 +387,7 @@ AseScene bg7Scene()
     return s;
 }
 
-// "9.bla": a round bud and the open blossom it becomes, with equal faces in the same order, and
+// "9.bla": a pointed bud and the open blossom it becomes, with equal faces in the same order, and
 // the object the show morphs between them (scene 9).
 //
 // The show spins the blossom about blossomAxis at 0.1 turns a second, and both forms are turned
@@ -416,6 +420,7 @@ Mesh blossomLayers(int round, int layers, const std::function<std::pair<float, f
 {
     Mesh m;
     const auto [heartAlong, heartOut] = ring(0);
+    const float farAlong = ring(pi).first;
     // From just off the heart to just short of the far pole, evenly: the outline, where the
     // body's profile meets the line of sight, turns by under seven degrees from ring to ring.
     auto polar = [=](int l) { return pi * (0.08f + 0.9f * float(l - 1) / float(layers - 1)); };
@@ -424,17 +429,10 @@ Mesh blossomLayers(int round, int layers, const std::function<std::pair<float, f
     for (int l = layers; l >= 1; --l) {
         const float b = polar(l);
         const auto [along, out] = ring(b);
-        const float v = 1 - b / pi;
-        // A layer shows from where it comes out under the rim before it, the fraction t0 of the
-        // way from the heart to its own rim; the texture there goes on from that rim's, so the
-        // petals run on over the rims without a step.
-        float heartV = 1;
-        if (l > 1) {
-            const auto [innerAlong, innerOut] = ring(polar(l - 1));
-            const float da = along - heartAlong, dout = out - heartOut;
-            const float t0 = ((innerAlong - heartAlong) * da + (innerOut - heartOut) * dout) / (da * da + dout * dout);
-            if (t0 < 0.98f) heartV = std::clamp((1 - polar(l - 1) / pi - t0 * v) / (1 - t0), 0.0f, 2.0f);
-        }
+        // v by the distance along the axis, from the far pole (0) to the heart (1), the same
+        // on every cone: the cones next to the outline are nearly one surface, and with v their
+        // own the depth test picks between them in a sawtooth of bands.
+        const float v = (along - farAlong) / (heartAlong - farAlong), heartV = 1;
         for (int k = 0; k < round; ++k) {
             const int base = int(m.vertices.size());
             const float a0 = float(k) / float(round) * 2 * pi, a1 = float(k + 1) / float(round) * 2 * pi;
@@ -456,16 +454,24 @@ AseScene nineScene()
     AseScene s;
     s.fileName = recipeFile(9, 1);
     s.materials = {texturedMaterial("blossom", "blossom.jpg", 3, 1)};
-    // 96 round: the rims, which the spin turns in place, bend smoothly at any size; 100 layers,
+    // 192 round: the rims, which the spin turns in place, bend smoothly at any size, and the
+    // petals' edges, which each fan of faces bends towards its middle by the heart, step by
+    // under a pixel; 100 layers,
     // so the steps of the outline from rim to rim stay under a pixel with the blossom filling
     // most of the frame's height.
-    const int round = 96, layers = 100;
-    Mesh bud = blossomLayers(round, layers, [](float b) {
+    const int round = 192, layers = 100;
+    // The heart stands out along the axis past the body, the same in both forms: every cone
+    // runs to it, so the bud closes to a pointed tip like a rosebud's, and the tip, where the
+    // glow sprites stack, reaches out past the top of the frame while the body hangs whole in it.
+    const float heartAlong = 1.3f;
+    Mesh bud = blossomLayers(round, layers, [=](float b) {
+        if (b == 0) return std::pair{heartAlong, 0.0f};
         return std::pair{0.9f * std::cos(b), 0.9f * std::sin(b)};
     });
     // Open: a lens a little wider than the bud, its heart where the bud's is, so the light there
     // never moves; the outline swells by a few pixels a second, slow enough to stay smooth.
-    Mesh open = blossomLayers(round, layers, [](float b) {
+    Mesh open = blossomLayers(round, layers, [=](float b) {
+        if (b == 0) return std::pair{heartAlong, 0.0f};
         float c = std::cos(b);
         float out = 0.95f * std::sqrt(std::max(0.0f, std::sin(b))); // sin(pi) is a hair below 0 in float
         return std::pair{std::copysign(0.9f * std::pow(std::fabs(c), 1.6f), c), out};
@@ -479,7 +485,7 @@ AseScene nineScene()
     // lies 40 pixels of a 768-row frame above the top edge (the sprites reach 16), so its light
     // never shows as a hot dot, and only the heart's own tip of the body is cut. (The show moves
     // the body by 0, 0.1, -0.1.)
-    s.cameras.push_back(camera({0.905f, -2.283f, 1.613f}, {-0.113f, -0.335f, -0.187f}));
+    s.cameras.push_back(camera({1.109f, -2.493f, 1.973f}, {-0.113f, -0.155f, -0.187f}));
     return s;
 }
 

@@ -261,6 +261,10 @@ constexpr CornerTitle cornerTitles[] = {{24, 8, 0.15}, {25, 10, 0.15}, {26, 15, 
 double cornerX(double size) { return 0.49 - 3 * size; }
 double cornerY(double size) { return -0.37 + size; }
 
+// The press's title (two tiles, two lines) at the upper right, its tiles' right and upper edges a
+// little inside the margin, over the open sky beside the sheets, where its ink reads dark on light.
+constexpr double pressTitleSize = 0.11, pressTitleX = 0.49 - 3 * pressTitleSize, pressTitleY = 0.37 - pressTitleSize;
+
 // The greetings' header (two tiles at headerSize), its tiles' left and upper edges on the margin;
 // small enough that its letters end clear of the knot's glow and the wreath under it.
 constexpr double headerSize = 0.095, headerX = -0.49 + headerSize, headerY = 0.37 - headerSize;
@@ -364,9 +368,9 @@ std::string scriptText()
 
     t.line("# ---- places: x, y of the centre of the first tile; the screen spans -0.552..0.552 by");
     t.line("#      -0.414..0.414, and every title keeps 5 %% of it clear: |x| <= 0.497, |y| <= 0.373");
-    t.line("+picpos 1 : -0.336 / -0.255"); // low, under the tori, with the logo high above them
+    t.line("+picpos 1 : -0.336 / -0.26"); // low, under the tori, with the logo high above them
     t.line("+picpos 2 : -0.3 / 0.27"); // high, its tiles on the margin, over the wreath
-    t.line("+picpos 3 : -0.33 / 0.21");
+    t.line("+picpos 3 : %g / %g", pressTitleX, pressTitleY); // over the sky, right of the sheets
     t.line("+picpos 4 : -0.16 / -0.2");
     t.line("+picpos 5 : -0.21 / -0.3");
     t.line("+picpos 6 : -0.28 / 0.16");
@@ -399,9 +403,10 @@ std::string scriptText()
            at.start + at.length);
     t.line("#      it holds its place and size: letters that slide or grow shimmer as they go");
     t.line("#      (ramps come before the display line, so they reach the screen in the same frame)");
-    t.line("picsize 1 : %g : 16.2 / 0.112 - 0.112", at.start + 5.9);
-    fade(t, 1, 1, at.start + 6, 16, 2, 2);
-    t.display(1, at.start + 6, 16);
+    // It comes up over a beat at the second phrase (8 s), where the sparkles enter the music.
+    t.line("picsize 1 : %g : 14.2 / 0.112 - 0.112", at.start + 7.9);
+    fade(t, 1, 1, at.start + 8, 14, beatSeconds, 2);
+    t.display(1, at.start + 8, 14);
     // The show comes out of black: the dark lies over the first frame at full strength (the ramp
     // starts a beat before the show, so its first frame is already inside it) and clears by 2 s.
     t.line("picsize 21 : %g : %g / 0.8 - 0.8", at.start - 0.6, 2.7);
@@ -441,7 +446,7 @@ std::string scriptText()
            at.start + at.length);
     t.line("#      a fraction of a pixel a frame would shimmer against the swaying sheets)");
     t.line("picmovey 3 : %g : 12.1 / 0 - 0", at.start + 1.9); // its height held, like its size
-    zoomTitle(t, 3, 0.11, at.start + 2, at.start + 13.5);
+    zoomTitle(t, 3, pressTitleSize, at.start + 2, at.start + 13.5);
     t.blank();
 
     at = sceneSpan(6);

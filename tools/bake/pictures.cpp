@@ -444,8 +444,9 @@ Canvas planet()
         // The dark bands no darker than sage-green: the planet's rim sweeps across its bright halo
         // as the eye glides round it.
         // A little of the mist's pale lilac in every band, so the outline stands against the
-        // halo by a few levels fewer and its stair-steps do not show.
-        return mix(mix(mix(bottle, sage, 0.45f), mix(sage, amber, n), band), hex(0xE4DCEA), 0.2f);
+        // halo by a few levels fewer and its stair-steps do not show; the darkest band is lifted
+        // towards sage for the same reason, where the rim crosses it.
+        return mix(mix(mix(bottle, sage, 0.6f), mix(sage, amber, n), band), hex(0xE4DCEA), 0.3f);
     });
     return c;
 }
@@ -517,8 +518,8 @@ Canvas glass()
     paint(c, [](float u, float v, Rgb) {
         const float cu = u * float(groveStarCellsU), cv = v * float(groveStarCellsV);
         float x = (cu - std::floor(cu)) * 2 - 1, y = (cv - std::floor(cv)) * 2 - 1, r = std::sqrt(x * x + y * y);
-        Rgb heart = mix(cream, hex(0xF4A838), smooth(0.05f, 0.45f, r));
-        return mix(heart, white, smooth(0.55f, 0.88f, r));
+        Rgb heart = mix(cream, hex(0xF4A838), smooth(0.05f, 0.5f, r));
+        return mix(heart, white, smooth(0.7f, 0.9f, r));
     });
     return c;
 }
@@ -529,7 +530,7 @@ Canvas glass()
 // reads round, with soft bands of moonlight along it that the show's scroll carries up the trunk.
 // The picture repeats groveStarCellsV times across, each trunk mapped onto one repeat
 // (inherited_scroll.h).
-constexpr int barkBands = 14; // along the picture, a whole number so that it tiles
+constexpr int barkBands = 4; // along the picture, a whole number so that it tiles
 Canvas column()
 {
     Canvas c(256, 1024);
@@ -537,11 +538,11 @@ Canvas column()
         const float row = v * float(groveStarCellsV) - std::floor(v * float(groveStarCellsV));
         const float across = 1 - 2 * row;
         const float body = smooth(1.0f, 0.0f, std::fabs(across));
-        Rgb bark = mix(hex(0x847694), hex(0xB8ACC4), smooth(-0.8f, 0.9f, across));
+        Rgb bark = mix(hex(0x6C5E84), hex(0xA89CB8), smooth(-0.8f, 0.9f, across));
         // Broad bands of shade along the trunk, which the show's scroll slides up it: a
         // smooth swell of several levels a frame, never an edge.
         const float band = 0.5f + 0.5f * std::sin(u * float(barkBands) * 2 * pi);
-        bark = mix(bark, hex(0x5E5076), 0.5f * band * band);
+        bark = mix(bark, hex(0x3E3258), 0.9f * band);
         return mix(white, bark, body);
     });
     return c;

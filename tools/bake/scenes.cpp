@@ -908,28 +908,40 @@ Mesh starMesh(float radius, int points)
     return m;
 }
 
+// The grove is laid out as the eye sees it: x to the right, y up the frame, z towards the eye.
+// The scene file stands it on end, the eye below looking up, since the show's camera keeps
+// its up along the file's y: an eye on a small circle round the upright line through the
+// target then turns the view about its own axis by as much as it goes round, and going round
+// against the recipe's roll takes half of it back. These turn a direction and a place of the
+// layout into the file's; the stars' heights in the file, which the timing script drives, are
+// their depths in the layout, from `groveDepthZero` towards the eye.
+constexpr float groveDepthZero = 0.19f;
+V3 groveTurn(V3 v) { return {v.x, -v.z, v.y}; }
+V3 groveWorld(V3 v) { return groveTurn(v) + V3{0, groveDepthZero, 0}; }
+
 // The eye's path in the grove: one vertex a segment (the recipe's 0.3 s and the frame that ends
-// it, a third of a second at 30 fps), the show starting it at vertex 1 as the scene begins. It
-// drifts on a small loop round `middle` the whole time, a round in 33 s, and the three phrases
-// each go their own way: in the first it holds its distance, in the second it glides in towards
-// the stars, which grow by a quarter, and in the third it draws back past where it began and
-// rises a little, so the column of stars sinks through the frame. Over all of it the eye sways
-// aside and back, nearer and further, a round in 20 s: the view rolls round in 12 s, and the sway
-// keeps a roll from bringing back the frame of the one before. The loop and the sway stay small
-// enough that the column of stars and the rows of trunks never cross.
-AseShape groveDrift(V3 middle)
+// it, a third of a second at 30 fps), the show starting it at vertex 1 as the scene begins,
+// round `axis` (in the layout). It goes round the line of sight at half the recipe's roll and
+// against it, so the view rolls at half its speed, a round in 24 s, once through the scene; the
+// circle's radius swells and shrinks, so the near stars swing about the far trunks. The three
+// phrases each go their own way along the line of sight: in the first the eye holds its
+// distance, in the second it glides in towards the stars, which grow by a quarter, and in the
+// third it draws back past where it began.
+AseShape groveDrift(V3 axis)
 {
-    constexpr float step = 1 / 3.0f, phrase = 8.0f, sceneSeconds = 24.0f, sideSway = 0.03f, swaySeconds = 20.0f;
+    // A little faster than half the roll: the line of sight leans 14 degrees off the circle's
+    // axis at most (never along the camera's up), which turns the view by cos(14 deg) of it.
+    constexpr float step = 1 / 3.0f, phrase = 8.0f, sceneSeconds = 24.0f, rollBack = 15.5f * pi / 180;
     const int n = int(std::ceil(sceneSeconds / step)) + 3;
     AseShape s;
     s.name = "Round01";
-    s.pivot = middle;
+    s.pivot = groveWorld(axis);
     for (int i = 0; i < n; ++i) {
-        const float t = float(i - 1) * step, a = t / 33.0f * 2 * pi;
+        const float t = float(i - 1) * step, a = pi / 2 + rollBack * t;
         const float in = smoothstep01((t - phrase) / phrase), back = smoothstep01((t - 2 * phrase) / phrase);
-        const float z = -0.07f * in + 0.09f * back, y = 0.025f * back;
-        const float sway = sideSway * std::sin(t / swaySeconds * 2 * pi);
-        s.points.push_back({0.03f * std::cos(a) + sway, y + 0.015f * std::sin(2 * a), z + 0.03f * std::sin(a) + sway});
+        const float z = -0.07f * in + 0.09f * back;
+        const float radius = 0.085f + 0.01f * std::sin(t / 12.0f * 2 * pi);
+        s.points.push_back(groveTurn({radius * std::cos(a), radius * std::sin(a), z}));
     }
     return s;
 }
@@ -938,44 +950,49 @@ AseShape groveDrift(V3 middle)
 // objects), a fourth that no recipe looks up, and six trunks (its last six), in the fog (white
 // beyond 0.5 units) (scene 15). The whole view rolls about the middle of the frame, so whatever
 // stands near the middle turns slowly and whatever stands out from it sweeps by: the stars stand
-// in one column through the middle, turning about their own hearts or sweeping past with soft
-// edges, and the trunks stand in two rows either side of the column, out of the stars' way.
-// The eye drifts on a small loop in front of them, close enough to the loop's middle that the
-// column and the rows never cross.
+// in one column through the middle, at three depths, turning about their own hearts or
+// sweeping past with soft edges, and the trunks stand in two rows either side of the column,
+// further off, out of the stars' way. The eye circles a little in front of them, close enough
+// to the line of sight that the column and the rows never cross.
 AseScene sterneScene()
 {
     AseScene s;
     s.fileName = recipeFile(15, 0);
     s.materials = {texturedMaterial("glass", "glass.jpg", 1, 1), texturedMaterial("column", "column.jpg", 1, 1)};
-    // In the middle of the frame, below it and above it (the timing script keeps them at those
-    // heights, a little above and below the eye's), small enough to keep inside the frame as it
-    // rolls.
-    s.objects.push_back(object(recipeName(15, 0, 0), {0.0f, 0.2f, 0.03f}, starMesh(0.032f, 5), 0));
-    s.objects.push_back(object(recipeName(15, 0, 1), {0.0f, 0.12f, -0.04f}, starMesh(0.035f, 5), 0));
-    s.objects.push_back(object("Vieleck03", {0.0f, -0.3f, 0.0f}, starMesh(0.04f, 6), 0));
-    s.objects.push_back(object(recipeName(15, 0, 2), {0.0f, 0.28f, 0.07f}, starMesh(0.028f, 6), 0));
+    auto placed = [](const Mesh& m) { return transformed(m, groveTurn); };
+    // In the middle of the frame, below it and above it, small enough to keep inside the frame
+    // as it rolls (their depth the timing script sets).
+    s.objects.push_back(object(recipeName(15, 0, 0), groveWorld({0.0f, 0.19f, 0.0f}), placed(starMesh(0.032f, 5)), 0));
+    s.objects.push_back(object(recipeName(15, 0, 1), groveWorld({0.0f, 0.125f, 0.0f}), placed(starMesh(0.035f, 5)), 0));
+    s.objects.push_back(object("Vieleck03", groveWorld({0.0f, 0.19f, -0.05f}), placed(starMesh(0.04f, 6)), 0));
+    s.objects.push_back(object(recipeName(15, 0, 2), groveWorld({0.0f, 0.25f, 0.0f}), placed(starMesh(0.028f, 6)), 0));
     // The trunks: lines off the middle by 0.3 to 0.55 of the frame's height, so they
-    // sweep by 2 to 4 pixels a frame as the view rolls, side by side without overlapping (the
-    // white outline of one over the bark of another would be a sharp edge), from 0.4 to 0.47
-    // away, where the fog starts to veil them: the innermost, which sweeps slowest, palest. Each trunk's picture is laid across it as the
+    // sweep by 1 to 2 pixels a frame as the view rolls, side by side without overlapping (the
+    // white outline of one over the bark of another would be a sharp edge), all at one depth,
+    // 0.37, short of the fog, so the eye's circle shifts them alike and none passes in front of
+    // its neighbour; seen from below, they lean together overhead. Each trunk's picture is laid across it as the
     // eye sees it, white (the fog's and the sky's colour) at both outlines and bark in between,
     // so its outlines have nothing to show as they sweep by; along the trunk the picture does
     // not change, so the show's scroll of it round the trunk changes nothing.
-    const V3 eyeMiddle{0, 0.2f, 0.33f};
+    const V3 eyeMiddle{0, 0.19f, 0.33f};
     struct Trunk {
-        float angle, distance;
+        float angle, depth; // from the line of sight, and along it
     };
     // Four on the left and two on the right, so that half a roll does not bring the same picture
-    // round again: the pattern of trunks repeats only with the whole roll, 12 s.
-    // Each trunk spans under 0.09 radians from the eye, and neighbours stand at least 0.12 apart,
-    // so however the eye drifts one never passes in front of another.
-    const Trunk trunks[6] = {{-0.35f, 0.4f}, {0.3f, 0.44f}, {-0.47f, 0.43f}, {0.43f, 0.41f}, {-0.23f, 0.47f}, {-0.59f, 0.45f}};
+    // round again.
+    // Each trunk spans under 0.11 radians from the eye, and neighbours stand at least 0.12 apart.
+    const Trunk trunks[6] = {{-0.35f, 0.37f}, {0.3f, 0.37f}, {-0.47f, 0.37f}, {0.43f, 0.37f}, {-0.23f, 0.37f}, {-0.59f, 0.37f}};
+    // Two more on the right, further out, sharing the first two trunks' objects (the
+    // recipe draws six): the view rolls at half the speed it once did, and the more bark sweeps
+    // by, the more the frame moves smoothly against the kick's glow and the stars' edges.
+    const Trunk sharing[2] = {{0.56f, 0.37f}, {0.69f, 0.37f}};
     const int round = 32, up = 8;
-    for (int k = 0; k < 6; ++k) {
-        const Trunk t = trunks[k];
-        const V3 at = eyeMiddle + V3{t.distance * std::sin(t.angle), -0.2f, -t.distance * std::cos(t.angle)};
+    auto trunkAt = [&](Trunk t) {
+        return eyeMiddle + V3{t.depth * std::tan(t.angle), -0.2f, -t.depth};
+    };
+    auto trunkMesh = [&](Trunk t, V3 offset) {
         const V3 side{std::cos(t.angle), 0, std::sin(t.angle)}; // across the line of sight
-        Mesh trunk = cylinderMesh(0.018f, 2.0f, round, up);
+        Mesh trunk = cylinderMesh(0.02f, 2.0f, round, up);
         for (int j = 0; j <= up; ++j)
             for (int i = 0; i <= round; ++i) {
                 const float a = float(i) / float(round) * 2 * pi;
@@ -983,10 +1000,24 @@ AseScene sterneScene()
                 trunk.texVertices[size_t(j * (round + 1) + i)] = {float(j) / float(up),
                                                                    (0.5f + 0.5f * across) / float(groveStarCellsV), 0};
             }
-        s.objects.push_back(object(recipeName(15, 0, 3 + k), at, trunk, 1));
+        for (V3& v : trunk.vertices) v = v + offset;
+        return trunk;
+    };
+    for (int k = 0; k < 6; ++k) {
+        const V3 at = trunkAt(trunks[k]);
+        Mesh trunk = trunkMesh(trunks[k], {0, 0, 0});
+        if (k < int(std::size(sharing))) {
+            const Mesh more = trunkMesh(sharing[k], trunkAt(sharing[k]) - at);
+            const int base = int(trunk.vertices.size());
+            trunk.vertices.insert(trunk.vertices.end(), more.vertices.begin(), more.vertices.end());
+            trunk.texVertices.insert(trunk.texVertices.end(), more.texVertices.begin(), more.texVertices.end());
+            for (auto f : more.faces) trunk.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
+            trunk.texFaces = trunk.faces;
+        }
+        s.objects.push_back(object(recipeName(15, 0, 3 + k), groveWorld(at), placed(trunk), 1));
     }
     s.shapes.push_back(groveDrift(eyeMiddle));
-    s.cameras.push_back(camera(eyeMiddle + s.shapes.back().points[1], {0, 0.18f, 0}));
+    s.cameras.push_back(camera(s.shapes.back().pivot + s.shapes.back().points[1], groveWorld({0, 0.19f, 0})));
     return s;
 }
 

@@ -509,12 +509,10 @@ std::string scriptText()
     t.blank();
 
     at = sceneSpan(10);
-    t.line("# ---- build (%g-%g): the rosette turns a full round and grows into the climax", at.start,
+    // The planet, its moon and its lights are the whole picture here: no emblem over the mist
+    // beside them, which would read as a second subject unrelated to them.
+    t.line("# ---- build (%g-%g): the title grows in at the lower right and rests", at.start,
            at.start + at.length);
-    t.line("picrota 6 : %g : %g / 0 - 360", at.start, at.length);
-    t.line("picsize 6 : %g : %g / 0.08 - 0.14", at.start, at.length);
-    t.display(6, at.start, at.length);
-    t.line("#      and the title grows in at the lower right and rests");
     zoomTitle(t, 25, cornerTitles[1].size, at.start + 2, at.start + 13.5);
     t.blank();
 
@@ -564,20 +562,20 @@ std::string scriptText()
     at = sceneSpan(15);
     t.line("# ---- starlit grove (%g-%g): the three stars move with the phrases, each phrase its own",
            at.start, at.start + at.length);
-    t.line("#      way, one after the other in a column through the middle, so they never overlap:");
-    t.line("#      they part, then sink together as the eye glides in, then gather and rise as it");
-    t.line("#      draws back");
-    // Close about the middle of the view (0.19 high where they stand), so that however the view
-    // rolls they stay inside the frame, even where the eye has glided in.
-    t.line("starmove 0 : %g : 8 / 0.185 - 0.195", at.start);
-    t.line("starmove 1 : %g : 8 / 0.125 - 0.12", at.start);
-    t.line("starmove 2 : %g : 8 / 0.25 - 0.245", at.start);
-    t.line("starmove 0 : %g : 8 / 0.195 - 0.185", at.start + 8);
-    t.line("starmove 1 : %g : 8 / 0.12 - 0.13", at.start + 8);
-    t.line("starmove 2 : %g : 8 / 0.245 - 0.24", at.start + 8);
-    t.line("starmove 0 : %g : 8 / 0.185 - 0.205", at.start + 16);
-    t.line("starmove 1 : %g : 8 / 0.13 - 0.145", at.start + 16);
-    t.line("starmove 2 : %g : 8 / 0.24 - 0.27", at.start + 16);
+    t.line("#      way, in a column through the middle at almost one depth, so that the eye's circle");
+    t.line("#      does not swing the near ones round the far ones faster than the view rolls: they");
+    t.line("#      part, then draw together as the eye glides in, then part again as it draws back");
+    // Their heights in the scene file are their depths, 0.33 from the eye where the eye's
+    // circle centres the view; a hundredth either way is three percent in size.
+    t.line("starmove 0 : %g : 8 / 0.19 - 0.2", at.start);
+    t.line("starmove 1 : %g : 8 / 0.185 - 0.175", at.start);
+    t.line("starmove 2 : %g : 8 / 0.195 - 0.205", at.start);
+    t.line("starmove 0 : %g : 8 / 0.2 - 0.185", at.start + 8);
+    t.line("starmove 1 : %g : 8 / 0.175 - 0.19", at.start + 8);
+    t.line("starmove 2 : %g : 8 / 0.205 - 0.195", at.start + 8);
+    t.line("starmove 0 : %g : 8 / 0.185 - 0.195", at.start + 16);
+    t.line("starmove 1 : %g : 8 / 0.19 - 0.18", at.start + 16);
+    t.line("starmove 2 : %g : 8 / 0.195 - 0.21", at.start + 16);
     t.line("#      and the title grows in at the lower right and rests");
     zoomTitle(t, 26, cornerTitles[2].size, at.start + 2, at.start + 13.5);
     t.blank();

@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "text_line.h"
+
 static constexpr float pi = 3.14159265358979f;
 
 V3 normalised(V3 v)
@@ -58,13 +60,10 @@ struct Text {
     void line(int indent, const char* fmt, ...) __attribute__((format(printf, 3, 4)))
     {
         s.append(static_cast<size_t>(indent), '\t');
-        char buf[512];
         va_list ap;
         va_start(ap, fmt);
-        std::vsnprintf(buf, sizeof buf, fmt, ap);
+        appendLineV(s, fmt, ap);
         va_end(ap);
-        s += buf;
-        s += '\n';
     }
 };
 

@@ -7,10 +7,10 @@
 // cut, at any frame rate.
 #include "cut_transitions.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "bake.h"
+#include "text_line.h"
 
 namespace {
 constexpr double beat = barSeconds / 4;
@@ -37,18 +37,6 @@ constexpr CutLook cutLooks[] = {flash(24, 0.15), mist(40),  mist(56),  mist(72),
 // The dark's size: its tile covers the frame.
 constexpr double darkSize = 0.8;
 
-void line(std::string& s, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void line(std::string& s, const char* fmt, ...)
-{
-    char buf[160];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    s += buf;
-    s += '\n';
-}
-
 // Picture p's strength over one transition: from the beat before the cut up to `peak` at the
 // cut, starting `rise` before it, and from the cut back to nothing `clear` after it.
 void veil(std::string& s, int p, const CutLook& look, double peak)
@@ -58,9 +46,9 @@ void veil(std::string& s, int p, const CutLook& look, double peak)
     // Aimed so the ramp crosses 0 `rise` before the cut and `clear` after it.
     const double startAt = -peak * (beat - look.rise) / look.rise;
     const double endAt = -peak * (after - look.clear) / look.clear;
-    line(s, "picalpha %d : %g : %g / %g - %g", p, from, beat, startAt, peak);
-    line(s, "picalpha %d : %g : %g / %g - %g", p, look.at, after, peak, endAt);
-    line(s, "picdisplay %d : %g : %g", p, from, beat + after + 0.05);
+    appendLine(s, "picalpha %d : %g : %g / %g - %g", p, from, beat, startAt, peak);
+    appendLine(s, "picalpha %d : %g : %g / %g - %g", p, look.at, after, peak, endAt);
+    appendLine(s, "picdisplay %d : %g : %g", p, from, beat + after + 0.05);
 }
 } // namespace
 
@@ -89,11 +77,11 @@ std::string cutTransitions()
         const double from = look.at - beat, to = look.at + beat + 0.05;
         // Sizes held over the whole display (a ramp acts only strictly inside its window); the
         // light widens from the cut as it clears.
-        line(s, "picsize %d : %g : %g / %g - %g", cutDarkPicture, from - 0.1, to - from + 0.2, darkSize, darkSize);
-        line(s, "picsize %d : %g : %g / %g - %g", cutLightPicture, from - 0.1, to - from + 0.2, look.size,
+        appendLine(s, "picsize %d : %g : %g / %g - %g", cutDarkPicture, from - 0.1, to - from + 0.2, darkSize, darkSize);
+        appendLine(s, "picsize %d : %g : %g / %g - %g", cutLightPicture, from - 0.1, to - from + 0.2, look.size,
              look.size);
         if (look.grow != 1)
-            line(s, "picsize %d : %g : %g / %g - %g", cutLightPicture, look.at, look.clear, look.size,
+            appendLine(s, "picsize %d : %g : %g / %g - %g", cutLightPicture, look.at, look.clear, look.size,
                  look.size * look.grow);
         veil(s, cutDarkPicture, look, look.dark);
         veil(s, cutLightPicture, look, look.light);

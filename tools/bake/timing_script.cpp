@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "cut_transitions.h"
+#include "text_line.h"
 #include "director/running_order.h"
 
 namespace {
@@ -35,13 +36,10 @@ struct Script {
     std::string s;
     void line(const char* fmt, ...) __attribute__((format(printf, 2, 3)))
     {
-        char buf[160];
         va_list ap;
         va_start(ap, fmt);
-        std::vsnprintf(buf, sizeof buf, fmt, ap);
+        appendLineV(s, fmt, ap);
         va_end(ap);
-        s += buf;
-        s += '\n';
     }
     void blank() { s += '\n'; }
     // Shows picture n over [start, start + length), its ends moved past a scene change they fall on.
